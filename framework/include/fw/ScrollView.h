@@ -1,0 +1,84 @@
+// A scroll view: a window of `viewSize` onto a container node that the finger drags.
+//
+// The content offset is the container's position inside the view. Its range is from
+// (viewSize - containerSize * containerScale) to (0, 0) on each axis that scrolls. While the finger drags,
+// the container follows it along the scroll direction (it may go past the range). When the finger lifts,
+// the container glides on by the last move's distance per frame, the distance shrinking by kDeceleration
+// each frame, until it is shorter than kStopDistance or the container is past its range; then it is
+// pulled back into range over kRelocateDuration. setContentOffset(p, true) slides there over
+// kAnimatedScrollDuration. Every change of the offset notifies the delegate's scrollViewDidScroll.
+//
+// The view takes single touches at its own priority (default 0) without swallowing them; a touch begins
+// only inside the view's rectangle and only when the view and its ancestors are visible.
+#pragma once
+
+#include "fw/Layer.h"
+
+namespace fw {
+
+class ScrollView;
+
+class ScrollViewDelegate {
+public:
+    virtual ~ScrollViewDelegate() = default;
+    virtual void scrollViewDidScroll(ScrollView* view) = 0;
+    virtual void scrollViewDidZoom(ScrollView* view) = 0;
+};
+
+enum class ScrollDirection { Horizontal, Vertical, Both };
+
+class ScrollView : public Layer {
+public:
+    static constexpr float kDeceleration = 0.95f;
+    static constexpr float kStopDistance = 1.0f;
+    static constexpr float kRelocateDuration = 0.15f;
+    static constexpr float kAnimatedScrollDuration = 0.2f;
+
+    static ScrollView* create(const Size& viewSize, Node* container);
+    ~ScrollView() override;
+    bool initWithViewSize(const Size& viewSize, Node* container);
+
+    void setViewSize(const Size& s) { m_viewSize = s; }
+    const Size& getViewSize() const { return m_viewSize; }
+    Node* getContainer() const { return m_container; }
+    void setDirection(ScrollDirection d) { m_direction = d; }
+    ScrollDirection getDirection() const { return m_direction; }
+    void setDelegate(ScrollViewDelegate* d) { m_delegate = d; }
+    ScrollViewDelegate* getDelegate() const { return m_delegate; }
+    void setContentSize(const Size& s) override;  // the container's size
+
+    void setContentOffset(const Vec2& offset, bool animated = false);
+    Vec2 getContentOffset() const;
+    Vec2 minContainerOffset() const;
+    Vec2 maxContainerOffset() const;
+    bool isDragging() const { return m_dragging; }
+    bool isGliding() const { return m_gliding; }
+
+    // The distance of the last move; the glide starts from it.
+    Vec2 getScrollDistance() const { return m_scrollDistance; }
+    void setScrollDistance(const Vec2& d) { m_scrollDistance = d; }
+
+    bool onTouchBegan(Touch* touch) override;
+    void onTouchMoved(Touch* touch) override;
+    void onTouchEnded(Touch* touch) override;
+    void onTouchCancelled(Touch* touch) override;
+    void onExit() override;
+
+protected:
+    ScrollView();
+    void glideStep(float dt);
+    void relocateContainer(bool animated);
+    void notifyScrolled();
+
+    Size m_viewSize;
+    Node* m_container = nullptr;  // child
+    ScrollDirection m_direction = ScrollDirection::Both;
+    ScrollViewDelegate* m_delegate = nullptr;
+    Vec2 m_scrollDistance;
+    Vec2 m_lastTouch;
+    bool m_dragging = false;
+    bool m_gliding = false;
+    bool m_animating = false;
+};
+
+}  // namespace fw

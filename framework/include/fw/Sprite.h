@@ -1,0 +1,92 @@
+// Sprite frames, the shared sprite-frame cache and sprites.
+//
+// A sprite sheet is an XML property list: a "frames" dictionary whose keys are frame names and whose
+// values hold "frame" ({{x,y},{w,h}} in the atlas), "offset" ({x,y}, from the centre of the untrimmed
+// picture to the centre of the trimmed one, y up), "rotated" (stored 90 degrees clockwise in the atlas) and
+// "sourceSize" ({w,h}, the untrimmed picture); and a "metadata" dictionary naming the atlas with
+// "textureFileName" (relative to the sheet's folder). Format 2 as written by our generator; the keys of
+// format 3 ("textureRect", "spriteOffset", "textureRotated", "spriteSourceSize") are read as well.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "fw/Node.h"
+#include "fw/Texture.h"
+
+namespace fw {
+
+class SpriteFrame : public Ref {
+public:
+    static SpriteFrame* create(Texture* texture, const Rect& rectInAtlas, bool rotated, const Vec2& offset,
+                               const Size& originalSize, const std::string& name);
+    static SpriteFrame* createWithTexture(Texture* texture, const std::string& name);  // whole texture
+    ~SpriteFrame() override;
+
+    Texture* texture() const { return m_texture; }
+    const Rect& rect() const { return m_rect; }  // in atlas pixels, unrotated size
+    bool rotated() const { return m_rotated; }
+    const Vec2& offset() const { return m_offset; }
+    const Size& originalSize() const { return m_originalSize; }
+    const std::string& name() const { return m_name; }
+
+private:
+    SpriteFrame() = default;
+    Texture* m_texture = nullptr;  // retained
+    Rect m_rect;
+    bool m_rotated = false;
+    Vec2 m_offset;
+    Size m_originalSize;
+    std::string m_name;
+};
+
+class SpriteFrameCache {
+public:
+    static SpriteFrameCache& instance();
+    // Loads a sheet and its atlas. False with one log line naming the file when the sheet or its atlas
+    // is missing or malformed; frames already in the cache stay.
+    bool addSpriteFramesWithFile(const std::string& plistPath);
+    // Null when absent (the caller logs: only it knows what it wanted the frame for).
+    SpriteFrame* getSpriteFrame(const std::string& name) const;
+    void addSpriteFrame(SpriteFrame* frame, const std::string& name);
+    void removeAll();
+    size_t count() const { return m_frames.size(); }
+
+private:
+    std::map<std::string, SpriteFrame*> m_frames;  // retained
+};
+
+class Sprite : public Node {
+public:
+    // An empty sprite (no picture yet).
+    static Sprite* create();
+    // From an image file; null with one log line when the file is missing or damaged.
+    static Sprite* create(const std::string& imageFile);
+    // From a named frame of the cache; null with one log line naming the frame when it is missing.
+    static Sprite* createWithSpriteFrameName(const std::string& frameName);
+    static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+    ~Sprite() override;
+
+    bool init() override;
+    bool initWithFile(const std::string& imageFile);
+    bool initWithSpriteFrameName(const std::string& frameName);
+    bool initWithSpriteFrame(SpriteFrame* frame);
+
+    // Replaces the picture; the content size becomes the frame's original size.
+    void setSpriteFrame(SpriteFrame* frame);
+    bool setSpriteFrame(const std::string& frameName);  // false with a log line when missing
+    SpriteFrame* getSpriteFrame() const { return m_frame; }
+
+    void setBlend(int src, int dst);  // BlendFactor values of DrawList.h
+
+    void draw(DrawList& list, const Affine& worldTransform, float opacity) override;
+    std::string imageName() const override { return m_imageName; }
+
+protected:
+    Sprite();
+    SpriteFrame* m_frame = nullptr;  // retained
+    std::string m_imageName;
+    int m_blendSrc, m_blendDst;
+};
+
+}  // namespace fw

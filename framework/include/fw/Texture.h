@@ -1,0 +1,61 @@
+// Textures, the texture cache and the key for encrypted texture files.
+//
+// A texture keeps its decoded pixels (RGBA, 8 bits a channel, straight alpha) so that the headless
+// renderer can rasterise screenshots and a renderer can upload it again after its surface was re-created.
+//
+// Encrypted files start with our own 8-byte header "QVTXENC1", then the plain length (32-bit little
+// endian), then the payload enciphered with the 128-bit key (see Crypt.h). Files without the header load
+// as they are. The key is set in four 32-bit parts before textures are loaded.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fw/Ref.h"
+#include "fw/Types.h"
+
+namespace fw {
+
+class Texture : public Ref {
+public:
+    // Decodes PNG or JPEG bytes (decrypting them first when they carry the header). Null with one log
+    // line naming `name` when the bytes cannot be decoded.
+    static Texture* createFromBytes(const std::vector<uint8_t>& bytes, const std::string& name);
+    static Texture* createFromPixels(int width, int height, std::vector<uint8_t> rgba, const std::string& name);
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    Size size() const { return Size(float(m_width), float(m_height)); }
+    const std::vector<uint8_t>& pixels() const { return m_pixels; }
+    const std::string& name() const { return m_name; }
+    // Unique for the process; renderers key their GPU objects by it.
+    uint32_t id() const { return m_id; }
+
+private:
+    Texture() = default;
+    int m_width = 0, m_height = 0;
+    std::vector<uint8_t> m_pixels;
+    std::string m_name;
+    uint32_t m_id = 0;
+};
+
+class TextureCache {
+public:
+    static TextureCache& instance();
+    // Loads (once) the image file at this resource path. Null with one log line when missing or damaged.
+    Texture* addImage(const std::string& path);
+    Texture* get(const std::string& path) const;
+    void removeAll();
+    const std::map<std::string, Texture*>& all() const { return m_textures; }
+
+private:
+    std::map<std::string, Texture*> m_textures;  // retained
+};
+
+// The key for encrypted texture files, in four 32-bit parts (index 0 to 3).
+void setTextureKeyPart(int index, uint32_t value);
+uint32_t getTextureKeyPart(int index);
+
+}  // namespace fw

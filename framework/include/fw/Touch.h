@@ -1,0 +1,88 @@
+// Single-touch dispatch and Back-key delivery.
+//
+// Handlers are ordered by priority, lower number first (menus use kMenuTouchPriority, -128). Among equal
+// priorities the handler registered last comes first, so something shown on top (registered later) is
+// asked before what lies beneath it.
+//
+// A touch begins: handlers are asked in order; each one whose onTouchBegan returns true claims the touch,
+// and a claiming handler that swallows stops the search. Moves, the end and a cancel of that touch go only
+// to the handlers that claimed it, in the same order. Registering or removing a handler while an event is
+// being dispatched takes effect after that event; a handler removed during the event is not called again.
+// A handler that is removed while it holds a claim simply stops receiving the touch.
+//
+// The Back key goes to every Back-key handler that is registered, in order of registration.
+#pragma once
+
+#include <vector>
+
+#include "fw/Types.h"
+
+namespace fw {
+
+constexpr int kMenuTouchPriority = -128;
+
+struct Touch {
+    int id = 0;
+    Vec2 location;        // design points
+    Vec2 previousLocation;
+    Vec2 startLocation;
+    Vec2 getLocation() const { return location; }
+    Vec2 getPreviousLocation() const { return previousLocation; }
+    Vec2 getStartLocation() const { return startLocation; }
+    Vec2 getDelta() const { return location - previousLocation; }
+};
+
+class TouchHandler {
+public:
+    virtual ~TouchHandler() = default;
+    virtual bool onTouchBegan(Touch* touch) = 0;
+    virtual void onTouchMoved(Touch*) {}
+    virtual void onTouchEnded(Touch*) {}
+    virtual void onTouchCancelled(Touch*) {}
+};
+
+class BackKeyHandler {
+public:
+    virtual ~BackKeyHandler() = default;
+    virtual void onBackKey() = 0;
+};
+
+class TouchDispatcher {
+public:
+    // Registering a handler that is already registered changes nothing.
+    void addHandler(TouchHandler* handler, int priority, bool swallows);
+    void removeHandler(TouchHandler* handler);
+    bool hasHandler(const TouchHandler* handler) const;
+    void setPriority(TouchHandler* handler, int priority);
+
+    void touchBegan(Touch& touch);
+    void touchMoved(Touch& touch);
+    void touchEnded(Touch& touch);
+    void touchCancelled(Touch& touch);
+    // Cancels every claimed touch (used when the scene changes or the app leaves the foreground).
+    void cancelAll();
+
+    void addBackKeyHandler(BackKeyHandler* handler);
+    void removeBackKeyHandler(BackKeyHandler* handler);
+    bool hasBackKeyHandler(const BackKeyHandler* handler) const;
+    void backKey();
+
+    size_t handlerCount() const;
+
+private:
+    struct Entry {
+        TouchHandler* handler;
+        int priority;
+        bool swallows;
+        unsigned serial;
+        bool dead;
+    };
+    std::vector<Entry> m_handlers;
+    std::vector<Entry> m_pendingAdds;
+    std::vector<TouchHandler*> m_claimers;  // of the current touch
+    std::vector<BackKeyHandler*> m_backHandlers;
+    unsigned m_serial = 0;
+    int m_dispatching = 0;
+};
+
+}  // namespace fw
