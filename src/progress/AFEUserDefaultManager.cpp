@@ -1,0 +1,79 @@
+#include "progress/AFEUserDefaultManager.h"
+
+#include "fw/Audio.h"
+#include "fw/Log.h"
+#include "fw/Store.h"
+
+namespace {
+AFEUserDefaultManager* s_instance = nullptr;
+const char* const kSoundKey = "fdawef";
+const char* const kMusicKey = "fwqewe";
+const char* const kMaxLevelKey = "maxlevelpop";
+}  // namespace
+
+AFEUserDefaultManager* AFEUserDefaultManager::sharedAFEUserDefaultManager() {
+    if (!s_instance) {
+        s_instance = new AFEUserDefaultManager();
+        s_instance->init();
+    }
+    return s_instance;
+}
+
+void AFEUserDefaultManager::resetForTests() {
+    if (s_instance) s_instance->release();
+    s_instance = nullptr;
+}
+
+AFEUserDefaultManager::~AFEUserDefaultManager() = default;
+
+bool AFEUserDefaultManager::init() {
+    loadSettingFromUserDefault();
+    return true;
+}
+
+void AFEUserDefaultManager::loadSettingFromUserDefault() {
+    fw::Store& store = fw::Store::instance();
+    m_soundOn = store.getBool(kSoundKey, true);
+    m_musicOn = store.getBool(kMusicKey, true);
+    m_curTheme = getMaxTheme();
+    fw::log("loading sound setting from UserDefault");
+}
+
+void AFEUserDefaultManager::saveSoundSetting(bool sound, bool music) {
+    m_soundOn = sound;
+    m_musicOn = music;
+    fw::Store& store = fw::Store::instance();
+    store.setBool(kSoundKey, sound);
+    store.setBool(kMusicKey, music);
+    store.flush();
+}
+
+int AFEUserDefaultManager::getMaxLevel() {
+    int level = readStoredInt(kMaxLevelKey, 0);
+    if (level == 0) {
+        writeStoredInt(kMaxLevelKey, 1);
+        level = 1;
+    }
+    return level;
+}
+
+int AFEUserDefaultManager::getMaxTheme() {
+    int m = getMaxLevel();
+    if (m > 50) return 3;
+    if (m > 25) return 2;
+    return 1;
+}
+
+void playSoundEffect(const std::string& file) {
+    if (AFEUserDefaultManager::sharedAFEUserDefaultManager()->m_soundOn) fw::Audio::playEffect(file);
+}
+
+void playButtonSound() { playSoundEffect("sound/buttonsnd.mp3"); }
+
+int readStoredInt(const std::string& key, int defaultValue) { return fw::Store::instance().getInt(key, defaultValue); }
+
+void writeStoredInt(const std::string& key, int value) {
+    fw::Store& store = fw::Store::instance();
+    store.setInt(key, value);
+    store.flush();
+}

@@ -1,0 +1,42 @@
+// The settings singleton: the sound-effects switch, the music switch and the current theme, loaded once
+// from the store and kept for the whole run. Also the one "maxlevelpop" read rule every screen shares, and
+// the helpers that play a sound effect only while effects are switched on.
+#pragma once
+
+#include <string>
+
+#include "fw/Ref.h"
+
+class AFEUserDefaultManager : public fw::Ref {
+public:
+    // The instance; made (and loaded from the store) on the first call, never destroyed.
+    static AFEUserDefaultManager* sharedAFEUserDefaultManager();
+
+    bool m_soundOn = true;
+    bool m_musicOn = true;
+    int m_curTheme = 1;
+
+    ~AFEUserDefaultManager() override;
+    virtual bool init();
+    void loadSettingFromUserDefault();
+    void saveSoundSetting(bool sound, bool music);
+    // "maxlevelpop", written as 1 (and flushed) when it holds 0.
+    int getMaxLevel();
+    // 3 above level 50, 2 above 25, else 1.
+    int getMaxTheme();
+
+    // Forgets the instance (tests only: the next call loads the store afresh).
+    static void resetForTests();
+
+private:
+    AFEUserDefaultManager() = default;
+};
+
+// Plays an effect if, at this moment, sound effects are switched on.
+void playSoundEffect(const std::string& file);
+// "sound/buttonsnd.mp3" under the same rule: the first step of every button and Back-key handler.
+void playButtonSound();
+
+// Store accessors shared by the screens: a read passes the default, a write is flushed at once.
+int readStoredInt(const std::string& key, int defaultValue = 0);
+void writeStoredInt(const std::string& key, int value);
