@@ -1,0 +1,42 @@
+// The headless platform: the virtual clock, the recording devices and the store file, installed as the
+// framework's platform.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "fw/Platform.h"
+#include "fw/Store.h"
+#include "fw/headless/Recording.h"
+
+namespace fw::headless {
+
+struct HeadlessOptions {
+    std::string dataDir;               // folder of the store file (created when missing); empty: a fresh temporary one
+    double clockStart = 1700000000.0;  // the wall clock's start, seconds since the epoch
+    Size surfaceSize{480.f, 800.f};
+};
+
+// Owns the devices of one headless session; the temporary data folder (when one was made) is removed when
+// the session ends.
+class HeadlessSession {
+public:
+    HeadlessSession() = default;
+    ~HeadlessSession();
+    HeadlessSession(const HeadlessSession&) = delete;
+    HeadlessSession& operator=(const HeadlessSession&) = delete;
+
+    std::shared_ptr<VirtualClock> clock;
+    std::shared_ptr<RecordingAudio> audio;
+    std::shared_ptr<RecordingHostBridge> bridge;
+    std::shared_ptr<RecordingRenderer> renderer;
+    std::shared_ptr<FileStoreMedium> store;
+    std::string dataDir;
+    bool temporaryDataDir = false;
+};
+
+// Builds the devices, installs them with fw::setPlatform and loads the store from the data folder. Null
+// with one log line when the data folder cannot be made.
+std::unique_ptr<HeadlessSession> setupHeadlessPlatform(const HeadlessOptions& options);
+
+}  // namespace fw::headless
