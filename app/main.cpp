@@ -1,0 +1,114 @@
+// The game executable: picks the backend from the command line.
+//
+//   --headless        the automation runner (virtual clock, recording devices)
+//   otherwise         the desktop window (when this build has it)
+//   --autoplay ...    the level autoplayer (when this build has it)
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+
+#include "SampleScene.h"
+#include "fw/Director.h"
+#include "fw/Log.h"
+#include "fw/headless/Automation.h"
+#include "fw/headless/Runner.h"
+#include "gameplay/GameScene.h"
+#include "shell/AppDelegate.h"
+
+#if __has_include("shell/Autoplay.h")
+#include "shell/Autoplay.h"
+#define QV_HAVE_AUTOPLAY 1
+#endif
+
+#ifdef QV_HAVE_DESKTOP
+#include "fw/sdl2/Desktop.h"
+#endif
+
+#ifndef QV_VERSION
+#define QV_VERSION "dev"
+#endif
+#ifndef QV_DEFAULT_RESOURCES
+#define QV_DEFAULT_RESOURCES "resources"
+#endif
+
+namespace {
+
+// The folder "resources" beside the executable when there is one (an installed or unpacked game),
+// otherwise the source tree's folder the build was made from.
+std::string defaultResources(const char* argv0) {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec && argv0) exe = std::filesystem::absolute(argv0, ec);
+    if (!ec) {
+        std::filesystem::path beside = exe.parent_path() / "resources";
+        if (std::filesystem::is_directory(beside, ec)) return beside.string();
+    }
+    return QV_DEFAULT_RESOURCES;
+}
+
+// --level N: the play scene of level N replaces the start screen at once.
+void jumpToLevel(int level) {
+    GameScene* scene = GameScene::create(level);
+    if (!scene) {
+        fw::log("no play scene for level %d; staying on the start screen", level);
+        return;
+    }
+    fw::Director::instance().replaceScene(scene);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] && std::strcmp(argv[i], "--autoplay") == 0) {
+#ifdef QV_HAVE_AUTOPLAY
+            return runAutoplay(argc, argv);
+#else
+            std::fprintf(stderr, "quorvantile: autoplay not available in this build\n");
+            return 2;
+#endif
+        }
+    }
+
+    fw::headless::RunOptions options;
+    std::string error;
+    if (!fw::headless::parseRunOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "quorvantile: %s (see --help)\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(fw::headless::usageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("quorvantile %s\n", QV_VERSION);
+        return 0;
+    }
+    if (options.resources.empty()) options.resources = defaultResources(argc > 0 ? argv[0] : nullptr);
+    if (options.sample && options.level > 0) {
+        std::fprintf(stderr, "quorvantile: --level applies to the game, not to --sample\n");
+        return 2;
+    }
+
+    std::function<fw::Application*()> makeApp;
+    if (options.sample)
+        makeApp = []() -> fw::Application* { return new SampleApp(); };
+    else
+        makeApp = []() -> fw::Application* { return new AppDelegate(); };
+    std::function<void()> afterLaunch;
+    if (options.level > 0) afterLaunch = [level = options.level]() { jumpToLevel(level); };
+
+    if (options.headless) return fw::headless::runHeadless(options, makeApp, afterLaunch);
+
+#ifdef QV_HAVE_DESKTOP
+    return fw::sdl2::runDesktop(options, makeApp, afterLaunch);
+#else
+    std::fprintf(stderr,
+                 "quorvantile: this build has no desktop window (it was built without SDL2); "
+                 "run it with --headless\n");
+    return 2;
+#endif
+}
