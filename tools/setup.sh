@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for Quorvantile and then plays or tests it.
+#
+#   sudo bash tools/setup.sh play   install what is missing, build, start the game
+#                                   (the desktop window when a display exists, else a headless sample run
+#                                   that prints its state)
+#   sudo bash tools/setup.sh test   install what is missing, build with warnings as errors, run every test
+#
+# Works as root without sudo. Only packages that are not installed yet are fetched (apt-get update runs
+# once, first). The build goes to build/. When started through sudo, building and playing run as the user
+# who called sudo, so build/ stays theirs and the window opens on their display.
+#
+# The test run is a list of stages run in order (TEST_STAGES below); a stage is a shell function named
+# stage_<name>. Add a stage by writing its function and appending its name to the list.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+  build-essential cmake pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libstb-dev libpugixml-dev nlohmann-json3-dev
+  libsdl2-dev libsdl2-mixer-dev
+  openjdk-17-jdk-headless
+  xvfb
+  python3 python3-pil
+)
+
+TEST_STAGES=(
+  unit_tests
+)
+
+BUILD_DIR=build
+
+say() { printf '\n== %s\n' "$*"; }
+die() { printf 'setup: %s\n' "$*" >&2; exit 1; }
+
+# Runs a command as the user who called sudo (or as ourselves).
+as_user() {
+  if [[ $(id -u) -eq 0 && -n "${SUDO_USER:-}" && "${SUDO_USER}" != root ]]; then
+    sudo -u "$SUDO_USER" -H --preserve-env=DISPLAY,WAYLAND_DISPLAY,XAUTHORITY,XDG_RUNTIME_DIR "$@"
+  else
+    "$@"
+  fi
+}
+
+install_missing() {
+  local missing=() p
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg -s "$p" 2>/dev/null | grep -q '^Status: install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  if [[ ${#missing[@]} -eq 0 ]]; then
+    say "all packages are installed"
+    return
+  fi
+  local apt=(apt-get)
+  if [[ $(id -u) -ne 0 ]]; then
+    command -v sudo >/dev/null || die "installing ${missing[*]} needs root: run this script as root or with sudo"
+    apt=(sudo apt-get)
+  fi
+  say "installing: ${missing[*]}"
+  "${apt[@]}" update
+  DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
+}
+
+# build [extra cmake options...]
+build() {
+  say "building in $BUILD_DIR/"
+  as_user cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  as_user cmake --build "$BUILD_DIR" -j"$(nproc)"
+}
+
+have_display() {
+  [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]
+}
+
+play() {
+  install_missing
+  build -DQV_WERROR=OFF
+  if have_display; then
+    say "starting the game"
+    as_user "./$BUILD_DIR/quorvantile"
+  else
+    say "no display: a headless run of the sample scene (a tap on its button), printing its state"
+    printf 'wait 0.5\ntap 240 400\nwait 0.5\n' |
+      as_user "./$BUILD_DIR/quorvantile" --headless --sample --script - --dump -
+  fi
+}
+
+# ----- test stages
+
+stage_unit_tests() {
+  say "stage: unit, game and flow tests"
+  (cd "$BUILD_DIR" && as_user ctest --output-on-failure -j"$(nproc)")
+}
+
+run_tests() {
+  install_missing
+  build -DQV_WERROR=ON
+  local stage
+  for stage in "${TEST_STAGES[@]}"; do
+    "stage_$stage"
+  done
+  say "every stage passed"
+}
+
+case "${1:-}" in
+  play) play ;;
+  test) run_tests ;;
+  *)
+    echo "usage: sudo bash tools/setup.sh play|test" >&2
+    exit 2
+    ;;
+esac
