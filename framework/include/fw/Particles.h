@@ -11,11 +11,15 @@
 // "blendFuncDestination", "textureFileName" (relative to the description's folder) and optionally
 // "emissionRate" (default maxParticles / particleLifespan).
 //
+// Particles live in the system's own space: they follow the node when it moves. A description without
+// "textureFileName" is refused (embedded "textureImageData" is not read: we ship pictures as files).
+//
 // The system simulates with the frame time on the scheduler (it stands still while the director is
 // paused) and draws one quad a particle. Its random numbers come from its own generator, never from the C
 // library's, so effects do not change the game's sequence of bubble colours.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -66,17 +70,36 @@ public:
     void setAutoRemoveOnFinish(bool on) { m_autoRemove = on; }
     const ParticleConfig& config() const { return m_config; }
 
+    // Re-seeds the system's own random generator (each system starts from a seed of its own, drawn from
+    // a process-wide sequence, so a session replays identically).
+    void setSeed(uint64_t seed) { m_rng = seed ? seed : 1; }
+
 private:
     ParticleSystem();
-    struct Particle;
+    bool initWithConfig(const ParticleConfig& config, Texture* texture, const std::string& name);
+    float random01();     // [0, 1)
+    float randomMinus1To1();  // [-1, 1)
+    void addParticle();
+
+    struct Particle {
+        Vec2 pos;  // relative to the emitter (the node's origin)
+        Color4F color, deltaColor;
+        float size = 0, deltaSize = 0;
+        float rotation = 0, deltaRotation = 0;
+        float timeToLive = 0;
+        // gravity mode
+        Vec2 dir;
+        float radialAccel = 0, tangentialAccel = 0;
+        // radius mode
+        float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;
+    };
     ParticleConfig m_config;
     Texture* m_texture = nullptr;  // retained
     std::string m_name;
-    std::vector<Particle*> m_particlesStore;
-    std::vector<struct ParticleState> m_particles;
-    float m_elapsed = 0, m_emitCounter = 0;
+    std::vector<Particle> m_particles;
+    double m_elapsed = 0, m_emitCounter = 0;
     bool m_active = true, m_autoRemove = false;
-    uint64_t m_rng = 0x9E3779B97F4A7C15ull;
+    uint64_t m_rng = 1;
 };
 
 }  // namespace fw

@@ -24,6 +24,8 @@ public:
     // line naming `name` when the bytes cannot be decoded.
     static Texture* createFromBytes(const std::vector<uint8_t>& bytes, const std::string& name);
     static Texture* createFromPixels(int width, int height, std::vector<uint8_t> rgba, const std::string& name);
+    // As createFromBytes, but the reason for a failure goes to `error` instead of the log.
+    static Texture* decode(const std::vector<uint8_t>& bytes, const std::string& name, std::string& error);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -46,6 +48,9 @@ public:
     static TextureCache& instance();
     // Loads (once) the image file at this resource path. Null with one log line when missing or damaged.
     Texture* addImage(const std::string& path);
+    // Like addImage, but without a log line: the reason goes to `error` (for callers whose own log line
+    // names the file that wanted the picture).
+    Texture* loadImage(const std::string& path, std::string& error);
     Texture* get(const std::string& path) const;
     void removeAll();
     const std::map<std::string, Texture*>& all() const { return m_textures; }

@@ -1,0 +1,358 @@
+// Particle systems: the description reader, the emitter and the simulation (gravity and radius modes),
+// and one quad a particle.
+#include "fw/Particles.h"
+
+#include <cmath>
+#include <new>
+
+#include "fw/DrawList.h"
+#include "fw/Files.h"
+#include "fw/Log.h"
+#include "fw/PropertyList.h"
+#include "fw/Texture.h"
+
+namespace fw {
+
+namespace {
+
+constexpr int kMaxParticles = 10000;
+// Description values beyond this are damage, not effects.
+constexpr double kMaxValue = 1e7;
+constexpr float kPi = 3.14159265358979323846f;
+
+float degToRad(float d) { return d * kPi / 180.f; }
+
+float clamp01(float v) { return v > 0.f ? (v < 1.f ? v : 1.f) : 0.f; }  // NaN -> 0
+
+uint8_t toByte(float unit) { return uint8_t(std::lround(clamp01(unit) * 255.f)); }
+
+uint64_t splitMix(uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+uint64_t nextSeed() {
+    static uint64_t sequence = 0;
+    uint64_t s = splitMix(++sequence);
+    return s ? s : 1;
+}
+
+bool validBlend(int f) { return f == kBlendZero || f == kBlendOne || (f >= kBlendSrcColor && f <= kBlendOneMinusDstColor); }
+
+struct Reader {
+    const PlistValue& dict;
+    std::string& error;
+
+    bool number(const char* key, float& out) {
+        const PlistValue& v = dict[key];
+        if (v.type() == PlistValue::Type::Null) return true;  // keep the default
+        const double kNaN = std::nan("");
+        double d = v.asDouble(kNaN);
+        if (std::isnan(d)) {
+            error = std::string("\"") + key + "\" is not a number";
+            return false;
+        }
+        if (std::fabs(d) > kMaxValue) {
+            error = std::string("\"") + key + "\" is out of range";
+            return false;
+        }
+        out = float(d);
+        return true;
+    }
+    bool integer(const char* key, int& out, int lo, int hi) {
+        float f = float(out);
+        if (!number(key, f)) return false;
+        if (f < float(lo) || f > float(hi)) {
+            error = std::string("\"") + key + "\" is out of range";
+            return false;
+        }
+        out = int(f);
+        return true;
+    }
+    bool color(const char* prefix, Color4F& out) {
+        std::string p(prefix);
+        return number((p + "Red").c_str(), out.r) && number((p + "Green").c_str(), out.g) &&
+               number((p + "Blue").c_str(), out.b) && number((p + "Alpha").c_str(), out.a);
+    }
+};
+
+}  // namespace
+
+bool ParticleSystem::parseConfig(const std::string& plistText, ParticleConfig& out, std::string& error) {
+    PlistValue root;
+    if (!parsePropertyList(plistText, root, error)) return false;
+    if (!root.isDict()) {
+        error = "the description is not a dictionary";
+        return false;
+    }
+    if (!root.has("maxParticles")) {
+        error = "no \"maxParticles\"";
+        return false;
+    }
+    ParticleConfig c;
+    Reader r{root, error};
+    Color4F zero{0, 0, 0, 0};
+    c.startColorVar = zero;
+    c.endColorVar = zero;
+    float emissionRate = -1;
+    bool ok = r.integer("maxParticles", c.maxParticles, 0, kMaxParticles) && r.number("duration", c.duration) &&
+              r.integer("emitterType", c.emitterType, 0, 1) && r.number("angle", c.angle) &&
+              r.number("angleVariance", c.angleVar) && r.number("speed", c.speed) &&
+              r.number("speedVariance", c.speedVar) && r.number("particleLifespan", c.life) &&
+              r.number("particleLifespanVariance", c.lifeVar) && r.color("startColor", c.startColor) &&
+              r.color("startColorVariance", c.startColorVar) && r.color("finishColor", c.endColor) &&
+              r.color("finishColorVariance", c.endColorVar) && r.number("startParticleSize", c.startSize) &&
+              r.number("startParticleSizeVariance", c.startSizeVar) &&
+              r.number("finishParticleSize", c.endSize) && r.number("finishParticleSizeVariance", c.endSizeVar) &&
+              r.number("sourcePositionVariancex", c.posVar.x) && r.number("sourcePositionVariancey", c.posVar.y) &&
+              r.number("gravityx", c.gravity.x) && r.number("gravityy", c.gravity.y) &&
+              r.number("radialAcceleration", c.radialAccel) && r.number("radialAccelVariance", c.radialAccelVar) &&
+              r.number("tangentialAcceleration", c.tangentialAccel) &&
+              r.number("tangentialAccelVariance", c.tangentialAccelVar) && r.number("maxRadius", c.maxRadius) &&
+              r.number("maxRadiusVariance", c.maxRadiusVar) && r.number("minRadius", c.minRadius) &&
+              r.number("rotatePerSecond", c.rotatePerSecond) &&
+              r.number("rotatePerSecondVariance", c.rotatePerSecondVar) && r.number("rotationStart", c.spinStart) &&
+              r.number("rotationStartVariance", c.spinStartVar) && r.number("rotationEnd", c.spinEnd) &&
+              r.number("rotationEndVariance", c.spinEndVar) && r.number("emissionRate", emissionRate) &&
+              r.integer("blendFuncSource", c.blendSrc, 0, 0xFFFF) &&
+              r.integer("blendFuncDestination", c.blendDst, 0, 0xFFFF);
+    if (!ok) return false;
+    if (!validBlend(c.blendSrc) || !validBlend(c.blendDst)) {
+        error = "unknown blend factor";
+        return false;
+    }
+    if (c.duration < 0) c.duration = -1;
+    if (emissionRate > 0)
+        c.emissionRate = emissionRate;
+    else
+        c.emissionRate = c.life > 0 ? float(c.maxParticles) / c.life : 0.f;
+    c.textureFile = root["textureFileName"].asString();
+    if (c.textureFile.empty()) {
+        error = root.has("textureImageData") ? "embedded \"textureImageData\" is not supported: ship the picture "
+                                               "as a file named by \"textureFileName\""
+                                             : "no \"textureFileName\"";
+        return false;
+    }
+    out = c;
+    return true;
+}
+
+ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
+    auto bytes = readResource(plistFile);
+    if (!bytes) {
+        log("particle description not found: %s", plistFile.c_str());
+        return nullptr;
+    }
+    ParticleConfig config;
+    std::string error;
+    if (!parseConfig(std::string(bytes->begin(), bytes->end()), config, error)) {
+        log("malformed particle description %s: %s", plistFile.c_str(), error.c_str());
+        return nullptr;
+    }
+    std::string texturePath = resourceFolder(plistFile) + config.textureFile;
+    Texture* texture = TextureCache::instance().loadImage(texturePath, error);
+    if (!texture) {
+        log("particle description %s: texture %s: %s", plistFile.c_str(), texturePath.c_str(), error.c_str());
+        return nullptr;
+    }
+    return createWithConfig(config, texture, plistFile);
+}
+
+ParticleSystem* ParticleSystem::createWithConfig(const ParticleConfig& config, Texture* texture,
+                                                 const std::string& name) {
+    ParticleSystem* p = new (std::nothrow) ParticleSystem();
+    if (p && p->initWithConfig(config, texture, name)) {
+        p->autorelease();
+        return p;
+    }
+    delete p;
+    return nullptr;
+}
+
+ParticleSystem::ParticleSystem() : m_rng(nextSeed()) {}
+
+ParticleSystem::~ParticleSystem() {
+    if (m_texture) m_texture->release();
+}
+
+bool ParticleSystem::initWithConfig(const ParticleConfig& config, Texture* texture, const std::string& name) {
+    FW_ASSERT(config.maxParticles >= 0 && config.maxParticles <= kMaxParticles, "maxParticles out of range");
+    if (!Node::init()) return false;
+    m_config = config;
+    if (m_config.emissionRate <= 0 && m_config.life > 0)
+        m_config.emissionRate = float(m_config.maxParticles) / m_config.life;
+    m_texture = texture;
+    if (m_texture) m_texture->retain();
+    m_name = name;
+    m_particles.reserve(size_t(m_config.maxParticles));
+    return true;
+}
+
+float ParticleSystem::random01() {
+    // xorshift64*
+    m_rng ^= m_rng >> 12;
+    m_rng ^= m_rng << 25;
+    m_rng ^= m_rng >> 27;
+    uint64_t v = m_rng * 2685821657736338717ull;
+    return float(v >> 40) / 16777216.f;
+}
+
+float ParticleSystem::randomMinus1To1() { return random01() * 2.f - 1.f; }
+
+void ParticleSystem::onEnter() {
+    Node::onEnter();
+    scheduleUpdate();
+}
+
+void ParticleSystem::stopSystem() {
+    m_active = false;
+    m_elapsed = m_config.duration;
+    m_emitCounter = 0;
+}
+
+void ParticleSystem::resetSystem() {
+    m_active = true;
+    m_elapsed = 0;
+    m_emitCounter = 0;
+    m_particles.clear();
+}
+
+void ParticleSystem::addParticle() {
+    const ParticleConfig& c = m_config;
+    Particle p;
+    float life = c.life + c.lifeVar * randomMinus1To1();
+    p.timeToLive = life > 0.f ? life : 0.f;
+    p.pos = Vec2(c.posVar.x * randomMinus1To1(), c.posVar.y * randomMinus1To1());
+
+    Color4F start{clamp01(c.startColor.r + c.startColorVar.r * randomMinus1To1()),
+                  clamp01(c.startColor.g + c.startColorVar.g * randomMinus1To1()),
+                  clamp01(c.startColor.b + c.startColorVar.b * randomMinus1To1()),
+                  clamp01(c.startColor.a + c.startColorVar.a * randomMinus1To1())};
+    Color4F end{clamp01(c.endColor.r + c.endColorVar.r * randomMinus1To1()),
+                clamp01(c.endColor.g + c.endColorVar.g * randomMinus1To1()),
+                clamp01(c.endColor.b + c.endColorVar.b * randomMinus1To1()),
+                clamp01(c.endColor.a + c.endColorVar.a * randomMinus1To1())};
+    float startSize = c.startSize + c.startSizeVar * randomMinus1To1();
+    p.size = startSize > 0.f ? startSize : 0.f;
+    float endSize = p.size;
+    if (c.endSize != -1.f) {
+        endSize = c.endSize + c.endSizeVar * randomMinus1To1();
+        if (endSize < 0.f) endSize = 0.f;
+    }
+    float spinStart = c.spinStart + c.spinStartVar * randomMinus1To1();
+    float spinEnd = c.spinEnd + c.spinEndVar * randomMinus1To1();
+    float angle = degToRad(c.angle + c.angleVar * randomMinus1To1());
+
+    float inv = p.timeToLive > 0.f ? 1.f / p.timeToLive : 0.f;
+    p.color = start;
+    p.deltaColor = Color4F{(end.r - start.r) * inv, (end.g - start.g) * inv, (end.b - start.b) * inv,
+                           (end.a - start.a) * inv};
+    p.deltaSize = (endSize - p.size) * inv;
+    p.rotation = spinStart;
+    p.deltaRotation = (spinEnd - spinStart) * inv;
+
+    if (c.emitterType == 0) {
+        float speed = c.speed + c.speedVar * randomMinus1To1();
+        p.dir = Vec2(std::cos(angle) * speed, std::sin(angle) * speed);
+        p.radialAccel = c.radialAccel + c.radialAccelVar * randomMinus1To1();
+        p.tangentialAccel = c.tangentialAccel + c.tangentialAccelVar * randomMinus1To1();
+    } else {
+        float startRadius = c.maxRadius + c.maxRadiusVar * randomMinus1To1();
+        p.radius = startRadius;
+        p.deltaRadius = (c.minRadius - startRadius) * inv;
+        p.angle = angle;
+        p.degreesPerSecond = degToRad(c.rotatePerSecond + c.rotatePerSecondVar * randomMinus1To1());
+        p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+    }
+    if (p.timeToLive > 0.f) m_particles.push_back(p);
+}
+
+void ParticleSystem::update(float dt) {
+    const ParticleConfig& c = m_config;
+    const size_t maxCount = size_t(c.maxParticles);
+    if (m_active && c.emissionRate > 0) {
+        double rate = 1.0 / double(c.emissionRate);
+        if (m_particles.size() < maxCount) m_emitCounter += dt;
+        size_t budget = maxCount;  // never more than a full set in one step
+        while (m_particles.size() < maxCount && budget > 0 && m_emitCounter >= rate * (1.0 - 1e-6)) {
+            addParticle();
+            m_emitCounter -= rate;
+            --budget;
+        }
+        if (m_emitCounter < 0) m_emitCounter = 0;
+    }
+    if (m_active) {
+        m_elapsed += dt;
+        if (c.duration >= 0 && m_elapsed >= double(c.duration)) stopSystem();
+    }
+
+    for (size_t i = 0; i < m_particles.size();) {
+        Particle& p = m_particles[i];
+        p.timeToLive -= dt;
+        if (p.timeToLive <= 0.f) {
+            p = m_particles.back();
+            m_particles.pop_back();
+            continue;
+        }
+        if (c.emitterType == 0) {
+            Vec2 radial(0, 0);
+            float len = p.pos.length();
+            if (len > 0.f) radial = Vec2(p.pos.x / len, p.pos.y / len);
+            Vec2 tangential(-radial.y, radial.x);
+            Vec2 acc = radial * p.radialAccel + tangential * p.tangentialAccel + c.gravity;
+            p.dir = p.dir + acc * dt;
+            p.pos = p.pos + p.dir * dt;
+        } else {
+            p.angle += p.degreesPerSecond * dt;
+            p.radius += p.deltaRadius * dt;
+            p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+        }
+        p.color.r += p.deltaColor.r * dt;
+        p.color.g += p.deltaColor.g * dt;
+        p.color.b += p.deltaColor.b * dt;
+        p.color.a += p.deltaColor.a * dt;
+        p.size += p.deltaSize * dt;
+        if (p.size < 0.f) p.size = 0.f;
+        p.rotation += p.deltaRotation * dt;
+        ++i;
+    }
+
+    if (!m_active && m_particles.empty() && m_autoRemove && m_parent) {
+        unscheduleUpdate();
+        // Keep this object alive until the end of the frame: we are inside our own update.
+        retain();
+        autorelease();
+        removeFromParent();
+    }
+}
+
+void ParticleSystem::draw(DrawList& list, const Affine& worldTransform, float opacity) {
+    if (m_particles.empty()) return;
+    float nodeAlpha = clamp01(opacity);
+    DrawCommand cmd;
+    cmd.texture = m_texture;
+    cmd.uvs[0] = Vec2(0, 1);
+    cmd.uvs[1] = Vec2(1, 1);
+    cmd.uvs[2] = Vec2(1, 0);
+    cmd.uvs[3] = Vec2(0, 0);
+    cmd.blendSrc = m_config.blendSrc;
+    cmd.blendDst = m_config.blendDst;
+    for (const Particle& p : m_particles) {
+        float h = p.size * 0.5f;
+        // Clockwise rotation in a y-up space.
+        float rad = -degToRad(p.rotation);
+        float cs = std::cos(rad), sn = std::sin(rad);
+        const Vec2 local[4] = {Vec2(-h, -h), Vec2(h, -h), Vec2(h, h), Vec2(-h, h)};
+        for (int k = 0; k < 4; ++k) {
+            Vec2 q(p.pos.x + local[k].x * cs - local[k].y * sn, p.pos.y + local[k].x * sn + local[k].y * cs);
+            cmd.corners[k] = worldTransform.apply(q);
+        }
+        cmd.color = Color4B(toByte(p.color.r * float(m_color.r) / 255.f), toByte(p.color.g * float(m_color.g) / 255.f),
+                            toByte(p.color.b * float(m_color.b) / 255.f), toByte(p.color.a * nodeAlpha));
+        list.add(cmd);
+    }
+}
+
+}  // namespace fw

@@ -1,0 +1,363 @@
+// Sprite frames, the sprite-frame cache (sprite-sheet reader) and sprites.
+//
+//   SpriteFrame        a rectangle of an atlas with its trim offset, untrimmed size and rotation
+//   SpriteFrameCache   reads sheets (format 2 keys, format 3 keys); a sheet is added whole or not at all
+//   Sprite             one quad per frame: corners from the trim, texture coordinates from the atlas rect
+#include "fw/Sprite.h"
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "fw/DrawList.h"
+#include "fw/Files.h"
+#include "fw/Log.h"
+#include "fw/PropertyList.h"
+
+namespace fw {
+
+// ----- SpriteFrame
+
+SpriteFrame* SpriteFrame::create(Texture* texture, const Rect& rectInAtlas, bool rotated, const Vec2& offset,
+                                 const Size& originalSize, const std::string& name) {
+    FW_ASSERT(texture != nullptr, "a sprite frame needs a texture");
+    SpriteFrame* f = new (std::nothrow) SpriteFrame();
+    if (!f) return nullptr;
+    f->m_texture = texture;
+    texture->retain();
+    f->m_rect = rectInAtlas;
+    f->m_rotated = rotated;
+    f->m_offset = offset;
+    f->m_originalSize = originalSize;
+    f->m_name = name;
+    f->autorelease();
+    return f;
+}
+
+SpriteFrame* SpriteFrame::createWithTexture(Texture* texture, const std::string& name) {
+    FW_ASSERT(texture != nullptr, "a sprite frame needs a texture");
+    Size s = texture->size();
+    return create(texture, Rect(0, 0, s.width, s.height), false, Vec2(0, 0), s, name);
+}
+
+SpriteFrame::~SpriteFrame() {
+    if (m_texture) m_texture->release();
+}
+
+// ----- SpriteFrameCache
+
+SpriteFrameCache& SpriteFrameCache::instance() {
+    static SpriteFrameCache cache;
+    return cache;
+}
+
+namespace {
+
+// The largest coordinate we believe in a sheet (atlases are at most 8192 pixels wide).
+constexpr float kMaxCoordinate = 16384.f;
+
+struct FrameSpec {
+    std::string name;
+    Rect rect;
+    bool rotated = false;
+    Vec2 offset;
+    Size original;
+    std::vector<std::string> aliases;
+};
+
+const PlistValue& firstOf(const PlistValue& d, const char* a, const char* b) {
+    return d.has(a) ? d[a] : d[b];
+}
+
+bool readFrame(const std::string& name, const PlistValue& d, FrameSpec& out, std::string& error) {
+    out.name = name;
+    if (!d.isDict()) {
+        error = "frame " + name + " is not a dictionary";
+        return false;
+    }
+    const PlistValue& rectV = firstOf(d, "frame", "textureRect");
+    float x, y, w, h;
+    if (rectV.type() != PlistValue::Type::String || !parsePlistRect(rectV.asString(), x, y, w, h)) {
+        error = "frame " + name + " has no valid rectangle";
+        return false;
+    }
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || x > kMaxCoordinate || y > kMaxCoordinate || w > kMaxCoordinate ||
+        h > kMaxCoordinate) {
+        error = "frame " + name + " has a rectangle out of range";
+        return false;
+    }
+    out.rect = Rect(x, y, w, h);
+    out.rotated = firstOf(d, "rotated", "textureRotated").asBool(false);
+    out.offset = Vec2(0, 0);
+    const PlistValue& offV = firstOf(d, "offset", "spriteOffset");
+    if (offV.type() != PlistValue::Type::Null) {
+        float ox, oy;
+        if (!parsePlistPoint(offV.asString(), ox, oy) || std::fabs(ox) > kMaxCoordinate ||
+            std::fabs(oy) > kMaxCoordinate) {
+            error = "frame " + name + " has a bad offset";
+            return false;
+        }
+        out.offset = Vec2(ox, oy);
+    }
+    out.original = Size(w, h);
+    const PlistValue& srcV = firstOf(d, "sourceSize", "spriteSourceSize");
+    if (srcV.type() != PlistValue::Type::Null) {
+        float sw, sh;
+        if (!parsePlistPoint(srcV.asString(), sw, sh) || sw < 0 || sh < 0 || sw > kMaxCoordinate ||
+            sh > kMaxCoordinate) {
+            error = "frame " + name + " has a bad source size";
+            return false;
+        }
+        out.original = Size(sw, sh);
+    }
+    const PlistValue& aliases = d["aliases"];
+    if (aliases.isArray())
+        for (const PlistValue& a : aliases.array())
+            if (a.type() == PlistValue::Type::String && !a.asString().empty()) out.aliases.push_back(a.asString());
+    return true;
+}
+
+}  // namespace
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
+    PlistValue root;
+    if (!loadPropertyList(plistPath, root)) return false;  // logged, naming the file
+    const PlistValue& frames = root["frames"];
+    if (!frames.isDict()) {
+        log("sprite sheet %s: no \"frames\" dictionary", plistPath.c_str());
+        return false;
+    }
+    const PlistValue& meta = root["metadata"];
+    int format = meta["format"].asInt(2);
+    if (meta.has("format") && format != 2 && format != 3) {
+        log("sprite sheet %s: unsupported format %d", plistPath.c_str(), format);
+        return false;
+    }
+    std::string atlasName = meta["textureFileName"].asString();
+    if (atlasName.empty()) atlasName = meta["realTextureFileName"].asString();
+    if (atlasName.empty()) {
+        // Without metadata the atlas carries the sheet's name.
+        atlasName = plistPath.substr(resourceFolder(plistPath).size());
+        size_t dot = atlasName.find_last_of('.');
+        if (dot != std::string::npos) atlasName.erase(dot);
+        atlasName += ".png";
+    }
+    std::string atlasPath = resourceFolder(plistPath) + atlasName;
+
+    std::vector<FrameSpec> specs;
+    specs.reserve(frames.dict().size());
+    std::string error;
+    for (const auto& entry : frames.dict()) {
+        FrameSpec spec;
+        if (!readFrame(entry.first, entry.second, spec, error)) {
+            log("sprite sheet %s: %s", plistPath.c_str(), error.c_str());
+            return false;
+        }
+        specs.push_back(std::move(spec));
+    }
+
+    Texture* texture = TextureCache::instance().loadImage(atlasPath, error);
+    if (!texture) {
+        log("sprite sheet %s: atlas %s: %s", plistPath.c_str(), atlasPath.c_str(), error.c_str());
+        return false;
+    }
+    for (const FrameSpec& s : specs) {
+        float footW = s.rotated ? s.rect.size.height : s.rect.size.width;
+        float footH = s.rotated ? s.rect.size.width : s.rect.size.height;
+        if (s.rect.origin.x + footW > float(texture->width()) || s.rect.origin.y + footH > float(texture->height())) {
+            log("sprite sheet %s: frame %s lies outside its %dx%d atlas", plistPath.c_str(), s.name.c_str(),
+                texture->width(), texture->height());
+            return false;
+        }
+    }
+    for (const FrameSpec& s : specs) {
+        SpriteFrame* f = SpriteFrame::create(texture, s.rect, s.rotated, s.offset, s.original, s.name);
+        if (!f) {
+            log("sprite sheet %s: out of memory", plistPath.c_str());
+            return false;
+        }
+        addSpriteFrame(f, s.name);
+        for (const std::string& alias : s.aliases) addSpriteFrame(f, alias);
+    }
+    return true;
+}
+
+SpriteFrame* SpriteFrameCache::getSpriteFrame(const std::string& name) const {
+    auto it = m_frames.find(name);
+    return it == m_frames.end() ? nullptr : it->second;
+}
+
+void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
+    FW_ASSERT(frame != nullptr, "addSpriteFrame needs a frame");
+    frame->retain();
+    auto it = m_frames.find(name);
+    if (it != m_frames.end()) {
+        it->second->release();
+        it->second = frame;
+    } else {
+        m_frames.emplace(name, frame);
+    }
+}
+
+void SpriteFrameCache::removeAll() {
+    std::map<std::string, SpriteFrame*> old;
+    old.swap(m_frames);
+    for (auto& entry : old) entry.second->release();
+}
+
+// ----- Sprite
+
+Sprite::Sprite() : m_blendSrc(kBlendSrcAlpha), m_blendDst(kBlendOneMinusSrcAlpha) {
+    m_anchorPoint = Vec2(0.5f, 0.5f);
+}
+
+Sprite::~Sprite() {
+    if (m_frame) m_frame->release();
+}
+
+Sprite* Sprite::create() {
+    Sprite* s = new (std::nothrow) Sprite();
+    if (s && s->init()) {
+        s->autorelease();
+        return s;
+    }
+    delete s;
+    return nullptr;
+}
+
+Sprite* Sprite::create(const std::string& imageFile) {
+    Sprite* s = new (std::nothrow) Sprite();
+    if (s && s->initWithFile(imageFile)) {
+        s->autorelease();
+        return s;
+    }
+    delete s;
+    return nullptr;
+}
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
+    Sprite* s = new (std::nothrow) Sprite();
+    if (s && s->initWithSpriteFrameName(frameName)) {
+        s->autorelease();
+        return s;
+    }
+    delete s;
+    return nullptr;
+}
+
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+    Sprite* s = new (std::nothrow) Sprite();
+    if (s && s->initWithSpriteFrame(frame)) {
+        s->autorelease();
+        return s;
+    }
+    delete s;
+    return nullptr;
+}
+
+bool Sprite::init() {
+    if (!Node::init()) return false;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    return true;
+}
+
+bool Sprite::initWithFile(const std::string& imageFile) {
+    if (!init()) return false;
+    Texture* t = TextureCache::instance().addImage(imageFile);  // logs "image not found: ..." itself
+    if (!t) return false;
+    SpriteFrame* f = SpriteFrame::createWithTexture(t, imageFile);
+    if (!f) return false;
+    setSpriteFrame(f);
+    return true;
+}
+
+bool Sprite::initWithSpriteFrameName(const std::string& frameName) {
+    SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrame(frameName);
+    if (!f) {
+        log("sprite frame not found: %s", frameName.c_str());
+        return false;
+    }
+    return initWithSpriteFrame(f);
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
+    FW_ASSERT(frame != nullptr, "initWithSpriteFrame needs a frame");
+    if (!init()) return false;
+    setSpriteFrame(frame);
+    return true;
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* frame) {
+    if (frame) frame->retain();
+    if (m_frame) m_frame->release();
+    m_frame = frame;
+    if (frame) {
+        m_imageName = frame->name();
+        setContentSize(frame->originalSize());
+    } else {
+        m_imageName.clear();
+        setContentSize(Size(0, 0));
+    }
+}
+
+bool Sprite::setSpriteFrame(const std::string& frameName) {
+    SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrame(frameName);
+    if (!f) {
+        log("sprite frame not found: %s", frameName.c_str());
+        return false;
+    }
+    setSpriteFrame(f);
+    return true;
+}
+
+void Sprite::setBlend(int src, int dst) {
+    m_blendSrc = src;
+    m_blendDst = dst;
+}
+
+void Sprite::draw(DrawList& list, const Affine& worldTransform, float opacity) {
+    if (!m_frame || !m_frame->texture()) return;
+    const Texture* tex = m_frame->texture();
+    const Rect& r = m_frame->rect();
+    const Size& orig = m_frame->originalSize();
+    const Vec2& off = m_frame->offset();
+
+    // The trimmed picture inside the untrimmed one (node space, origin lower left of the content).
+    float x0 = (orig.width - r.size.width) * 0.5f + off.x;
+    float y0 = (orig.height - r.size.height) * 0.5f + off.y;
+    float x1 = x0 + r.size.width;
+    float y1 = y0 + r.size.height;
+
+    DrawCommand c;
+    c.texture = tex;
+    c.corners[0] = worldTransform.apply(Vec2(x0, y0));
+    c.corners[1] = worldTransform.apply(Vec2(x1, y0));
+    c.corners[2] = worldTransform.apply(Vec2(x1, y1));
+    c.corners[3] = worldTransform.apply(Vec2(x0, y1));
+
+    float tw = float(tex->width()), th = float(tex->height());
+    if (!m_frame->rotated()) {
+        float u0 = r.origin.x / tw, u1 = (r.origin.x + r.size.width) / tw;
+        float v0 = r.origin.y / th, v1 = (r.origin.y + r.size.height) / th;  // v0 top, v1 bottom
+        c.uvs[0] = Vec2(u0, v1);
+        c.uvs[1] = Vec2(u1, v1);
+        c.uvs[2] = Vec2(u1, v0);
+        c.uvs[3] = Vec2(u0, v0);
+    } else {
+        // Stored turned 90 degrees clockwise: the atlas footprint is height wide and width tall; the
+        // picture's top edge runs down the footprint's right side.
+        float left = r.origin.x / tw, right = (r.origin.x + r.size.height) / tw;
+        float top = r.origin.y / th, bottom = (r.origin.y + r.size.width) / th;
+        c.uvs[0] = Vec2(left, top);       // picture bottom-left
+        c.uvs[1] = Vec2(left, bottom);    // picture bottom-right
+        c.uvs[2] = Vec2(right, bottom);   // picture top-right
+        c.uvs[3] = Vec2(right, top);      // picture top-left
+    }
+    float a = opacity < 0.f ? 0.f : (opacity > 1.f ? 1.f : opacity);
+    c.color = Color4B(m_color.r, m_color.g, m_color.b, uint8_t(std::lround(a * 255.f)));
+    c.blendSrc = m_blendSrc;
+    c.blendDst = m_blendDst;
+    list.add(c);
+}
+
+}  // namespace fw

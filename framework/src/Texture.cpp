@@ -1,0 +1,168 @@
+// Textures: PNG and JPEG decoded with stb_image straight from the file's bytes, optional decryption of
+// our encrypted files first, the texture cache and the encryption key.
+#include "fw/Texture.h"
+
+#include <atomic>
+#include <new>
+
+#include "Crypt.h"
+#include "fw/Files.h"
+#include "fw/Log.h"
+
+// stb_image, private to this file: only the two formats we ship, no stdio, bounded dimensions.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#define STBI_NO_HDR
+#define STBI_NO_LINEAR
+#define STBI_MAX_DIMENSIONS 8192
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace fw {
+
+namespace {
+
+uint32_t g_key[4] = {0, 0, 0, 0};
+std::atomic<uint32_t> g_nextId{1};
+
+// The largest picture we accept (in pixels), so a damaged header cannot ask for gigabytes.
+constexpr long long kMaxPixels = 8192LL * 8192LL;
+
+}  // namespace
+
+Texture* Texture::decode(const std::vector<uint8_t>& bytes, const std::string& name, std::string& error) {
+    const uint8_t* data = bytes.data();
+    size_t size = bytes.size();
+    std::vector<uint8_t> plain;
+    if (crypt::hasTextureHeader(data, size)) {
+        if (!crypt::decryptTexture(data, size, g_key, plain)) {
+            error = "encrypted payload is truncated or damaged";
+            return nullptr;
+        }
+        data = plain.data();
+        size = plain.size();
+    }
+    if (size == 0 || size > size_t(0x7fffffff)) {
+        error = size == 0 ? "empty file" : "file too large";
+        return nullptr;
+    }
+    int w = 0, h = 0, comp = 0;
+    if (!stbi_info_from_memory(data, int(size), &w, &h, &comp)) {
+        error = std::string("not a PNG or JPEG picture (") + stbi_failure_reason() + ")";
+        return nullptr;
+    }
+    if (w <= 0 || h <= 0 || (long long)w * h > kMaxPixels) {
+        error = "picture dimensions out of range";
+        return nullptr;
+    }
+    unsigned char* pixels = stbi_load_from_memory(data, int(size), &w, &h, &comp, 4);
+    if (!pixels) {
+        error = std::string("cannot decode (") + stbi_failure_reason() + ")";
+        return nullptr;
+    }
+    Texture* t = new (std::nothrow) Texture();
+    if (!t) {
+        stbi_image_free(pixels);
+        error = "out of memory";
+        return nullptr;
+    }
+    t->m_width = w;
+    t->m_height = h;
+    t->m_pixels.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
+    stbi_image_free(pixels);
+    t->m_name = name;
+    t->m_id = g_nextId++;
+    t->autorelease();
+    return t;
+}
+
+Texture* Texture::createFromBytes(const std::vector<uint8_t>& bytes, const std::string& name) {
+    std::string error;
+    Texture* t = decode(bytes, name, error);
+    if (!t) log("cannot load image %s: %s", name.c_str(), error.c_str());
+    return t;
+}
+
+Texture* Texture::createFromPixels(int width, int height, std::vector<uint8_t> rgba, const std::string& name) {
+    FW_ASSERT(width > 0 && height > 0, "texture dimensions must be positive");
+    FW_ASSERT(rgba.size() == size_t(width) * size_t(height) * 4, "RGBA pixel count does not match the size");
+    Texture* t = new (std::nothrow) Texture();
+    if (!t) return nullptr;
+    t->m_width = width;
+    t->m_height = height;
+    t->m_pixels = std::move(rgba);
+    t->m_name = name;
+    t->m_id = g_nextId++;
+    t->autorelease();
+    return t;
+}
+
+TextureCache& TextureCache::instance() {
+    static TextureCache cache;
+    return cache;
+}
+
+Texture* TextureCache::loadImage(const std::string& path, std::string& error) {
+    if (Texture* t = get(path)) return t;
+    if (resourcePath(path).empty()) {
+        error = "refused name (absolute or outside the resources)";
+        return nullptr;
+    }
+    auto bytes = readResource(path);
+    if (!bytes) {
+        error = "not found";
+        return nullptr;
+    }
+    Texture* t = Texture::decode(*bytes, path, error);
+    if (!t) return nullptr;
+    t->retain();
+    m_textures[path] = t;
+    return t;
+}
+
+Texture* TextureCache::addImage(const std::string& path) {
+    std::string error;
+    Texture* t = loadImage(path, error);
+    if (!t) {
+        if (error == "not found")
+            log("image not found: %s", path.c_str());
+        else
+            log("cannot load image %s: %s", path.c_str(), error.c_str());
+    }
+    return t;
+}
+
+Texture* TextureCache::get(const std::string& path) const {
+    auto it = m_textures.find(path);
+    return it == m_textures.end() ? nullptr : it->second;
+}
+
+void TextureCache::removeAll() {
+    std::map<std::string, Texture*> old;
+    old.swap(m_textures);
+    for (auto& entry : old) entry.second->release();
+}
+
+void setTextureKeyPart(int index, uint32_t value) {
+    FW_ASSERT(index >= 0 && index < 4, "texture key part index must be 0 to 3");
+    g_key[index] = value;
+}
+
+uint32_t getTextureKeyPart(int index) {
+    FW_ASSERT(index >= 0 && index < 4, "texture key part index must be 0 to 3");
+    return g_key[index];
+}
+
+}  // namespace fw
