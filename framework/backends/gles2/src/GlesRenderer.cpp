@@ -1,0 +1,355 @@
+// The GLES2 renderer: device objects, texture uploads, one frame's batches.
+//
+//   [shaders]   the one program: texel times vertex colour
+//   [objects]   building, forgetting and deleting the GL objects
+//   [textures]  lazy uploads keyed by Texture::id(), letting go of unused ones
+//   [frame]     drawFrame: skip when unchanged, clear, batches, draw calls
+//   [readback]  readPixels for screenshots
+#include "fw/gles2/GlesRenderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <set>
+
+#include "fw/Log.h"
+
+namespace fw::gles2 {
+
+namespace {
+
+// ----- [shaders]
+// No #version line: an ES context reads it as GLSL ES 1.00, a desktop GL 2.1 context as GLSL 1.10, and
+// both accept this text (the precision statement is for ES only).
+const char* const kVertexShader = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+attribute vec4 a_color;
+uniform vec4 u_projection;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+void main() {
+    gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
+    v_texCoord = a_texCoord;
+    v_color = a_color;
+}
+)";
+
+const char* const kFragmentShader = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+varying vec2 v_texCoord;
+varying vec4 v_color;
+uniform sampler2D u_texture;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+}
+)";
+
+enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
+
+GLuint compileShader(GLenum type, const char* source) {
+    GLuint shader = glCreateShader(type);
+    if (!shader) return 0;
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char info[1024] = {0};
+        glGetShaderInfoLog(shader, sizeof(info) - 1, nullptr, info);
+        fw::log("gles2: the %s shader does not compile: %s", type == GL_VERTEX_SHADER ? "vertex" : "fragment",
+                info);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint linkProgram() {
+    GLuint vs = compileShader(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fs = compileShader(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, kPosition, "a_position");
+    glBindAttribLocation(program, kTexCoord, "a_texCoord");
+    glBindAttribLocation(program, kColor, "a_color");
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char info[1024] = {0};
+        glGetProgramInfoLog(program, sizeof(info) - 1, nullptr, info);
+        fw::log("gles2: the shader program does not link: %s", info);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+bool isBlendFactor(int f) {
+    switch (f) {
+        case kBlendZero: case kBlendOne: case kBlendSrcColor: case kBlendOneMinusSrcColor:
+        case kBlendSrcAlpha: case kBlendOneMinusSrcAlpha: case kBlendDstAlpha: case kBlendOneMinusDstAlpha:
+        case kBlendDstColor: case kBlendOneMinusDstColor:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A blend factor GL would refuse is drawn as ordinary alpha blending, with one log line per value.
+GLenum checkedFactor(int f, GLenum fallback) {
+    if (isBlendFactor(f)) return GLenum(f);
+    static std::set<int> reported;
+    if (reported.insert(f).second) fw::log("gles2: unknown blend factor %d, drawn as alpha blending", f);
+    return fallback;
+}
+
+GLuint makeTexture(int width, int height, const uint8_t* rgba) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Clamped edges and no mipmaps: what ES 2.0 and WebGL 1 allow for any size.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return name;
+}
+
+constexpr uint64_t kEvictAfterFrames = 600;  // ten seconds of frames without the texture
+constexpr uint64_t kEvictEveryFrames = 120;
+
+}  // namespace
+
+GlesRenderer::GlesRenderer() = default;
+
+// The GL objects are not deleted here: the context may already be gone. A backend that still has it
+// calls releaseDeviceObjects() first.
+GlesRenderer::~GlesRenderer() = default;
+
+void GlesRenderer::setViewport(int widthPixels, int heightPixels) {
+    widthPixels = std::max(widthPixels, 1);
+    heightPixels = std::max(heightPixels, 1);
+    if (widthPixels != m_viewportWidth || heightPixels != m_viewportHeight) m_dirty = true;
+    m_viewportWidth = widthPixels;
+    m_viewportHeight = heightPixels;
+}
+
+void GlesRenderer::setDesignSize(const Size& design) {
+    FW_ASSERT(design.width > 0 && design.height > 0, "the design size must be positive");
+    if (!(design == m_design)) m_dirty = true;
+    m_design = design;
+}
+
+void GlesRenderer::setClearColor(Color4B color) {
+    if (!(color == m_clear)) m_dirty = true;
+    m_clear = color;
+}
+
+// ----- [objects]
+
+bool GlesRenderer::ensureDeviceObjects() {
+    if (m_broken) return false;
+    if (m_program) return true;
+    m_program = linkProgram();
+    if (!m_program) {
+        m_broken = true;
+        fw::log("gles2: nothing can be drawn without the shaders");
+        return false;
+    }
+    m_projectionLocation = glGetUniformLocation(m_program, "u_projection");
+    m_samplerLocation = glGetUniformLocation(m_program, "u_texture");
+    GLuint buffers[2] = {0, 0};
+    glGenBuffers(2, buffers);
+    m_vertexBuffer = buffers[0];
+    m_indexBuffer = buffers[1];
+    std::vector<uint16_t> indices = quadIndices(kMaxQuadsPerBatch);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    m_whiteTexture = makeTexture(1, 1, white);
+    return true;
+}
+
+void GlesRenderer::invalidateDeviceObjects() {
+    m_program = 0;
+    m_vertexBuffer = 0;
+    m_indexBuffer = 0;
+    m_whiteTexture = 0;
+    m_projectionLocation = -1;
+    m_samplerLocation = -1;
+    m_textures.clear();
+    m_dirty = true;
+}
+
+void GlesRenderer::releaseDeviceObjects() {
+    for (auto& [id, gpu] : m_textures) glDeleteTextures(1, &gpu.name);
+    if (m_whiteTexture) glDeleteTextures(1, &m_whiteTexture);
+    if (m_vertexBuffer) glDeleteBuffers(1, &m_vertexBuffer);
+    if (m_indexBuffer) glDeleteBuffers(1, &m_indexBuffer);
+    if (m_program) glDeleteProgram(m_program);
+    invalidateDeviceObjects();
+}
+
+// ----- [textures]
+
+unsigned GlesRenderer::textureFor(const Batch& batch) {
+    if (!batch.texture) return m_whiteTexture;
+    auto it = m_textures.find(batch.textureId);
+    if (it != m_textures.end()) {
+        it->second.lastUsed = m_frameCounter;
+        return it->second.name;
+    }
+    const Texture& t = *batch.texture;
+    if (t.width() <= 0 || t.height() <= 0 || t.pixels().size() != size_t(t.width()) * size_t(t.height()) * 4) {
+        fw::log("gles2: texture '%s' has no usable pixels; not drawn", t.name().c_str());
+        m_textures[batch.textureId] = GpuTexture{0, m_frameCounter};
+        return 0;
+    }
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (maxSize > 0 && (t.width() > maxSize || t.height() > maxSize)) {
+        fw::log("gles2: texture '%s' (%dx%d) is larger than this device allows (%d); not drawn", t.name().c_str(),
+                t.width(), t.height(), int(maxSize));
+        m_textures[batch.textureId] = GpuTexture{0, m_frameCounter};
+        return 0;
+    }
+    GLuint name = makeTexture(t.width(), t.height(), t.pixels().data());
+    m_textures[batch.textureId] = GpuTexture{name, m_frameCounter};
+    ++m_stats.textureUploads;
+    return name;
+}
+
+void GlesRenderer::evictUnused() {
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        if (it->second.lastUsed + kEvictAfterFrames < m_frameCounter) {
+            if (it->second.name) glDeleteTextures(1, &it->second.name);
+            it = m_textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// ----- [frame]
+
+void GlesRenderer::drawFrame(const DrawList& list) {
+    m_frameDrawn = false;
+    if (m_skipUnchanged && !m_dirty && list == m_lastList) return;
+    if (!ensureDeviceObjects()) return;
+
+    m_stats = FrameStats{};
+    ++m_frameCounter;
+    buildBatches(list, m_vertices, m_batches);
+
+    glViewport(0, 0, m_viewportWidth, m_viewportHeight);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(m_clear.r / 255.f, m_clear.g / 255.f, m_clear.b / 255.f, m_clear.a / 255.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawBatches();
+
+    if (m_frameCounter % kEvictEveryFrames == 0) evictUnused();
+
+    // Keep the list (and its textures alive) for the next comparison.
+    if (m_skipUnchanged) {
+        m_lastList = list;
+        m_lastTextures.clear();
+        const Texture* previous = nullptr;
+        for (const DrawCommand& c : list.commands()) {
+            if (c.texture && c.texture != previous) m_lastTextures.emplace_back(const_cast<Texture*>(c.texture));
+            previous = c.texture;
+        }
+    }
+    m_dirty = false;
+    m_frameDrawn = true;
+    ++m_framesDrawn;
+}
+
+void GlesRenderer::drawBatches() {
+    if (m_vertices.empty()) return;
+    glUseProgram(m_program);
+    // Design points to clip space over the whole viewport: x 0..W -> -1..1, y 0..H -> -1..1.
+    glUniform4f(m_projectionLocation, 2.f / m_design.width, 2.f / m_design.height, -1.f, -1.f);
+    glUniform1i(m_samplerLocation, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+
+    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vertex)), m_vertices.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    glEnableVertexAttribArray(kPosition);
+    glEnableVertexAttribArray(kTexCoord);
+    glEnableVertexAttribArray(kColor);
+
+    GLenum currentSrc = 0, currentDst = 0;
+    bool blendSet = false;
+    for (const Batch& b : m_batches) {
+        GLuint texture = textureFor(b);
+        if (!texture) continue;
+        GLenum src = checkedFactor(b.blendSrc, GL_SRC_ALPHA);
+        GLenum dst = checkedFactor(b.blendDst, GL_ONE_MINUS_SRC_ALPHA);
+        if (!blendSet || src != currentSrc || dst != currentDst) {
+            // The colour channels blend as the command asks; alpha stays opaque on an opaque surface.
+            glBlendFuncSeparate(src, dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            currentSrc = src;
+            currentDst = dst;
+            blendSet = true;
+        }
+        glBindTexture(GL_TEXTURE_2D, texture);
+        // ES 2.0 has no base vertex: the attributes point at the batch's first vertex instead.
+        size_t base = size_t(b.firstQuad) * 4 * sizeof(Vertex);
+        glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(base + offsetof(Vertex, x)));
+        glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(base + offsetof(Vertex, u)));
+        glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(base + offsetof(Vertex, r)));
+        glDrawElements(GL_TRIANGLES, GLsizei(b.quadCount * 6), GL_UNSIGNED_SHORT, nullptr);
+        ++m_stats.drawCalls;
+        m_stats.quads += b.quadCount;
+    }
+    glDisableVertexAttribArray(kPosition);
+    glDisableVertexAttribArray(kTexCoord);
+    glDisableVertexAttribArray(kColor);
+}
+
+// ----- [readback]
+
+bool GlesRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
+    width = m_viewportWidth;
+    height = m_viewportHeight;
+    std::vector<uint8_t> bottomUp(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    if (glGetError() != GL_NO_ERROR) {
+        fw::log("gles2: the framebuffer cannot be read back");
+        return false;
+    }
+    // GL's rows run bottom to top; pictures run top to bottom.
+    rgba.resize(bottomUp.size());
+    size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(bottomUp.data() + size_t(height - 1 - y) * row, row, rgba.data() + size_t(y) * row);
+    return true;
+}
+
+}  // namespace fw::gles2
