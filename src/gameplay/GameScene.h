@@ -1,11 +1,140 @@
-// The play scene (placeholder declaration; the gameplay engineer fills it in).
+// The play scene: one level, from the build to a win or a loss. The layer itself is shown as the screen.
+//
+// Where things are:
+//   GameScene.cpp         construction, the build, the layout, music, clock, touches, Back key, the
+//                         per-frame step with the landing sequence
+//   GameSceneShot.cpp     the ready and waiting bubbles, swapping, the next colour, aiming, flight,
+//                         collisions, snapping and landing
+//   GameSceneClear.cpp    bursting, falling, the score and their animations
+//   GameSceneAdvance.cpp  the timed advance of the field, the warning, the fail check, win and loss
+// The rules themselves (neighbours, flood fills, snapping choice, score) are free functions in
+// Grid.h and BoardRules.h.
 #pragma once
 
+#include <vector>
+
 #include "fw/Layer.h"
+#include "gameplay/BoardRules.h"
+#include "gameplay/Bubble.h"
+#include "gameplay/Grid.h"
+
+class AFENumber4;
+class ControlLayer;
+class FirePop;
 
 class GameScene : public fw::Layer {
 public:
-    // Null (with a log line) when the level has no layout or the scene cannot be built.
+    // Depths and tags of the scene's children.
+    static constexpr int kBubbleDepth = 5, kBubbleTag = 5;
+    static constexpr int kCeilingTag = 150;
+    static constexpr int kSwapDepth = 118, kSwapTag = 118;
+    static constexpr int kNumberDepth = 180, kNumberTag = 180;
+    static constexpr int kControlDepth = 1216, kControlTag = 216;
+    static constexpr int kWarningDepth = 15, kWarningTag = 321;
+    static constexpr int kOverlayDepth = 2001, kOverlayTag = 1001;
+    static constexpr int kJumpActionTag = 77;
+
+    // Field constants of the advance, the warning and the fail line.
+    static constexpr int kAdvanceStep = 46;
+    static constexpr float kAdvanceInterval = 18.f;
+    static constexpr float kWarningY = 271.f;
+    static constexpr float kFailY = 225.f;
+
+    // Null when the level has no layout (one log line for a number outside 1 to 75) or the build fails.
     static GameScene* create(int level);
+    ~GameScene() override;
+
+    // ----- build (GameScene.cpp)
+    bool init() override;
+    bool initBoard();
+    Bubble* addBubble(int kind);
+    int getHighCol() const;
+    void saveHighCol(int value);
+    void setEnable();
+    void setDisableEnable();
+    void bgsnd();
+    float millisecondNow() const;
+
+    // ----- input and the frame loop (GameScene.cpp)
+    bool onTouchBegan(fw::Touch* touch) override;
+    void onTouchMoved(fw::Touch* touch) override;
+    void onTouchEnded(fw::Touch* touch) override;
+    void onBackKey() override;
+    // The per-frame step, scheduled from a shot to its landing.
+    void update(float dt) override;
+
+    // ----- shooter (GameSceneShot.cpp)
+    bool initReadyBubble();
+    bool initWaitBubble();
+    void changeWaitToReady();
+    void changeBubble(fw::Ref* sender);
+    Bubble* randomBubble();
+    BUBBLE_COLOR getLeftBubbleColor();
+    void changeFirePop(float x, float y);
+    void fireAt(const fw::Vec2& point);
+    bool isCollisionWithBorder();
+    bool isCollision();
+    bool isCollisionWithBubble(const fw::Vec2& a, float ra, const fw::Vec2& b, float rb);
+    RowCol GetRowColByPosQ(int x, int y, Bubble* hit);
+    void adjustBubblePosition();
+    void popBubbleAttack(Bubble* b);
+
+    // ----- matching, falling, score (GameSceneClear.cpp)
+    std::vector<RowCol> findSameBubble(Bubble* b);
+    std::vector<RowCol> findClearBubble(Bubble* b);
+    void execClearBubble(Bubble* b);
+    void clearBubble(const std::vector<RowCol>& cells);
+    std::vector<RowCol> checkFallBubble();
+    void FallBubble(const std::vector<RowCol>& cells);
+    void removeBubbleAction(Bubble* b);
+    void downBubbleAction(Bubble* b);
+    void callbackRemoveBubble(fw::Node* node);
+
+    // ----- advance, warning, end (GameSceneAdvance.cpp)
+    void updateBubble(float dt);
+    bool isWarning();
+    void appearLine(float dt);
+    void isFail(float dt);
+    void levelFailedFun();
+    void levelCompleteFun();
+    void winFun();
+
+    // ----- helpers
+    // The kinds on the field as plain data for the rules.
+    FieldGrid fieldGrid() const;
+    bool isLive(const Bubble* b) const;
+    void removeLive(Bubble* b);
+    bool isFlying() const { return m_flying; }
+    FirePop* cannon() const { return m_cannon; }
+
+    // ----- members, in the order the game's description lists them (non-owning: the layer owns every
+    // sprite it makes)
+    FirePop* m_cannon = nullptr;
+    ControlLayer* m_controlLayer = nullptr;
+    float m_firstTouchMs = 0;
+    float m_secondTouchMs = 0;
+    Bubble* m_board[grid::kRows][grid::kCols] = {};
+    Bubble* m_curWait = nullptr;
+    Bubble* m_curReady = nullptr;
+    Bubble* m_hitBubble = nullptr;
+    std::vector<Bubble*> m_liveBubbles;  // in order of arrival
+    int m_fireLineY = 1;
+    fw::Vec2 m_direction;
     int levelNumber = 1;
+    int m_rowCount = 0, m_colCount = 0;
+    int m_score = 0;
+    int m_combo = 0;
+    AFENumber4* m_scoreLabel = nullptr;
+    AFENumber4* m_levelLabel = nullptr;
+    bool m_gameOver = false;
+    int m_shotCount = 1;
+    int m_advanceState = 0;
+    fw::Vec2 _visibleOrigin;
+
+private:
+    GameScene();
+    bool m_flying = false;  // the per-frame step is scheduled
+    fw::Vec2 readyHome() const;
+    fw::Vec2 waitHome() const;
+    void land();
 };

@@ -1,0 +1,98 @@
+// The play field's rules as pure functions over plain data: which cells a landed bubble bursts, which
+// bubbles lose their hold on the top row, where a stopping bubble snaps, which colour the next bubble
+// takes, the score, and the small bits of flight geometry. GameScene's named members call these; they
+// touch no node, no store and no clock, so they can be tested and measured alone.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "fw/Types.h"
+#include "gameplay/Grid.h"
+
+// The kinds of the bubbles on the field, cell by cell; kNoBubble marks a free cell.
+struct FieldGrid {
+    static constexpr int8_t kNoBubble = -1;
+    std::array<int8_t, grid::kRows * grid::kCols> cells;
+
+    FieldGrid() { cells.fill(kNoBubble); }
+    int kind(int row, int col) const { return cells[row * grid::kCols + col]; }
+    bool occupied(int row, int col) const { return kind(row, col) != kNoBubble; }
+    void set(int row, int col, int kindValue) { cells[row * grid::kCols + col] = int8_t(kindValue); }
+    void clear(int row, int col) { set(row, col, kNoBubble); }
+    int count() const;
+};
+
+// ----- matching and falling
+
+// The same-kind group connected to `start` (breadth first in the order of GetAround): `start` first, then
+// the others in the order found. Empty when `start` is off the grid or free.
+std::vector<RowCol> findSameGroup(const FieldGrid& field, RowCol start);
+// The group of `start` when it holds three bubbles or more, otherwise nothing.
+std::vector<RowCol> findBurstGroup(const FieldGrid& field, RowCol start);
+// Every occupied cell, in row-major order, that no chain of touching bubbles connects to row 0 (every
+// occupied cell when row 0 is empty).
+std::vector<RowCol> findLooseCells(const FieldGrid& field);
+
+// ----- snapping
+
+// The cell a stopping bubble at (x, y) (already truncated to integers) snaps into. Without a hit bubble
+// (it crossed the top line) the nearest cell by position; with one, the free neighbour of the hit cell
+// nearest to (x, y), earlier neighbours winning ties. When that names a cell that is occupied or off the
+// grid, the free on-grid cell nearest to (x, y) is taken instead (first in row-major order on ties), so no
+// cell ever holds two bubbles. If the whole grid is full the named cell is returned unchanged.
+RowCol chooseSnapCell(const FieldGrid& field, int x, int y, const RowCol* hit, int highcol);
+// The squared distance used by the snapping rule: differences in single precision, the sum of squares in
+// double precision rounded to single.
+float snapDistance(int x, int y, const fw::Vec2& centre);
+// The free on-grid cell nearest to (x, y); (-1, -1) when none is free.
+RowCol nearestFreeCell(const FieldGrid& field, int x, int y, int highcol);
+
+// ----- the next colour
+
+// Walks the kinds of the live bubbles from the newest (the back of the list) to the oldest, drawing one
+// random integer per bubble; the first bubble whose draw leaves remainder 2 by 4 gives its kind. When no
+// draw stops the walk, the oldest bubble's kind; 0 for an empty field.
+template <class Rng>
+int pickNextKind(const std::vector<int>& kindsOldestFirst, Rng&& draw) {
+    int candidate = 0;
+    for (auto it = kindsOldestFirst.rbegin(); it != kindsOldestFirst.rend(); ++it) {
+        int r = draw();
+        candidate = *it;
+        if (r % 4 == 2) return candidate;
+    }
+    return candidate;
+}
+
+// ----- score
+
+constexpr int kFallScore = 35;
+// Points for bursting n bubbles with the combo as it stood before this landing.
+inline int burstScore(int n, int combo) { return n * (combo * 5 + 10); }
+// The combo after a landing that burst n bubbles.
+inline int comboAfter(int n, int combo) { return n == 0 ? 0 : combo + 1; }
+// How long a bubble at height y takes to fall to y = -100 at 600 points a second.
+inline float fallSeconds(float y) { return (y + 100.f) / 600.f; }
+
+// ----- flight geometry
+
+constexpr float kFlightStep = 40.f;
+constexpr float kLeftWallX = 69.f;
+constexpr float kRightWallX = float(grid::kScreenWidth - 23 - 46);  // 411
+constexpr float kAimCentreX = float(grid::kScreenWidth / 2);
+constexpr float kAimCentreY = 75.f;
+
+// The cannon's rotation (clockwise degrees, 0 = straight up) towards a point.
+float aimRotation(float x, float y);
+// Whether the bubble at this x is past a side wall (tested before each move).
+inline bool pastSideWall(float x) { return x < kLeftWallX || x > kRightWallX; }
+// Whether a bubble at height y is above the centre line of row 0.
+inline bool aboveTopLine(float y, int highcol) {
+    return y > float(grid::kScreenHeight - 23 - highcol - 46);
+}
+// Whether two circles overlap: differences in single precision, squares and sum in double; strictly
+// closer than the sum of the radii.
+bool circlesTouch(const fw::Vec2& a, float ra, const fw::Vec2& b, float rb);
+// The unit vector from `from` to `to`.
+fw::Vec2 unitDirection(const fw::Vec2& from, const fw::Vec2& to);
