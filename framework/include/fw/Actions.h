@@ -33,6 +33,8 @@ public:
     virtual void stop();
     virtual bool isDone() const;
     virtual double getDuration() const { return m_duration; }
+    // Seconds advanced since the action started.
+    double getElapsed() const { return m_elapsed; }
     Node* getTarget() const { return m_target; }
     void setTag(int tag) { m_tag = tag; }
     int getTag() const { return m_tag; }
@@ -242,6 +244,8 @@ public:
     void resumeTarget(Node* target);
     void step(double dt);
     size_t totalCount() const;
+    // Drops every action of every node (the director's reset).
+    void removeAll();
 
 private:
     struct Entry {
@@ -253,6 +257,7 @@ private:
     };
     std::vector<Entry> m_entries;
     bool m_stepping = false;
+    void sweep();
 };
 
 }  // namespace fw

@@ -67,6 +67,8 @@ public:
     void onTouchMoved(Touch* touch) override;
     void onTouchEnded(Touch* touch) override;
     void onTouchCancelled(Touch* touch) override;
+    // Leaving the stage drops a pressed item (unselected, not activated).
+    void onExit() override;
 
     MenuItem* selectedItem() const { return m_selectedItem; }
 

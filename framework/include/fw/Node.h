@@ -139,9 +139,12 @@ public:
     bool isScheduledKeyed(const CallbackKey& key) const;
 
     // ----- drawing
-    // Appends this subtree's quads to the list (called by the director once per frame).
+    // Appends this subtree's quads to the list (called by the director once per frame): children with a
+    // negative z first, then the node itself, then the other children. Invisible nodes draw nothing.
+    // `parentOpacity` is the parent's effective opacity as a fraction (0 to 1; the scene gets 1).
     void visit(DrawList& list, const Affine& parentTransform, float parentOpacity);
-    // Emits this node's own quads; the default node draws nothing.
+    // Emits this node's own quads; the default node draws nothing. `opacity` is the node's effective
+    // opacity as a fraction 0 to 1 (its own opacity / 255 times that of every ancestor).
     virtual void draw(DrawList& list, const Affine& worldTransform, float opacity);
 
     // ----- automation
@@ -169,7 +172,7 @@ protected:
     int m_tag = -1;
     bool m_running = false;
     Node* m_parent = nullptr;
-    std::vector<Node*> m_children;
+    mutable std::vector<Node*> m_children;  // retained; sorted lazily (see sortChildren)
     unsigned m_arrival = 0;  // order of adding, for equal z
     mutable bool m_childrenDirty = false;
 

@@ -16,6 +16,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "fw/Callback.h"
@@ -53,6 +55,8 @@ public:
     void setActionStep(std::function<void(double dt)> step) { m_actionStep = std::move(step); }
 
     size_t timerCount() const;
+    // Drops every timer and update (the director's reset).
+    void unscheduleAll();
 
 private:
     struct Timer {
@@ -75,12 +79,16 @@ private:
         bool dead = false;
         bool fresh = true;
     };
-    std::vector<Timer> m_timers;
-    std::vector<Update> m_updates;
+    // Entries live on the heap so that a callback that schedules (and so grows the list) or unschedules
+    // never moves or frees the entry whose function is running; dead entries are swept after the tick.
+    std::vector<std::unique_ptr<Timer>> m_timers;
+    std::vector<std::unique_ptr<Update>> m_updates;  // by priority, then order of scheduling
     std::vector<const void*> m_pausedTargets;
     std::function<void(double)> m_actionStep;
     bool m_ticking = false;
     void compact();
+    Timer* findTimer(const CallbackKey& key) const;
+    Update* findUpdate(const void* target) const;
 };
 
 }  // namespace fw

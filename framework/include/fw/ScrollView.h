@@ -69,6 +69,13 @@ protected:
     void glideStep(float dt);
     void relocateContainer(bool animated);
     void notifyScrolled();
+    // Slides the container to `offset` over `seconds`, notifying the delegate every frame.
+    void slideTo(const Vec2& offset, float seconds);
+    void slideStep(float dt);
+    void slideEnded();
+    void stopSliding();
+    void stopGliding();
+    Vec2 clampedOffset(const Vec2& offset) const;
 
     Size m_viewSize;
     Node* m_container = nullptr;  // child

@@ -68,6 +68,8 @@ public:
     void backKey();
 
     size_t handlerCount() const;
+    // Forgets every handler and claim (the director's reset).
+    void removeAll();
 
 private:
     struct Entry {
@@ -83,6 +85,13 @@ private:
     std::vector<BackKeyHandler*> m_backHandlers;
     unsigned m_serial = 0;
     int m_dispatching = 0;
+    bool m_resort = false;
+    Touch m_lastTouch;  // for cancelAll
+    void insertSorted(const Entry& e);
+    void flushPending();
+    bool isLive(const TouchHandler* handler) const;
+    template <class F>
+    void toClaimers(Touch& touch, F call, bool endsTouch);
 };
 
 }  // namespace fw

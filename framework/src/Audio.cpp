@@ -1,0 +1,38 @@
+// The audio facade: forwards to the platform's device, silent without one.
+#include "fw/Audio.h"
+
+#include "fw/Platform.h"
+
+namespace fw {
+
+namespace {
+AudioDevice* device() { return platform().audio.get(); }
+}  // namespace
+
+void Audio::playBackgroundMusic(const std::string& file, bool loop) {
+    if (AudioDevice* d = device()) d->playMusic(file, loop);
+}
+
+void Audio::stopBackgroundMusic() {
+    if (AudioDevice* d = device()) d->stopMusic();
+}
+
+void Audio::pauseBackgroundMusic() {
+    if (AudioDevice* d = device()) d->pauseMusic();
+}
+
+void Audio::resumeBackgroundMusic() {
+    if (AudioDevice* d = device()) d->resumeMusic();
+}
+
+void Audio::playEffect(const std::string& file) {
+    if (AudioDevice* d = device()) d->playEffect(file);
+}
+
+void Audio::stopAllEffects() {
+    if (AudioDevice* d = device()) d->stopAllEffects();
+}
+
+void Audio::shutdown() { platform().audio.reset(); }
+
+}  // namespace fw

@@ -1,0 +1,252 @@
+// The director: the frame loop, scene replacement (at once or through black), pause, the stopped
+// loop, the end, and the reset that tests use between cases.
+#include "fw/Director.h"
+
+#include <cmath>
+
+#include "fw/Log.h"
+#include "fw/Platform.h"
+
+namespace fw {
+
+namespace {
+constexpr double kSnap = 1e-6;
+}
+
+Director& Director::instance() {
+    static Director* director = new Director();  // never destroyed: nodes may be released after exit begins
+    return *director;
+}
+
+Director::Director() {
+    m_scheduler.setActionStep([this](double dt) { m_actionManager.step(dt); });
+}
+
+void Director::setDesignResolution(float width, float height, ResolutionPolicy) {
+    FW_ASSERT(width > 0 && height > 0, "the design resolution must be positive");
+    m_designSize = Size(width, height);
+}
+
+Vec2 Director::convertSurfaceToDesign(const Vec2& surfacePoint) const {
+    const Size surface = platform().surfaceSize;
+    if (surface.width <= 0 || surface.height <= 0) return surfacePoint;
+    return Vec2(surfacePoint.x * m_designSize.width / surface.width,
+                (surface.height - surfacePoint.y) * m_designSize.height / surface.height);
+}
+
+// ----- scenes
+
+void Director::runWithScene(Node* scene) {
+    FW_ASSERT(scene != nullptr, "runWithScene of null");
+    if (m_runningScene) {
+        replaceScene(scene);
+        return;
+    }
+    scene->retain();
+    m_runningScene = scene;
+    scene->onEnter();
+}
+
+void Director::replaceScene(Node* scene) { replaceScene(scene, 0.f); }
+
+void Director::replaceScene(Node* scene, float fadeSeconds) {
+    FW_ASSERT(scene != nullptr, "replaceScene of null");
+    if (fadeSeconds < 0) fadeSeconds = 0;
+    scene->retain();
+    if (m_fading) {
+        // Kept for the end of the running fade; a later request replaces an earlier one.
+        if (m_queuedScene) m_queuedScene->release();
+        m_queuedScene = scene;
+        m_queuedFade = fadeSeconds;
+        return;
+    }
+    if (m_nextScene) m_nextScene->release();
+    m_nextScene = scene;
+    m_fadeSeconds = fadeSeconds;
+    if (fadeSeconds > 0) {
+        m_fading = true;
+        m_fadeElapsed = 0;
+        m_swapped = false;
+        // Input is ignored while the fade runs: a finger that is down loses its touch now.
+        m_touchDispatcher.cancelAll();
+        m_touchActive = false;
+    }
+}
+
+bool Director::isTransitioning() const { return m_fading || m_nextScene != nullptr; }
+
+namespace {
+void swapScenes(Node*& running, Node*& next, TouchDispatcher& touches) {
+    Node* old = running;
+    Node* incoming = next;
+    next = nullptr;
+    running = incoming;
+    touches.cancelAll();
+    if (old) {
+        old->onExit();
+        old->cleanup();
+    }
+    if (incoming) incoming->onEnter();
+    if (old) old->release();
+}
+}  // namespace
+
+void Director::advanceTransition() {
+    if (!m_fading) {
+        if (m_nextScene) {
+            swapScenes(m_runningScene, m_nextScene, m_touchDispatcher);
+            m_touchActive = false;
+        }
+        return;
+    }
+    m_fadeElapsed += Scheduler::kFrameTime;
+    const double half = m_fadeSeconds / 2.0;
+    if (!m_swapped && m_fadeElapsed + kSnap >= half) {
+        m_swapped = true;
+        swapScenes(m_runningScene, m_nextScene, m_touchDispatcher);
+    }
+    if (m_fadeElapsed + kSnap >= m_fadeSeconds) {
+        m_fading = false;
+        m_fadeElapsed = 0;
+        if (m_queuedScene) {
+            Node* queued = m_queuedScene;
+            m_queuedScene = nullptr;
+            replaceScene(queued, m_queuedFade);
+            queued->release();  // replaceScene took its own reference
+            if (!m_fading) advanceTransition();  // an immediate replacement swaps in this frame too
+        }
+    }
+}
+
+// ----- pause, loop, end
+
+void Director::pause() { m_paused = true; }
+void Director::resume() { m_paused = false; }
+void Director::stopAnimation() { m_animating = false; }
+void Director::startAnimation() { m_animating = true; }
+void Director::end() { m_ended = true; }
+
+void Director::handleEvent(const InputEvent& e) {
+    switch (e.type) {
+        case InputEvent::Type::TouchDown:
+            if (m_fading || m_touchActive) return;  // one finger at a time
+            m_touch = Touch();
+            m_touch.id = e.touchId;
+            m_touch.location = m_touch.previousLocation = m_touch.startLocation = e.point;
+            m_touchActive = true;
+            m_touchDispatcher.touchBegan(m_touch);
+            return;
+        case InputEvent::Type::TouchMove:
+            if (!m_touchActive || e.touchId != m_touch.id) return;
+            m_touch.previousLocation = m_touch.location;
+            m_touch.location = e.point;
+            if (!m_fading) m_touchDispatcher.touchMoved(m_touch);
+            return;
+        case InputEvent::Type::TouchUp:
+        case InputEvent::Type::TouchCancel:
+            if (!m_touchActive || e.touchId != m_touch.id) return;
+            m_touchActive = false;
+            m_touch.previousLocation = m_touch.location;
+            m_touch.location = e.point;
+            if (m_fading) return;
+            if (e.type == InputEvent::Type::TouchUp)
+                m_touchDispatcher.touchEnded(m_touch);
+            else
+                m_touchDispatcher.touchCancelled(m_touch);
+            return;
+        case InputEvent::Type::Back:
+            if (!m_fading) m_touchDispatcher.backKey();
+            return;
+        case InputEvent::Type::Background:
+            m_touchDispatcher.cancelAll();
+            m_touchActive = false;
+            if (Application* app = Application::instance()) app->applicationDidEnterBackground();
+            return;
+        case InputEvent::Type::Foreground:
+            if (Application* app = Application::instance()) app->applicationWillEnterForeground();
+            return;
+        case InputEvent::Type::Quit:
+            end();
+            return;
+    }
+}
+
+void Director::drawScene(DrawList& out) {
+    if (m_runningScene) m_runningScene->visit(out, Affine::identity(), 1.f);
+    if (!m_fading || m_fadeSeconds <= 0) return;
+    // Black rises to full at the half, then falls back to nothing at the end.
+    const double half = m_fadeSeconds / 2.0;
+    double level = m_fadeElapsed < half ? m_fadeElapsed / half : (m_fadeSeconds - m_fadeElapsed) / half;
+    level = std::min(1.0, std::max(0.0, level));
+    DrawCommand quad;
+    quad.texture = nullptr;
+    const float w = m_designSize.width, h = m_designSize.height;
+    quad.corners[0] = Vec2(0, 0);
+    quad.corners[1] = Vec2(w, 0);
+    quad.corners[2] = Vec2(w, h);
+    quad.corners[3] = Vec2(0, h);
+    quad.uvs[0] = Vec2(0, 1);
+    quad.uvs[1] = Vec2(1, 1);
+    quad.uvs[2] = Vec2(1, 0);
+    quad.uvs[3] = Vec2(0, 0);
+    quad.color = Color4B(0, 0, 0, uint8_t(std::lround(level * 255.0)));
+    out.add(quad);
+}
+
+void Director::mainLoop() {
+    InputEvent e;
+    while (eventQueue().pop(e)) handleEvent(e);
+    if (m_animating) {
+        if (!m_paused) m_scheduler.tick(Scheduler::kFrameTime);
+        advanceTransition();
+        m_drawList.clear();
+        drawScene(m_drawList);
+        if (platform().renderer) platform().renderer->drawFrame(m_drawList);
+    }
+    AutoreleasePool::instance().drain();
+    if (platform().clock) platform().clock->frameDone();
+    ++m_frames;
+}
+
+void Director::reset() {
+    if (m_queuedScene) {
+        m_queuedScene->cleanup();
+        m_queuedScene->release();
+        m_queuedScene = nullptr;
+    }
+    if (m_nextScene) {
+        Node* next = m_nextScene;
+        m_nextScene = nullptr;
+        next->cleanup();
+        next->release();
+    }
+    if (m_runningScene) {
+        Node* running = m_runningScene;
+        m_runningScene = nullptr;
+        running->onExit();
+        running->cleanup();
+        running->release();
+    }
+    m_scheduler.unscheduleAll();
+    m_actionManager.removeAll();
+    m_touchDispatcher.removeAll();
+    AutoreleasePool::instance().drain();
+    // Objects released by the drain may have left timers or actions behind (nodes never on the stage).
+    m_scheduler.unscheduleAll();
+    m_actionManager.removeAll();
+    eventQueue().clear();
+    m_fading = false;
+    m_swapped = false;
+    m_fadeSeconds = 0;
+    m_fadeElapsed = 0;
+    m_queuedFade = 0;
+    m_paused = false;
+    m_animating = true;
+    m_ended = false;
+    m_frames = 0;
+    m_drawList.clear();
+    m_touch = Touch();
+    m_touchActive = false;
+}
+
+}  // namespace fw
