@@ -1,0 +1,241 @@
+// The built executable driven by scripts, as tests and tools use it: the sample scene, the state dump,
+// the store across runs, the exit statuses and the screenshot.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "fw/Ref.h"
+#include "fw/Texture.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const std::string kBinary = QV_BINARY_DIR "/quorvantile";
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+class Automation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::temp_directory_path() / ("qv_automation_" + std::to_string(::getpid()) + "_" + info->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        ASSERT_TRUE(fs::exists(kBinary)) << kBinary << " is not built";
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Runs the executable with `args` (already quoted as needed) and a script text; returns its exit status.
+    int run(const std::string& args, const std::string& script = {}) {
+        std::string command = quote(kBinary) + " " + args;
+        if (!script.empty()) {
+            std::ofstream(m_dir / "script.txt") << script;
+            command += " --script " + quote((m_dir / "script.txt").string());
+        }
+        command += " >" + quote((m_dir / "stdout.txt").string()) + " 2>" + quote((m_dir / "stderr.txt").string());
+        int status = std::system(command.c_str());
+        m_stdout = readFile(m_dir / "stdout.txt");
+        m_stderr = readFile(m_dir / "stderr.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    json dump(const std::string& name = "dump.json") {
+        std::string text = readFile(m_dir / name);
+        json j = json::parse(text, nullptr, false);
+        EXPECT_FALSE(j.is_discarded()) << "not JSON: " << text.substr(0, 200);
+        return j;
+    }
+    std::string path(const std::string& name) const { return quote((m_dir / name).string()); }
+
+    fs::path m_dir;
+    std::string m_stdout, m_stderr;
+};
+
+// The records of an audio or bridge list whose field `key` equals `value`.
+std::vector<json> where(const json& list, const std::string& key, const std::string& value) {
+    std::vector<json> out;
+    for (const json& r : list)
+        if (r.value(key, "") == value) out.push_back(r);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Automation, SampleSessionIsScriptedAndDumped) {
+    std::string script =
+        "# two taps on the button, then a touch that slides off it\n"
+        "frames 10\n"
+        "tap 240 400\n"
+        "wait 0.5   # 30 frames\n"
+        "tap 200 380\n"
+        "frames 5\n"
+        "down 240 400\n"
+        "move 20 20\n"
+        "up 20 20\n"
+        "frames 5\n"
+        "dump " + (m_dir / "middle.json").string() + "\n"
+        "background\nframes 3\nforeground\nframes 3\n";
+    ASSERT_EQ(run("--headless --sample --data-dir " + path("data") + " --frames 7 --dump " + path("dump.json"), script),
+              0)
+        << m_stderr;
+    json mid = dump("middle.json");
+    json end = dump("dump.json");
+    EXPECT_EQ(mid["frame"], 10 + 1 + 30 + 1 + 5 + 5);
+    EXPECT_EQ(end["frame"], 52 + 3 + 3 + 7);
+    EXPECT_DOUBLE_EQ(end["time"].get<double>(), 65.0 / 60.0);
+    EXPECT_EQ(end["director"]["ended"], false);
+
+    // Two taps counted; the slide off the button activated nothing.
+    EXPECT_EQ(end["sample"]["taps"], 2);
+    EXPECT_EQ(end["store"]["sampleTaps"], 2);
+    std::vector<json> effects = where(end["audio"], "op", "playEffect");
+    ASSERT_EQ(effects.size(), 2u);
+    EXPECT_EQ(effects[0]["file"], "sample/click.wav");
+    // A tap's up is handled at the start of the frame after its down.
+    EXPECT_EQ(effects[0]["frame"], 11);
+    EXPECT_EQ(effects[1]["frame"], 42);
+    ASSERT_EQ(end["bridge"].size(), 2u);
+    EXPECT_EQ(end["bridge"][1], json::parse(R"({"frame": 42, "call": "CPP_sampleTapped", "args": [2]})"));
+    EXPECT_EQ(end["audio"][0], json::parse(R"({"frame": 0, "op": "playMusic", "file": "sample/music.ogg", "loop": true})"));
+    ASSERT_EQ(where(end["audio"], "op", "pauseMusic").size(), 1u);
+    ASSERT_EQ(where(end["audio"], "op", "resumeMusic").size(), 1u);
+    EXPECT_EQ(where(end["audio"], "op", "pauseMusic")[0]["frame"], 52);
+
+    // The node tree: the scene, the sample layer, its background, ball and menu.
+    const json& scene = end["scene"];
+    EXPECT_EQ(scene["type"], "Scene");
+    ASSERT_EQ(scene["children"].size(), 1u);
+    const json& layer = scene["children"][0];
+    EXPECT_EQ(layer["type"], "SampleLayer");
+    ASSERT_EQ(layer["children"].size(), 3u);
+    EXPECT_EQ(layer["children"][0]["image"], "sample/background");
+    EXPECT_EQ(layer["children"][0]["z"], -1);
+    const json& ball = layer["children"][1];
+    EXPECT_EQ(ball["image"], "sample/ball");
+    EXPECT_EQ(ball["tag"], 2);
+    EXPECT_EQ(layer["children"][2]["type"], "Menu");
+    // The ball moves 360 points in 2 s out and back; it is never at rest between the ends.
+    EXPECT_GT(ball["x"].get<double>(), 60.0);
+    EXPECT_LT(ball["x"].get<double>(), 420.0);
+    EXPECT_NE(mid["scene"]["children"][0]["children"][1]["x"], ball["x"]);
+
+    bool logged = false;
+    for (const json& line : end["log"]) logged |= line.get<std::string>().find("sample: button tapped (2)") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(Automation, StorePersistsInTheDataFolderAndTheClockStartIsKept) {
+    ASSERT_EQ(run("--headless --sample --data-dir " + path("data") + " --dump " + path("one.json"),
+                  "tap 240 400\nframes 2\n"),
+              0)
+        << m_stderr;
+    EXPECT_TRUE(fs::exists(m_dir / "data" / "quorvantile.store"));
+    ASSERT_EQ(run("--headless --sample --data-dir " + path("data") + " --dump " + path("two.json"),
+                  "tap 240 400\nframes 2\n"),
+              0)
+        << m_stderr;
+    EXPECT_EQ(dump("two.json")["store"]["sampleTaps"], 2);
+    // Without --data-dir a fresh folder is used every time.
+    ASSERT_EQ(run("--headless --sample --dump " + path("three.json"), "tap 240 400\nframes 2\n"), 0) << m_stderr;
+    EXPECT_EQ(dump("three.json")["store"]["sampleTaps"], 1);
+}
+
+TEST_F(Automation, BackEndsTheRunButLaterDumpsAreStillWritten) {
+    std::string script = "frames 5\nback\nframes 10\ndump " + (m_dir / "after.json").string() +
+                         "\ntap 240 400\nframes 100\n";
+    ASSERT_EQ(run("--headless --sample --frames 50 --dump -", script), 0) << m_stderr;
+    json after = dump("after.json");
+    json end = json::parse(m_stdout, nullptr, false);
+    ASSERT_FALSE(end.is_discarded()) << m_stdout.substr(0, 300);
+    EXPECT_EQ(after["director"]["ended"], true);
+    // The frame that handled the Back key was the last one run.
+    EXPECT_EQ(after["frame"], 6);
+    EXPECT_EQ(end["frame"], 6);
+    EXPECT_EQ(end["sample"]["taps"], 0);
+    EXPECT_EQ(where(end["audio"], "op", "stopMusic").size(), 1u);
+}
+
+TEST_F(Automation, BadScriptLineExitsWithTwoBeforeAnythingRuns) {
+    std::string script = "frames 5\ndump " + (m_dir / "early.json").string() + "\ntap 1 2\n\n\n# fine so far\njump 3\n";
+    EXPECT_EQ(run("--headless --sample --dump " + path("dump.json"), script), 2);
+    EXPECT_NE(m_stderr.find("script line 7: unknown command 'jump'"), std::string::npos) << m_stderr;
+    EXPECT_FALSE(fs::exists(m_dir / "early.json"));
+    EXPECT_FALSE(fs::exists(m_dir / "dump.json"));
+}
+
+TEST_F(Automation, CommandLineStatuses) {
+    struct Case {
+        std::string args;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"--headless --frames lots", 2, "", "--frames needs a number of frames"},
+        {"--headless --warp", 2, "", "unknown option '--warp'"},
+        {"--headless --script " + (m_dir / "missing.txt").string(), 2, "", "cannot read script"},
+        {"--version", 0, "quorvantile ", ""},
+        {"--help", 0, "--script FILE|-", ""},
+        {"--headless --sample --dump " + (m_dir / "no" / "such" / "d.json").string(), 1, "", "d.json"},
+    };
+    for (const Case& c : cases) {
+        int status = run(c.args);
+        if (c.status >= 0) {
+            EXPECT_EQ(status, c.status) << c.args << "\n" << m_stderr;
+        }
+        if (!c.out.empty()) {
+            EXPECT_NE(m_stdout.find(c.out), std::string::npos) << c.args << "\n" << m_stdout;
+        }
+        if (!c.err.empty()) {
+            EXPECT_NE(m_stderr.find(c.err), std::string::npos) << c.args << "\n" << m_stderr;
+        }
+    }
+}
+
+#if !__has_include("shell/Autoplay.h")
+TEST_F(Automation, AutoplayIsRefusedWhenNotBuiltIn) {
+    EXPECT_EQ(run("--headless --autoplay 1-3 --report " + path("report.json")), 2);
+    EXPECT_NE(m_stderr.find("autoplay not available in this build"), std::string::npos) << m_stderr;
+    EXPECT_FALSE(fs::exists(m_dir / "report.json"));
+}
+#endif
+
+TEST_F(Automation, ScreenshotShowsTheLastFrame) {
+    ASSERT_EQ(run("--headless --sample --frames 2 --screenshot " + path("shot.png"), "down 240 400\nframes 1\n"), 0)
+        << m_stderr;
+    std::string bytes = readFile(m_dir / "shot.png");
+    ASSERT_FALSE(bytes.empty());
+    fw::Texture* shot = fw::Texture::createFromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), "shot.png");
+    ASSERT_NE(shot, nullptr);
+    shot->retain();
+    ASSERT_EQ(shot->width(), 480);
+    ASSERT_EQ(shot->height(), 800);
+    auto at = [&](int x, int yDesign) {
+        const uint8_t* p = &shot->pixels()[(size_t(800 - 1 - yDesign) * 480 + size_t(x)) * 4];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    // The button is pressed (the finger is still down): its darker face.
+    EXPECT_EQ(at(240, 400), (std::vector<int>{160, 160, 160}));
+    // The background is the blue gradient, never black.
+    std::vector<int> bg = at(20, 100);
+    EXPECT_GT(bg[2], 60);
+    EXPECT_LT(bg[0], bg[2]);
+    shot->release();
+}
