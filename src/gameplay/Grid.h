@@ -21,6 +21,13 @@ struct RowCol {
     bool operator!=(const RowCol& o) const { return !(*this == o); }
 };
 
+// For test failure messages: "(row, col)".
+template <class Stream>
+Stream& operator<<(Stream& os, const RowCol& rc) {
+    os << "(" << rc.row << ", " << rc.col << ")";
+    return os;
+}
+
 namespace grid {
 constexpr int kRows = 20;
 constexpr int kCols = 9;
