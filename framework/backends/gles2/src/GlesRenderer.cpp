@@ -269,14 +269,17 @@ void GlesRenderer::drawFrame(const DrawList& list) {
     if (m_frameCounter % kEvictEveryFrames == 0) evictUnused();
 
     // Keep the list (and its textures alive) for the next comparison.
+    // The new references are taken before the old ones go: `list` may be m_lastList itself (a redraw of
+    // an exposed window), and its textures must not be freed on the way.
     if (m_skipUnchanged) {
-        m_lastList = list;
-        m_lastTextures.clear();
+        std::vector<RefPtr<Texture>> textures;
         const Texture* previous = nullptr;
         for (const DrawCommand& c : list.commands()) {
-            if (c.texture && c.texture != previous) m_lastTextures.emplace_back(const_cast<Texture*>(c.texture));
+            if (c.texture && c.texture != previous) textures.emplace_back(const_cast<Texture*>(c.texture));
             previous = c.texture;
         }
+        if (&list != &m_lastList) m_lastList = list;
+        m_lastTextures.swap(textures);
     }
     m_dirty = false;
     m_frameDrawn = true;
@@ -330,6 +333,14 @@ void GlesRenderer::drawBatches() {
     glDisableVertexAttribArray(kPosition);
     glDisableVertexAttribArray(kTexCoord);
     glDisableVertexAttribArray(kColor);
+}
+
+std::string GlesRenderer::contextDescription() {
+    auto text = [](GLenum what) {
+        const GLubyte* s = glGetString(what);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    return text(GL_VERSION) + " (" + text(GL_RENDERER) + ")";
 }
 
 // ----- [readback]

@@ -67,6 +67,9 @@ public:
     bool usable() const { return !m_broken; }
     const DrawList& lastDrawList() const { return m_lastList; }
 
+    // The current context's version and renderer, for one log line at start.
+    static std::string contextDescription();
+
     // Reads the framebuffer (call before presenting it): RGBA rows top to bottom, viewport-sized.
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
 

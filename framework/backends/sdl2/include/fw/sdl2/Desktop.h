@@ -1,0 +1,37 @@
+// The desktop window: SDL2 for the window, its events and the GL context, SDL2_mixer for sound, the
+// shared GLES2 renderer for drawing.
+//
+// - A 480 x 800 window, resizable; the design is stretched over all of it (exact fit). F11 toggles
+//   fullscreen.
+// - The mouse is one finger (press, drag, release); touch screens give their fingers; Escape and the
+//   Android back key are the Back key.
+// - Minimised or hidden is the background, restored or shown again the foreground; closing the window
+//   ends the game.
+// - 60 frames a second without busy-waiting: vsync where the display gives it, otherwise a sleep to the
+//   next frame. The game's frame time is 1/60 s whatever happens. A frame whose draw list equals the one
+//   shown last is neither drawn nor presented again.
+// - No audio device: one warning line and the game runs silent.
+// - The store lives in $XDG_DATA_HOME/quorvantile (default ~/.local/share/quorvantile) unless --data-dir
+//   names another folder.
+//
+// Automation (--script, --frames, --dump, --screenshot): the same contract as the headless runner, in a
+// real window at 60 frames a second. In such a run the clock is the virtual one (exactly 1/60 s a frame
+// from --clock-start), so a scripted desktop run plays the same game as the same headless run, sound and
+// host calls are recorded for the dump, and the program ends when the script and its extra frames are
+// done. The screenshot is the last frame drawn by the GL renderer, read back from the framebuffer.
+#pragma once
+
+#include <functional>
+
+#include "fw/Platform.h"
+#include "fw/headless/Automation.h"
+
+namespace fw::sdl2 {
+
+// Returns the exit status: 0 on success, 2 on a bad script (nothing runs then), 1 when no window could
+// be opened, the application did not launch or a dump or screenshot could not be written.
+// `afterLaunch` (may be empty) runs once right after the application launched.
+int runDesktop(const fw::headless::RunOptions& options, const std::function<fw::Application*()>& makeApp,
+               const std::function<void()>& afterLaunch);
+
+}  // namespace fw::sdl2

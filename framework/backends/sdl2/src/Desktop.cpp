@@ -1,0 +1,245 @@
+// The desktop run: set-up, the frame loop, automation outputs and the orderly teardown.
+//
+//   [setup]     SDL, the window and its context, the renderer, sound, clock, host, store
+//   [loop]      window events, the script, one director frame, present when drawn, sleep to the next frame
+//   [outputs]   the state dump and the screenshot read back from the framebuffer
+#include "fw/sdl2/Desktop.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "DesktopDevices.h"
+#include "GlWindow.h"
+#include "Input.h"
+#include "MixerAudio.h"
+#include "fw/Director.h"
+#include "fw/Files.h"
+#include "fw/Log.h"
+#include "fw/Store.h"
+#include "fw/gles2/GlesRenderer.h"
+#include "fw/headless/Rasterizer.h"
+#include "fw/headless/Recording.h"
+
+namespace fw::sdl2 {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// ----- [setup]
+
+// The store's medium in the data folder, or null (memory only) with one log line when the folder cannot
+// be used.
+std::shared_ptr<StoreMedium> openStore(const std::string& requested) {
+    std::string folder = requested.empty() ? defaultDataFolder() : requested;
+    if (folder.empty()) {
+        fw::log("desktop: no home folder for the store; progress is kept only while the game runs");
+        return nullptr;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder)) {
+        fw::log("desktop: cannot use '%s' as the data folder (%s); progress is kept only while the game runs",
+                folder.c_str(), ec ? ec.message().c_str() : "not a folder");
+        return nullptr;
+    }
+    return std::make_shared<FileStoreMedium>(folder);
+}
+
+// Seconds since the epoch, for the start-up measurement of bench/desktop_cpu.sh.
+double epochSeconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// ----- [outputs]
+
+// Draws `list` once more through the GL renderer and writes what the framebuffer holds.
+bool writeScreenshot(gles2::GlesRenderer& renderer, const std::string& path) {
+    Director& director = Director::instance();
+    DrawList list;
+    if (director.frameCount() > 0) list = director.lastDrawList();
+    else director.drawScene(list);  // no frame ran yet: what stands on the stage now
+    renderer.markDirty();
+    renderer.drawFrame(list);
+    headless::Image image;
+    if (!renderer.frameDrawn() || !renderer.readPixels(image.rgba, image.width, image.height)) {
+        fw::log("desktop: no screenshot: the frame could not be drawn");
+        return false;
+    }
+    return headless::writePng(image, path);
+}
+
+struct Session {
+    GlWindow window;
+    std::shared_ptr<gles2::GlesRenderer> renderer;
+    std::shared_ptr<MixerAudio> mixer;
+};
+
+}  // namespace
+
+int runDesktop(const fw::headless::RunOptions& options, const std::function<fw::Application*()>& makeApp,
+               const std::function<void()>& afterLaunch) {
+    // The whole script is checked before anything runs.
+    headless::Script script;
+    if (!options.scriptPath.empty()) {
+        std::string error;
+        if (!headless::Script::load(options.scriptPath, script, error)) {
+            std::fprintf(stderr, "quorvantile: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    const bool automation = !options.scriptPath.empty() || options.frames > 0 || !options.dumpPath.empty() ||
+                            !options.screenshotPath.empty();
+    const bool reportFirstFrame = std::getenv("QV_REPORT_FIRST_FRAME") != nullptr;
+
+    // Mouse presses are the mouse's own; fingers come as finger events.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        fw::log("desktop: cannot start SDL video (%s); run with --headless where there is no display",
+                SDL_GetError());
+        return 1;
+    }
+
+    int status = 0;
+    {
+        Session session;
+        if (!session.window.open("Quorvantile", 480, 800)) {
+            SDL_Quit();
+            return 1;
+        }
+        fw::log("desktop: %s context, %s", session.window.contextKind().c_str(),
+                gles2::GlesRenderer::contextDescription().c_str());
+        session.renderer = std::make_shared<gles2::GlesRenderer>();
+        session.renderer->setSkipUnchanged(true);
+        int drawableW = 0, drawableH = 0;
+        session.window.drawableSize(drawableW, drawableH);
+        session.renderer->setViewport(drawableW, drawableH);
+        session.mixer = MixerAudio::open();
+
+        Platform p;
+        p.name = "sdl2";
+        p.surfaceSize = Size(float(drawableW), float(drawableH));
+        p.renderer = session.renderer;
+        if (automation) {
+            // A scripted run plays the same game as the same headless run: virtual time, recorded sound
+            // and host calls.
+            p.clock = std::make_shared<VirtualClock>(options.clockStart);
+            p.audio = std::make_shared<headless::RecordingAudio>(session.mixer);
+            p.hostBridge = std::make_shared<headless::RecordingHostBridge>(std::make_shared<NoHostBridge>());
+        } else {
+            p.clock = std::make_shared<RealClock>();
+            p.audio = session.mixer;
+            p.hostBridge = std::make_shared<NoHostBridge>();
+        }
+        p.storeMedium = openStore(options.dataDir);
+        setPlatform(p);
+        Store::instance().load();
+        if (!options.resources.empty()) setResourceRoot(options.resources);
+
+        Director& director = Director::instance();
+        std::unique_ptr<Application> app(makeApp ? makeApp() : nullptr);
+        if (!app || !app->run()) {
+            fw::log("the application did not launch");
+            status = 1;
+        } else {
+            if (afterLaunch) afterLaunch();
+            session.renderer->setDesignSize(director.getWinSize());
+
+            // ----- [loop]
+            const auto period = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / 60));
+            auto next = SteadyClock::now();
+            headless::ScriptPlayer player(std::move(script));
+            int pending = 0;
+            bool scriptDone = false;
+            int extraFrames = options.frames;
+            bool presentedOnce = false;
+            InputTranslator input;
+            std::vector<InputEvent> events;
+            for (;;) {
+                WindowRequests requests;
+                events.clear();
+                SDL_Event e;
+                while (SDL_PollEvent(&e)) input.translate(e, session.window.windowSize(), director.getWinSize(), events, requests);
+                for (const InputEvent& ev : events) eventQueue().push(ev);
+                if (requests.toggleFullscreen) session.window.toggleFullscreen();
+                if (requests.resized) {
+                    session.window.drawableSize(drawableW, drawableH);
+                    session.renderer->setViewport(drawableW, drawableH);
+                    platform().surfaceSize = Size(float(drawableW), float(drawableH));
+                }
+                if (requests.exposed) session.renderer->markDirty();
+                if (requests.quit) {
+                    InputEvent quit;
+                    quit.type = InputEvent::Type::Quit;
+                    eventQueue().push(quit);
+                } else if (automation) {
+                    if (!scriptDone && pending == 0) {
+                        int n = player.feed();
+                        if (n < 0) scriptDone = true;
+                        else pending = n;
+                    }
+                    if (scriptDone) {
+                        if (extraFrames == 0) break;
+                        --extraFrames;
+                    } else {
+                        --pending;
+                    }
+                }
+
+                uint64_t drawnBefore = session.renderer->framesDrawn();
+                director.mainLoop();
+                // A stopped director draws nothing; an exposed window still needs its picture back.
+                if (session.renderer->framesDrawn() == drawnBefore && requests.exposed)
+                    session.renderer->drawFrame(session.renderer->lastDrawList());
+                if (session.renderer->framesDrawn() != drawnBefore) {
+                    session.window.swap();
+                    if (!presentedOnce && reportFirstFrame)
+                        std::fprintf(stderr, "first frame presented at %.6f\n", epochSeconds());
+                    presentedOnce = true;
+                }
+                if (requests.quit || director.isEnded()) break;
+
+                // Sleep to the next frame; after a long stall (a debugger, a suspended laptop) start afresh
+                // rather than racing to catch up.
+                next += period;
+                auto now = SteadyClock::now();
+                if (now < next) std::this_thread::sleep_until(next);
+                else if (now - next > 4 * period) next = now;
+            }
+
+            // ----- [outputs]
+            if (automation) {
+                // Once the game has ended no more frames run, but the rest of the script's dumps are written.
+                while (!scriptDone && player.feed() >= 0) {
+                }
+                if (!player.ok()) status = 1;
+                if (!options.dumpPath.empty() && !headless::writeStateDump(options.dumpPath)) status = 1;
+                if (!options.screenshotPath.empty() && !writeScreenshot(*session.renderer, options.screenshotPath))
+                    status = 1;
+            }
+        }
+
+        // Teardown: the game first, then the devices it used, then the GL objects while the context lives.
+        director.reset();
+        app.reset();
+        Platform none;
+        none.name = "sdl2";
+        setPlatform(none);
+        session.renderer->releaseDeviceObjects();
+        session.renderer.reset();
+        session.mixer.reset();
+        session.window.close();
+    }
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace fw::sdl2

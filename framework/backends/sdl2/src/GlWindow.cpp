@@ -1,0 +1,101 @@
+// The SDL window and its GL context (see GlWindow.h).
+#include "GlWindow.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fw/Log.h"
+
+namespace fw::sdl2 {
+
+namespace {
+
+struct ContextChoice {
+    const char* kind;
+    int profile;
+    int major, minor;
+};
+
+const ContextChoice kGles2{"OpenGL ES 2.0", SDL_GL_CONTEXT_PROFILE_ES, 2, 0};
+const ContextChoice kGl21{"OpenGL 2.1", 0, 2, 1};
+
+void setAttributes(const ContextChoice& c) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, c.profile);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, c.major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, c.minor);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+}  // namespace
+
+GlWindow::~GlWindow() { close(); }
+
+bool GlWindow::open(const char* title, int width, int height) {
+    std::vector<ContextChoice> choices{kGles2, kGl21};
+    if (const char* forced = std::getenv("QV_GL_CONTEXT")) {
+        if (std::strcmp(forced, "gl") == 0) choices = {kGl21};
+        else if (std::strcmp(forced, "gles") == 0) choices = {kGles2};
+    }
+    std::string failures;
+    for (const ContextChoice& choice : choices) {
+        setAttributes(choice);
+        m_window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (m_window) m_context = SDL_GL_CreateContext(m_window);
+        if (m_context) {
+            m_kind = choice.kind;
+            break;
+        }
+        failures += std::string(failures.empty() ? "" : "; ") + choice.kind + ": " + SDL_GetError();
+        if (m_window) SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+    }
+    if (!m_context) {
+        fw::log("desktop: cannot open a window with a GL context (%s)", failures.c_str());
+        return false;
+    }
+    SDL_GL_MakeCurrent(m_window, m_context);
+    // Vsync where the display has it; the frame loop sleeps to the next frame in any case.
+    m_vsync = SDL_GL_SetSwapInterval(1) == 0;
+    return true;
+}
+
+void GlWindow::close() {
+    if (m_context) SDL_GL_DeleteContext(m_context);
+    if (m_window) SDL_DestroyWindow(m_window);
+    m_context = nullptr;
+    m_window = nullptr;
+}
+
+Size GlWindow::windowSize() const {
+    int w = 0, h = 0;
+    if (m_window) SDL_GetWindowSize(m_window, &w, &h);
+    return Size(float(w), float(h));
+}
+
+void GlWindow::drawableSize(int& width, int& height) const {
+    width = height = 0;
+    if (m_window) SDL_GL_GetDrawableSize(m_window, &width, &height);
+}
+
+void GlWindow::toggleFullscreen() {
+    if (!m_window) return;
+    bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        fw::log("desktop: cannot switch fullscreen: %s", SDL_GetError());
+}
+
+void GlWindow::swap() {
+    if (m_window) SDL_GL_SwapWindow(m_window);
+}
+
+}  // namespace fw::sdl2

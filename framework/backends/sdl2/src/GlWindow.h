@@ -1,0 +1,41 @@
+// The SDL window and its GL context.
+//
+// An OpenGL ES 2.0 context is asked for first; where the system cannot give one, a desktop GL 2.1
+// context, of which the renderer uses only the ES 2.0 subset. QV_GL_CONTEXT=gl or =gles picks one of the
+// two outright (to check both paths on one machine).
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "fw/Types.h"
+
+namespace fw::sdl2 {
+
+class GlWindow {
+public:
+    GlWindow() = default;
+    ~GlWindow();
+    GlWindow(const GlWindow&) = delete;
+    GlWindow& operator=(const GlWindow&) = delete;
+
+    // False with one log line when neither context could be made.
+    bool open(const char* title, int width, int height);
+    void close();
+
+    Size windowSize() const;   // in the units of mouse coordinates
+    void drawableSize(int& width, int& height) const;  // pixels
+    void toggleFullscreen();
+    void swap();
+    bool vsync() const { return m_vsync; }
+    const std::string& contextKind() const { return m_kind; }
+
+private:
+    SDL_Window* m_window = nullptr;
+    SDL_GLContext m_context = nullptr;
+    bool m_vsync = false;
+    std::string m_kind;
+};
+
+}  // namespace fw::sdl2

@@ -1,0 +1,79 @@
+// SDL2_mixer sound (see MixerAudio.h).
+#include "MixerAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "fw/Files.h"
+#include "fw/Log.h"
+
+namespace fw::sdl2 {
+
+std::shared_ptr<MixerAudio> MixerAudio::open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        fw::log("warning: no audio device (%s); the game runs silent", SDL_GetError());
+        return nullptr;
+    }
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);  // WAV needs no decoder library
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        fw::log("warning: no audio device (%s); the game runs silent", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    Mix_AllocateChannels(16);
+    return std::shared_ptr<MixerAudio>(new MixerAudio());
+}
+
+MixerAudio::~MixerAudio() {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    if (m_music) Mix_FreeMusic(m_music);
+    for (auto& [file, chunk] : m_effects)
+        if (chunk) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MixerAudio::playMusic(const std::string& file, bool loop) {
+    stopMusic();
+    std::string path = resourcePath(file);
+    m_music = path.empty() ? nullptr : Mix_LoadMUS(path.c_str());
+    if (!m_music) {
+        fw::log("audio: cannot play music '%s': %s", file.c_str(), path.empty() ? "refused name" : Mix_GetError());
+        return;
+    }
+    if (Mix_PlayMusic(m_music, loop ? -1 : 1) != 0) fw::log("audio: cannot play music '%s': %s", file.c_str(), Mix_GetError());
+}
+
+void MixerAudio::stopMusic() {
+    Mix_HaltMusic();
+    if (m_music) Mix_FreeMusic(m_music);
+    m_music = nullptr;
+}
+
+void MixerAudio::pauseMusic() { Mix_PauseMusic(); }
+
+void MixerAudio::resumeMusic() { Mix_ResumeMusic(); }
+
+Mix_Chunk* MixerAudio::effect(const std::string& file) {
+    auto it = m_effects.find(file);
+    if (it != m_effects.end()) return it->second;
+    std::string path = resourcePath(file);
+    Mix_Chunk* chunk = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
+    if (!chunk)
+        fw::log("audio: cannot load effect '%s': %s", file.c_str(), path.empty() ? "refused name" : Mix_GetError());
+    m_effects[file] = chunk;
+    return chunk;
+}
+
+void MixerAudio::playEffect(const std::string& file) {
+    Mix_Chunk* chunk = effect(file);
+    // Every channel busy: the effect is dropped, as a crowded mixer would.
+    if (chunk) Mix_PlayChannel(-1, chunk, 0);
+}
+
+void MixerAudio::stopAllEffects() { Mix_HaltChannel(-1); }
+
+}  // namespace fw::sdl2
