@@ -1,6 +1,7 @@
 // The sample application (see SampleScene.h).
 #include "SampleScene.h"
 
+#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
@@ -54,7 +55,7 @@ bool SampleLayer::init() {
     if (!fw::Layer::init()) return false;
     fw::Size size = fw::Director::instance().getWinSize();
 
-    // A vertical gradient from deep blue (bottom) to teal (top), stretched over the screen.
+    // A vertical gradient from deep blue at the top to green at the bottom, stretched over the screen.
     fw::Sprite* background = makeSprite(makeFrame("sample/background", 2, 16, [](int, int y) {
         return fw::Color4B(uint8_t(20 + y * 4), uint8_t(40 + y * 8), uint8_t(120 - y * 2), 255);
     }));
@@ -99,7 +100,11 @@ void SampleLayer::onEnter() {
     fw::Layer::onEnter();
     fw::Audio::playBackgroundMusic("sample/music.ogg", true);
     m_taps = fw::Store::instance().getInt("sampleTaps", 0);
-    fw::registerDumpSection("sample", [this]() { return "{\"taps\": " + std::to_string(m_taps) + "}"; });
+    fw::registerDumpSection("sample", [this]() {
+        char wall[32];
+        std::snprintf(wall, sizeof wall, "%.6f", fw::platform().clock ? fw::platform().clock->wallSeconds() : 0.0);
+        return "{\"taps\": " + std::to_string(m_taps) + ", \"wallClock\": " + wall + "}";
+    });
 }
 
 void SampleLayer::onExit() {

@@ -5,7 +5,7 @@
 //   the button (centre 240, 400; 200 x 100 points) counts taps: each tap plays "sample/click.wav", writes
 //   the count to the store key "sampleTaps" (flushed at once) and calls the host's CPP_sampleTapped(count);
 //   the Back key ends the application; leaving the foreground pauses the music, returning resumes it.
-//   The "sample" block of the state dump holds {taps}.
+//   The "sample" block of the state dump holds {taps, wallClock} (the clock's wall time in seconds).
 #pragma once
 
 #include "fw/Layer.h"

@@ -157,6 +157,9 @@ TEST_F(Automation, StorePersistsInTheDataFolderAndTheClockStartIsKept) {
     // Without --data-dir a fresh folder is used every time.
     ASSERT_EQ(run("--headless --sample --dump " + path("three.json"), "tap 240 400\nframes 2\n"), 0) << m_stderr;
     EXPECT_EQ(dump("three.json")["store"]["sampleTaps"], 1);
+    EXPECT_DOUBLE_EQ(dump("three.json")["sample"]["wallClock"].get<double>(), 1700000000.0 + 3.0 / 60.0);
+    ASSERT_EQ(run("--headless --sample --clock-start 1000 --frames 60 --dump " + path("four.json")), 0) << m_stderr;
+    EXPECT_DOUBLE_EQ(dump("four.json")["sample"]["wallClock"].get<double>(), 1001.0);
 }
 
 TEST_F(Automation, BackEndsTheRunButLaterDumpsAreStillWritten) {
