@@ -1,0 +1,173 @@
+// Textures: decoding, encrypted files, the cache and the key.
+#include <gtest/gtest.h>
+
+#include "Crypt.h"
+#include "framework/fixtures/TestFiles.h"
+#include "fw/Files.h"
+#include "fw/Texture.h"
+
+namespace {
+
+// A 3x2 picture with a half-transparent pixel, to see that alpha stays straight.
+std::vector<uint8_t> samplePixels() {
+    return {255, 0,   0,   255, 0,  255, 0,  255, 0,   0,   255, 255,
+            200, 100, 50,  128, 10, 20,  30, 0,   255, 255, 255, 255};
+}
+
+class TextureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int i = 0; i < 4; ++i) fw::setTextureKeyPart(i, kKey[i]);
+    }
+    void TearDown() override {
+        fw::TextureCache::instance().removeAll();
+        for (int i = 0; i < 4; ++i) fw::setTextureKeyPart(i, 0);
+    }
+    static constexpr uint32_t kKey[4] = {0x01234567u, 0x89abcdefu, 0xfedcba98u, 0x76543210u};
+};
+
+}  // namespace
+
+TEST(Crypt, XteaKnownAnswer) {
+    // The published test vector: key 00010203 04050607 08090a0b 0c0d0e0f, plain 41424344 45464748.
+    const uint32_t key[4] = {0x00010203u, 0x04050607u, 0x08090a0bu, 0x0c0d0e0fu};
+    uint32_t v[2] = {0x41424344u, 0x45464748u};
+    fw::crypt::xteaEncryptBlock(v, key);
+    EXPECT_EQ(v[0], 0x497df3d0u);
+    EXPECT_EQ(v[1], 0x72612cb5u);
+}
+
+TEST(Crypt, RoundTripAndLayout) {
+    const uint32_t key[4] = {1, 2, 3, 4};
+    for (size_t n : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9), size_t(1000)}) {
+        std::vector<uint8_t> plain(n);
+        for (size_t i = 0; i < n; ++i) plain[i] = uint8_t(i * 31 + 7);
+        auto enc = fw::crypt::encryptTexture(plain.data(), plain.size(), key);
+        ASSERT_EQ(enc.size(), 12 + n);
+        EXPECT_EQ(std::string(enc.begin(), enc.begin() + 8), "QVTXENC1");
+        EXPECT_EQ(uint32_t(enc[8] | enc[9] << 8 | enc[10] << 16 | enc[11] << 24), uint32_t(n));
+        if (n >= 8) {
+            EXPECT_NE(std::vector<uint8_t>(enc.begin() + 12, enc.end()), plain);
+        }
+        std::vector<uint8_t> back;
+        ASSERT_TRUE(fw::crypt::decryptTexture(enc.data(), enc.size(), key, back));
+        EXPECT_EQ(back, plain);
+        if (n > 0) {
+            EXPECT_FALSE(fw::crypt::decryptTexture(enc.data(), enc.size() - 1, key, back));  // truncated
+            enc.push_back(0);
+            EXPECT_FALSE(fw::crypt::decryptTexture(enc.data(), enc.size(), key, back));  // trailing bytes
+        }
+    }
+}
+
+TEST_F(TextureTest, DecodesPngWithStraightAlpha) {
+    auto png = fwtest::encodePng(3, 2, samplePixels());
+    fwtest::LogCapture log;
+    fw::Texture* t = fw::Texture::createFromBytes(png, "sample.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width(), 3);
+    EXPECT_EQ(t->height(), 2);
+    EXPECT_EQ(t->pixels(), samplePixels());
+    EXPECT_EQ(t->name(), "sample.png");
+    EXPECT_EQ(log.count(), 0u);
+}
+
+TEST_F(TextureTest, DecodesJpegToOpaqueRgba) {
+    std::vector<uint8_t> rgb(16 * 8 * 3, 0);
+    for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = 200;  // red
+    auto jpg = fwtest::encodeJpeg(16, 8, rgb);
+    fw::Texture* t = fw::Texture::createFromBytes(jpg, "photo.jpg");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width(), 16);
+    EXPECT_EQ(t->height(), 8);
+    ASSERT_EQ(t->pixels().size(), 16u * 8u * 4u);
+    EXPECT_NEAR(t->pixels()[0], 200, 6);
+    EXPECT_NEAR(t->pixels()[1], 0, 6);
+    EXPECT_EQ(t->pixels()[3], 255);
+}
+
+TEST_F(TextureTest, EncryptedFilesNeedTheKey) {
+    auto png = fwtest::encodePng(3, 2, samplePixels());
+    auto enc = fw::crypt::encryptTexture(png.data(), png.size(), kKey);
+
+    fw::Texture* t = fw::Texture::createFromBytes(enc, "secret.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->pixels(), samplePixels());
+
+    auto truncated = enc;
+    truncated.resize(truncated.size() - 5);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        uint32_t key0;
+    };
+    const Case cases[] = {{"wrong key", enc, kKey[0] ^ 1u}, {"truncated", truncated, kKey[0]},
+                          {"header only", std::vector<uint8_t>(enc.begin(), enc.begin() + 8), kKey[0]}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fw::setTextureKeyPart(0, c.key0);
+        fwtest::LogCapture log;
+        EXPECT_EQ(fw::Texture::createFromBytes(c.bytes, "secret.png"), nullptr);
+        ASSERT_EQ(log.count(), 1u) << log.joined();
+        EXPECT_NE(log.lines()[0].find("secret.png"), std::string::npos);
+    }
+}
+
+TEST_F(TextureTest, DamagedBytesGiveNullAndOneLine) {
+    auto png = fwtest::encodePng(3, 2, samplePixels());
+    std::vector<uint8_t> cut(png.begin(), png.begin() + long(png.size() / 2));
+    // A PNG header that claims an enormous picture.
+    std::vector<uint8_t> huge = png;
+    huge[16] = 0x7f;  // width's high byte
+    const std::vector<uint8_t> cases[] = {{}, {1, 2, 3}, cut, huge};
+    for (const auto& bytes : cases) {
+        fwtest::LogCapture log;
+        EXPECT_EQ(fw::Texture::createFromBytes(bytes, "broken.png"), nullptr);
+        ASSERT_EQ(log.count(), 1u);
+        EXPECT_NE(log.lines()[0].find("broken.png"), std::string::npos);
+    }
+}
+
+TEST_F(TextureTest, CacheLoadsOnceAndLogsMissingFiles) {
+    fwtest::TempDir dir;
+    fwtest::writeBytes(dir.file("pics/a.png"), fwtest::encodePng(3, 2, samplePixels()));
+    fw::setResourceRoot(dir.path());
+    fw::TextureCache& cache = fw::TextureCache::instance();
+
+    fw::Texture* a = cache.addImage("pics/a.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(cache.addImage("pics/a.png"), a);
+    EXPECT_EQ(cache.get("pics/a.png"), a);
+    EXPECT_EQ(cache.all().size(), 1u);
+
+    fwtest::LogCapture log;
+    EXPECT_EQ(cache.addImage("pics/none.png"), nullptr);
+    ASSERT_EQ(log.count(), 1u);
+    EXPECT_EQ(log.lines()[0], "image not found: pics/none.png");
+
+    std::string error;
+    EXPECT_EQ(cache.loadImage("pics/none.png", error), nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(log.count(), 1u);  // the quiet variant leaves the logging to its caller
+
+    int before = a->referenceCount();
+    a->retain();
+    cache.removeAll();
+    EXPECT_EQ(a->referenceCount(), before);  // the cache's reference went away
+    EXPECT_EQ(cache.get("pics/a.png"), nullptr);
+    a->release();
+}
+
+TEST_F(TextureTest, IdsAreUnique) {
+    fw::Texture* a = fw::Texture::createFromPixels(1, 1, {0, 0, 0, 0}, "a");
+    fw::Texture* b = fw::Texture::createFromPixels(1, 1, {0, 0, 0, 0}, "b");
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->id(), b->id());
+    EXPECT_NE(a->id(), 0u);
+}
+
+TEST_F(TextureTest, KeyParts) {
+    fw::setTextureKeyPart(2, 0xdeadbeefu);
+    EXPECT_EQ(fw::getTextureKeyPart(2), 0xdeadbeefu);
+    EXPECT_EQ(fw::getTextureKeyPart(3), kKey[3]);
+}
