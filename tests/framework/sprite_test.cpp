@@ -22,7 +22,10 @@ fw::Color4B texelAt(const fw::Texture& t, fw::Vec2 uv, fw::Vec2 inward) {  // in
 
 class SpriteTest : public ::testing::Test {
 protected:
-    void SetUp() override { fw::setResourceRoot(fwtest::kFixtures); }
+    void SetUp() override {
+        fw::setResourceRoot(fwtest::kFixtures);
+        TearDown();  // whatever earlier tests left in the caches
+    }
     void TearDown() override {
         fw::SpriteFrameCache::instance().removeAll();
         fw::TextureCache::instance().removeAll();
