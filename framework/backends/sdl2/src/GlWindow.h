@@ -20,8 +20,9 @@ public:
     GlWindow(const GlWindow&) = delete;
     GlWindow& operator=(const GlWindow&) = delete;
 
-    // False with one log line when neither context could be made.
-    bool open(const char* title, int width, int height);
+    // False with one log line when neither context could be made. A hidden window (for tests) is never
+    // shown, but its framebuffer can still be drawn and read.
+    bool open(const char* title, int width, int height, bool hidden = false);
     void close();
 
     Size windowSize() const;   // in the units of mouse coordinates

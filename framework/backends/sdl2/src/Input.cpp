@@ -12,7 +12,7 @@ Vec2 windowToDesign(float x, float y, Size windowSize, Size design) {
 
 namespace {
 
-InputEvent makeTouch(InputEvent::Type type, Vec2 point) {
+InputEvent touch(InputEvent::Type type, Vec2 point) {
     InputEvent e;
     e.type = type;
     e.point = point;
@@ -27,11 +27,6 @@ InputEvent lifecycle(InputEvent::Type type) {
 }
 
 }  // namespace
-
-InputEvent InputTranslator::touch(InputEvent::Type type, Vec2 point) {
-    m_last = point;
-    return makeTouch(type, point);
-}
 
 void InputTranslator::translate(const SDL_Event& event, Size windowSize, Size design, std::vector<InputEvent>& out,
                                 WindowRequests& requests) {
@@ -92,11 +87,9 @@ void InputTranslator::translate(const SDL_Event& event, Size windowSize, Size de
                 case SDL_WINDOWEVENT_HIDDEN:
                     if (!m_background) {
                         m_background = true;
-                        // A finger that was down when the window went away will not come up here.
-                        if (m_pointer != Pointer::None) {
-                            m_pointer = Pointer::None;
-                            out.push_back(touch(T::TouchCancel, m_last));
-                        }
+                        // A finger that was down when the window went away will not come up here;
+                        // the director cancels the touch itself on entering the background.
+                        m_pointer = Pointer::None;
                         out.push_back(lifecycle(T::Background));
                     }
                     break;

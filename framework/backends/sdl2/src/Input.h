@@ -32,12 +32,10 @@ public:
     bool inBackground() const { return m_background; }
 
 private:
-    InputEvent touch(InputEvent::Type type, Vec2 point);
     enum class Pointer { None, Mouse, Finger };
     Pointer m_pointer = Pointer::None;
     SDL_FingerID m_finger = 0;
     bool m_background = false;
-    Vec2 m_last;  // where the finger was last seen
 };
 
 // A point of the window (origin top left, window units) in design points (origin lower left).

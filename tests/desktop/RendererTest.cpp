@@ -1,0 +1,244 @@
+// The GL renderer against the headless rasteriser, and its frame skipping and device-object handling.
+// These cases need a display (tools/setup.sh runs them under Xvfb); without one they are skipped.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GlWindow.h"
+#include "fw/Log.h"
+#include "fw/Ref.h"
+#include "fw/Texture.h"
+#include "fw/gles2/GlesRenderer.h"
+#include "fw/headless/Rasterizer.h"
+
+using namespace fw;
+
+namespace {
+
+constexpr int kWidth = 480, kHeight = 800;
+
+class GlRenderer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+        s_window = new sdl2::GlWindow();
+        if (!s_window->open("renderer test", kWidth, kHeight, true)) {
+            delete s_window;
+            s_window = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete s_window;
+        s_window = nullptr;
+        SDL_Quit();
+    }
+    void SetUp() override {
+        if (!s_window) GTEST_SKIP() << "no display for a GL window";
+        int w = 0, h = 0;
+        s_window->drawableSize(w, h);
+        if (w != kWidth || h != kHeight) GTEST_SKIP() << "the window was given another size";
+        m_renderer = std::make_unique<gles2::GlesRenderer>();
+        m_renderer->setViewport(kWidth, kHeight);
+    }
+    void TearDown() override {
+        if (m_renderer) m_renderer->releaseDeviceObjects();
+    }
+
+    headless::Image drawAndRead(const DrawList& list) {
+        m_renderer->drawFrame(list);
+        headless::Image image;
+        EXPECT_TRUE(m_renderer->readPixels(image.rgba, image.width, image.height));
+        return image;
+    }
+
+    static sdl2::GlWindow* s_window;
+    std::unique_ptr<gles2::GlesRenderer> m_renderer;
+};
+
+sdl2::GlWindow* GlRenderer::s_window = nullptr;
+
+// A w x h picture: colour ramps, and a transparent border when `ring` is set.
+RefPtr<Texture> texture(const std::string& name, int w, int h, bool ring) {
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            p[0] = uint8_t(x * 255 / std::max(w - 1, 1));
+            p[1] = uint8_t(y * 255 / std::max(h - 1, 1));
+            p[2] = uint8_t((x + y) % 2 ? 200 : 40);
+            bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            p[3] = ring && edge ? 0 : 255;
+        }
+    return RefPtr<Texture>(Texture::createFromPixels(w, h, std::move(px), name));
+}
+
+// A quad of size w x h centred on (cx, cy), turned by `degrees`.
+DrawCommand quad(const Texture* t, float cx, float cy, float w, float h, float degrees, Color4B color,
+                 int src = kBlendSrcAlpha, int dst = kBlendOneMinusSrcAlpha) {
+    DrawCommand c;
+    c.texture = t;
+    float r = degrees * 3.14159265f / 180.f, cs = std::cos(r), sn = std::sin(r);
+    const Vec2 local[4] = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
+    const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        c.corners[i] = Vec2(cx + local[i].x * cs - local[i].y * sn, cy + local[i].x * sn + local[i].y * cs);
+        c.uvs[i] = uv[i];
+    }
+    c.color = color;
+    c.blendSrc = src;
+    c.blendDst = dst;
+    return c;
+}
+
+struct Difference {
+    double meanPerChannel = 0;  // mean absolute difference of R, G and B
+    double closeShare = 0;      // share of pixels whose channels all differ by 16 levels or less
+};
+
+Difference compare(const headless::Image& a, const headless::Image& b) {
+    Difference d;
+    if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size()) return d;
+    size_t pixels = size_t(a.width) * size_t(a.height), close = 0;
+    double sum = 0;
+    for (size_t i = 0; i < pixels; ++i) {
+        int worst = 0;
+        for (int ch = 0; ch < 3; ++ch) {
+            int diff = std::abs(int(a.rgba[i * 4 + ch]) - int(b.rgba[i * 4 + ch]));
+            sum += diff;
+            worst = std::max(worst, diff);
+        }
+        if (worst <= 16) ++close;
+    }
+    d.meanPerChannel = sum / double(pixels * 3);
+    d.closeShare = double(close) / double(pixels);
+    return d;
+}
+
+}  // namespace
+
+TEST_F(GlRenderer, DrawsWhatTheRasteriserDraws) {
+    RefPtr<Texture> ramp = texture("ramp", 16, 8, false);
+    RefPtr<Texture> ring = texture("ring", 9, 9, true);
+    DrawList list;
+    list.add(quad(nullptr, 240, 400, 480, 800, 0, Color4B(30, 60, 90, 255)));           // solid background
+    list.add(quad(ramp.get(), 200, 500, 300, 150, 30, Color4B(255, 255, 255, 255)));    // turned, magnified
+    list.add(quad(ring.get(), 300, 300, 180, 180, -15, Color4B(255, 200, 100, 160)));   // tinted, half clear
+    list.add(quad(ring.get(), 120, 200, 90, 90, 45, Color4B(255, 255, 255, 255)));
+    list.add(quad(nullptr, 360, 650, 150, 80, 10, Color4B(250, 20, 20, 128)));          // solid, half clear
+    list.add(quad(ramp.get(), 240, 120, 400, 60, 0, Color4B(100, 100, 255, 200), kBlendSrcAlpha, kBlendOne));
+    list.add(quad(ramp.get(), 60, 700, 8, 4, 0, Color4B(255, 255, 255, 255)));          // minified
+    headless::Image gl = drawAndRead(list);
+    headless::Image soft = headless::rasterize(list, kWidth, kHeight);
+    if (const char* out = std::getenv("QV_DESKTOP_TEST_OUT")) {  // to look at them
+        headless::writePng(gl, std::string(out) + "/renderer-gl.png");
+        headless::writePng(soft, std::string(out) + "/renderer-soft.png");
+    }
+    Difference d = compare(gl, soft);
+    std::printf("GL against the rasteriser: mean difference %.3f levels, %.2f%% of pixels close\n",
+                d.meanPerChannel, d.closeShare * 100);
+    EXPECT_LT(d.meanPerChannel, 1.0);
+    EXPECT_GT(d.closeShare, 0.995);
+    // One draw call for each change of texture or blend.
+    EXPECT_EQ(m_renderer->lastFrameStats().drawCalls, 6u);  // the two rings are one
+    EXPECT_EQ(m_renderer->lastFrameStats().textureUploads, 2u);
+    // Spot checks on the picture itself: the background and the solid red over it.
+    EXPECT_EQ(gl.pixelAtDesign(10, 10).b, 90);
+    Color4B red = gl.pixelAtDesign(360, 650);
+    EXPECT_NEAR(red.r, (250 + 30) / 2, 2);
+    EXPECT_NEAR(red.g, (20 + 60) / 2, 2);
+}
+
+TEST_F(GlRenderer, ConsecutiveCommandsWithOneTextureAndBlendAreOneDrawCall) {
+    RefPtr<Texture> a = texture("a", 4, 4, false), b = texture("b", 4, 4, false);
+    DrawList list;
+    for (int i = 0; i < 50; ++i) list.add(quad(a.get(), float(10 + i * 9), 100, 8, 8, 0, Color4B()));
+    for (int i = 0; i < 50; ++i) list.add(quad(nullptr, float(10 + i * 9), 200, 8, 8, 0, Color4B(0, 255, 0, 255)));
+    list.add(quad(b.get(), 240, 300, 50, 50, 0, Color4B()));
+    list.add(quad(b.get(), 240, 400, 50, 50, 0, Color4B(), kBlendOne, kBlendOne));
+    m_renderer->drawFrame(list);
+    EXPECT_EQ(m_renderer->lastFrameStats().drawCalls, 4u);
+    EXPECT_EQ(m_renderer->lastFrameStats().quads, 102u);
+}
+
+TEST_F(GlRenderer, AnUnchangedFrameIsNotDrawnAgain) {
+    m_renderer->setSkipUnchanged(true);
+    RefPtr<Texture> a = texture("a", 4, 4, false);
+    DrawList list;
+    list.add(quad(a.get(), 240, 400, 100, 100, 0, Color4B()));
+    DrawList moved = list;
+    moved.add(quad(nullptr, 10, 10, 5, 5, 0, Color4B()));
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        const DrawList* list;
+        bool drawn;
+    };
+    std::vector<Step> steps = {
+        {"first frame", [] {}, &list, true},
+        {"same list", [] {}, &list, false},
+        {"another list", [] {}, &moved, true},
+        {"back to the first", [] {}, &list, true},
+        {"same again", [] {}, &list, false},
+        {"marked dirty (exposed)", [&] { m_renderer->markDirty(); }, &list, true},
+        {"new viewport", [&] { m_renderer->setViewport(kWidth / 2, kHeight / 2); }, &list, true},
+        {"new clear colour", [&] { m_renderer->setClearColor(Color4B(1, 2, 3, 255)); }, &list, true},
+        {"surface lost", [&] { m_renderer->invalidateDeviceObjects(); }, &list, true},
+        {"settled", [] {}, &list, false},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        m_renderer->drawFrame(*s.list);
+        EXPECT_EQ(m_renderer->frameDrawn(), s.drawn) << s.name;
+    }
+}
+
+TEST_F(GlRenderer, EverythingIsRebuiltAfterTheSurfaceWasLost) {
+    RefPtr<Texture> ramp = texture("ramp", 16, 8, false);
+    DrawList list;
+    list.add(quad(ramp.get(), 240, 400, 300, 300, 20, Color4B()));
+    headless::Image before = drawAndRead(list);
+    // The old names are forgotten, not deleted (on a phone their context is gone).
+    m_renderer->invalidateDeviceObjects();
+    headless::Image after = drawAndRead(list);
+    EXPECT_EQ(m_renderer->lastFrameStats().textureUploads, 1u);
+    EXPECT_EQ(before.rgba, after.rgba);
+}
+
+TEST_F(GlRenderer, AnUnusedTextureIsLetGoAndUploadedAgainWhenItReturns) {
+    RefPtr<Texture> a = texture("a", 4, 4, false), b = texture("b", 4, 4, false);
+    DrawList withA, withB;
+    withA.add(quad(a.get(), 240, 400, 100, 100, 0, Color4B()));
+    withB.add(quad(b.get(), 240, 400, 100, 100, 0, Color4B()));
+    m_renderer->setViewport(16, 16);  // keeps the many frames cheap
+    m_renderer->drawFrame(withA);
+    EXPECT_EQ(m_renderer->lastFrameStats().textureUploads, 1u);
+    m_renderer->drawFrame(withA);
+    EXPECT_EQ(m_renderer->lastFrameStats().textureUploads, 0u);  // kept while in use
+    for (int i = 0; i < 800; ++i) m_renderer->drawFrame(withB);
+    m_renderer->drawFrame(withA);
+    EXPECT_EQ(m_renderer->lastFrameStats().textureUploads, 1u);
+}
+
+TEST_F(GlRenderer, AnUnknownBlendFactorIsLoggedOnceAndDrawnAsAlphaBlending) {
+    RefPtr<Texture> a = texture("a", 4, 4, false);
+    DrawList good, bad;
+    good.add(quad(a.get(), 240, 400, 200, 200, 0, Color4B(255, 255, 255, 128)));
+    bad.add(quad(a.get(), 240, 400, 200, 200, 0, Color4B(255, 255, 255, 128), 12345, kBlendOneMinusSrcAlpha));
+    headless::Image expected = drawAndRead(good);
+    fw::clearLog();
+    headless::Image got = drawAndRead(bad);
+    drawAndRead(bad);
+    EXPECT_EQ(expected.rgba, got.rgba);
+    size_t lines = 0;
+    for (const std::string& line : fw::logLines()) lines += line.find("12345") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
+}
