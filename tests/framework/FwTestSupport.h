@@ -74,6 +74,8 @@ protected:
 
     std::shared_ptr<fw::VirtualClock> m_clock;
     size_t m_nodesAtStart = 0;
+    // For ProbeNodes to write to: outlives the director's reset in TearDown.
+    std::vector<std::string> journal;
 };
 
 // A node with a content size (stands in for a picture) that records what happens to it.
