@@ -1,7 +1,33 @@
-// Placeholder until the start screen lands.
 #include "menus/StartLayer.h"
 
 #include <new>
+
+#include "fw/Actions.h"
+#include "fw/Audio.h"
+#include "fw/Director.h"
+#include "fw/Log.h"
+#include "fw/Sprite.h"
+#include "fw/Texture.h"
+#include "menus/LayerThemeSelect.h"
+#include "progress/AFEUserDefaultManager.h"
+#include "shell/AAABridge.h"
+#include "shell/HelpLayer.h"
+#include "shell/LayerExitGame.h"
+#include "shell/LayerMoreGames.h"
+#include "shell/TextureKeys.h"
+#include "widgets/AFEMenu.h"
+
+namespace {
+
+const char* const kTitleMusic = "sound/welcomebgsnd.mp3";
+const char* const kSheets[] = {"bubblewelcome.plist", "bubbleselectmap.plist", "bubblegameplay.plist",
+                               "bubblegamepause.plist"};
+const fw::Vec2 kMorePageHidden(0, -800);
+const fw::Vec2 kExitPageHidden(0, 800);
+
+AFEUserDefaultManager* settings() { return AFEUserDefaultManager::sharedAFEUserDefaultManager(); }
+
+}  // namespace
 
 StartLayer* StartLayer::create() {
     StartLayer* layer = new (std::nothrow) StartLayer();
@@ -19,3 +45,194 @@ fw::Scene* StartLayer::scene() {
     if (StartLayer* layer = create()) s->addChild(layer);
     return s;
 }
+
+bool StartLayer::init() {
+    if (!fw::Layer::init()) return false;
+
+    for (int i = 0; i < 4; ++i) fw::setTextureKeyPart(i, kStartScreenTextureKey[i]);
+    m_exitGame = nullptr;
+    m_moreGames = nullptr;
+
+    fw::SpriteFrameCache& cache = fw::SpriteFrameCache::instance();
+    for (const char* sheet : kSheets) cache.addSpriteFramesWithFile(sheet);
+
+    if (settings()->m_musicOn)
+        fw::Audio::playBackgroundMusic(kTitleMusic, true);
+    else
+        fw::Audio::pauseBackgroundMusic();
+
+    ui::addPicture(this, ui::frame("bubblewelcomebg.png"), fw::Vec2(240, 400), 0);
+    ui::addPicture(this, ui::frame("bubbletitle.png"), fw::Vec2(240, 644), 1);
+
+    fw::MenuItem* play =
+        ui::frameItem("bubbleplaybtn1.png", "bubbleplaybtn2.png", this, &StartLayer::startGameFun);
+    fw::MenuItem* help =
+        ui::frameItem("bubblehowtobtn1.png", "bubblehowtobtn2.png", this, &StartLayer::helpFun);
+    fw::MenuItem* more =
+        ui::frameItem("bubblemorebtn1.png", "bubblemorebtn2.png", this, &StartLayer::moreFun);
+    if (!play || !help || !more) return false;
+    if (!ui::addMenu(this, play, fw::Vec2(240, 415), 1)) return false;
+    if (!ui::addMenu(this, help, fw::Vec2(297, 273), 11)) return false;
+    if (!ui::addMenu(this, more, fw::Vec2(414, 333), 11)) return false;
+
+    m_musicOnMenu = ui::addMenu(
+        this, ui::frameItem("bubblemusicon.png", "bubblemusicon.png", this, &StartLayer::musicOn),
+        fw::Vec2(182, 276), 3);
+    m_musicOffMenu = ui::addMenu(
+        this, ui::frameItem("bubblemusicoff.png", "bubblemusicoff.png", this, &StartLayer::musicOff),
+        fw::Vec2(182, 276), 3);
+    m_soundOnMenu = ui::addMenu(
+        this, ui::frameItem("bubblesoundon.png", "bubblesoundon.png", this, &StartLayer::soundOn),
+        fw::Vec2(69, 336), 3);
+    m_soundOffMenu = ui::addMenu(
+        this, ui::frameItem("bubblesoundoff.png", "bubblesoundoff.png", this, &StartLayer::soundOff),
+        fw::Vec2(69, 336), 3);
+    showToggles();
+
+    play->runAction(fw::RepeatForever::create(
+        fw::Sequence::create(fw::ScaleTo::create(2.5f, 0.9f), fw::ScaleTo::create(2.5f, 1.0f))));
+
+    setKeypadEnabled(true);
+    AAABridge::showBanner();
+    AAABridge::resetBannerPosition(2);
+    return true;
+}
+
+void StartLayer::onEnter() {
+    fw::Layer::onEnter();
+    showToggles();
+}
+
+void StartLayer::showToggles() {
+    const bool music = settings()->m_musicOn;
+    const bool sound = settings()->m_soundOn;
+    if (m_musicOnMenu) m_musicOnMenu->setVisible(music);
+    if (m_musicOffMenu) m_musicOffMenu->setVisible(!music);
+    if (m_soundOnMenu) m_soundOnMenu->setVisible(sound);
+    if (m_soundOffMenu) m_soundOffMenu->setVisible(!sound);
+}
+
+// ----- the toggles
+
+void StartLayer::musicOn(fw::Ref*) {
+    playButtonSound();
+    settings()->saveSoundSetting(settings()->m_soundOn, false);
+    fw::Audio::pauseBackgroundMusic();
+    showToggles();
+}
+
+void StartLayer::musicOff(fw::Ref*) {
+    playButtonSound();
+    settings()->saveSoundSetting(settings()->m_soundOn, true);
+    fw::Audio::playBackgroundMusic(kTitleMusic, true);
+    showToggles();
+}
+
+void StartLayer::soundOn(fw::Ref*) {
+    playButtonSound();
+    settings()->saveSoundSetting(false, settings()->m_musicOn);
+    showToggles();
+}
+
+void StartLayer::soundOff(fw::Ref*) {
+    playButtonSound();
+    settings()->saveSoundSetting(true, settings()->m_musicOn);
+    showToggles();
+}
+
+// ----- Play, How-to, More
+
+void StartLayer::startGameFun(fw::Ref*) {
+    playButtonSound();
+    playGame();
+}
+
+void StartLayer::playGame() {
+    if (fw::Scene* next = LayerThemeSelect::scene(settings()->m_curTheme))
+        fw::Director::instance().replaceScene(next, 0.5f);
+}
+
+void StartLayer::helpFun(fw::Ref*) {
+    playButtonSound();
+    if (fw::Scene* next = HelpLayer::scene()) fw::Director::instance().replaceScene(next, 0.8f);
+}
+
+void StartLayer::moreFun(fw::Ref*) {
+    playButtonSound();
+    if (m_moreGames) {
+        slideMoreGamesAway();  // the click above is the press's one sound
+        return;
+    }
+    LayerMoreGames* page = LayerMoreGames::create(LayerMoreGames::kFromStartScreen);
+    if (!page) return;
+    m_moreGames = page;
+    page->setScaleX(LayerMoreGames::kScaleX);
+    page->setScaleY(LayerMoreGames::kScaleY);
+    page->setPosition(kMorePageHidden);
+    addChild(page, kMorePageDepth);
+    page->runAction(fw::EaseSineIn::create(fw::MoveTo::create(0.5f, fw::Vec2(0, 0))));
+}
+
+void StartLayer::closeShowMoreGames() {
+    if (!m_moreGames || m_moreGames->isClosing()) return;
+    slideMoreGamesAway();
+    playButtonSound();
+}
+
+void StartLayer::slideMoreGamesAway() {
+    if (!m_moreGames || m_moreGames->isClosing()) return;
+    m_moreGames->setClosing();
+    m_moreGames->stopAllActions();
+    m_moreGames->runAction(fw::Sequence::create(fw::EaseSineIn::create(fw::MoveTo::create(0.5f, kMorePageHidden)),
+                                                fw::CallFuncN::create(this, &StartLayer::removeShowMoreGames)));
+    setKeypadEnabled(true);
+}
+
+void StartLayer::removeShowMoreGames(fw::Node*) {
+    if (!m_moreGames) return;
+    m_moreGames->removeFromParentAndCleanup(true);
+    m_moreGames = nullptr;
+    AAABridge::showBanner();
+}
+
+// ----- the exit page and the Back key
+
+void StartLayer::onBackKey() {
+    if (m_moreGames) {
+        closeShowMoreGames();
+        return;
+    }
+    if (m_exitGame) {
+        closeExitGame();
+        return;
+    }
+    playButtonSound();
+    AAABridge::showOfferWall();
+    LayerExitGame* page = LayerExitGame::create();
+    if (!page) return;
+    m_exitGame = page;
+    m_exitClosing = false;
+    page->setPosition(kExitPageHidden);
+    addChild(page, kExitPageDepth);
+    page->runAction(fw::EaseSineIn::create(fw::MoveTo::create(0.5f, fw::Vec2(0, 0))));
+}
+
+void StartLayer::closeExitGame() {
+    if (!m_exitGame || m_exitClosing) return;
+    m_exitClosing = true;
+    playButtonSound();
+    m_exitGame->stopAllActions();
+    m_exitGame->runAction(fw::Sequence::create(fw::EaseSineIn::create(fw::MoveTo::create(0.5f, kExitPageHidden)),
+                                               fw::CallFuncN::create(this, &StartLayer::removeExitGame)));
+    AAABridge::showBanner();
+    AAABridge::resetBannerPosition(2);
+}
+
+void StartLayer::removeExitGame(fw::Node*) {
+    if (!m_exitGame) return;
+    m_exitGame->removeFromParentAndCleanup(true);
+    m_exitGame = nullptr;
+    m_exitClosing = false;
+}
+
+void StartLayer::setKeypad(bool enabled) { setKeypadEnabled(enabled); }

@@ -1,10 +1,54 @@
-// The start screen (placeholder declaration).
+// The start screen: loads the sprite sheets every later screen draws from, plays the title music and
+// offers Play, How-to, More and the music and sound-effects toggles. The Back key slides the exit page
+// over the screen; More slides the more-games page up over it.
 #pragma once
 
 #include "fw/Layer.h"
+#include "fw/Menu.h"
+
+class LayerExitGame;
+class LayerMoreGames;
 
 class StartLayer : public fw::Layer {
 public:
+    // Depths of the pages it slides over itself.
+    static constexpr int kExitPageDepth = 10000;
+    static constexpr int kMorePageDepth = 100000;
+
     static fw::Scene* scene();
     static StartLayer* create();
+    bool init() override;
+    void onEnter() override;
+
+    void startGameFun(fw::Ref* sender);
+    void helpFun(fw::Ref* sender);
+    void moreFun(fw::Ref* sender);
+    void musicOn(fw::Ref* sender);
+    void musicOff(fw::Ref* sender);
+    void soundOn(fw::Ref* sender);
+    void soundOff(fw::Ref* sender);
+    void playGame();
+
+    // Slide the pages away (each with the click); nothing when the page is not up or already leaving.
+    void closeExitGame();
+    void closeShowMoreGames();
+    // The exit page switches the Back key off while its own more-games page is up.
+    void setKeypad(bool enabled);
+    void removeExitGame(fw::Node* node);
+    void removeShowMoreGames(fw::Node* node);
+
+    void onBackKey() override;
+
+    LayerExitGame* m_exitGame = nullptr;      // child while shown
+    fw::Menu* m_musicOnMenu = nullptr;        // child
+    fw::Menu* m_musicOffMenu = nullptr;       // child
+    fw::Menu* m_soundOnMenu = nullptr;        // child
+    fw::Menu* m_soundOffMenu = nullptr;       // child
+    LayerMoreGames* m_moreGames = nullptr;    // child while shown
+
+protected:
+    StartLayer() = default;
+    void showToggles();
+    void slideMoreGamesAway();
+    bool m_exitClosing = false;
 };

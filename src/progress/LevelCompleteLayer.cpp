@@ -1,14 +1,205 @@
-// Placeholder until the level-complete overlay lands.
 #include "progress/LevelCompleteLayer.h"
 
+#include <cstdio>
 #include <new>
+#include <string>
 
-LevelCompleteLayer* LevelCompleteLayer::create(int, int, int) {
+#include "fw/Actions.h"
+#include "fw/Director.h"
+#include "fw/Log.h"
+#include "fw/Particles.h"
+#include "gameplay/GameScene.h"
+#include "menus/StartLayer.h"
+#include "progress/AFEUserDefaultManager.h"
+#include "progress/StarRules.h"
+#include "shell/AAABridge.h"
+#include "widgets/AFEMenu.h"
+#include "widgets/AFENumber.h"
+
+namespace {
+
+std::string levelKey(const char* pattern, int level) {
+    char key[32];
+    std::snprintf(key, sizeof key, pattern, level);
+    return key;
+}
+
+// True when the overlay sits in a play scene, which already clicks on every Back key.
+bool inPlayScene(const fw::Node* node) {
+    for (const fw::Node* n = node ? node->getParent() : nullptr; n; n = n->getParent())
+        if (dynamic_cast<const GameScene*>(n)) return true;
+    return false;
+}
+
+}  // namespace
+
+LevelCompleteLayer* LevelCompleteLayer::create(int shotCount, int levelNumber, int score) {
     LevelCompleteLayer* layer = new (std::nothrow) LevelCompleteLayer();
-    if (layer && layer->init()) {
+    if (!layer) return nullptr;
+    layer->m_shotCount = shotCount;
+    layer->m_levelnumber = levelNumber;
+    layer->m_score = score;
+    if (layer->init()) {
         layer->autorelease();
         return layer;
     }
     delete layer;
     return nullptr;
+}
+
+bool LevelCompleteLayer::init() {
+    if (!fw::Layer::init()) return false;
+    const fw::Size visible = fw::Director::instance().getVisibleSize();
+    const float w = visible.width, h = visible.height;
+
+    // The shade dims the play scene and takes the touches that would reach it.
+    if (fw::Menu* shade = ui::addMenu(this, ui::inertItem(ui::file("dowawq.png"), ui::file("dowawq.png")),
+                                      fw::Vec2(w / 2, h / 2 + 160), 0))
+        shade->setOpacity(150);
+
+    ui::addPicture(this, ui::frame("gameoverbg.png"), fw::Vec2(240, 400), 2);
+    ui::addPicture(this, ui::frame("completed.png"), fw::Vec2(233, 472), 3);
+    ui::addPicture(this, ui::frame("gameoverlevel.png"), fw::Vec2(182, 411), 4);
+    ui::addPicture(this, ui::frame("gameoverscore.png"), fw::Vec2(182, 365), 4);
+
+    ui::addMenu(this, ui::frameItem("homebtn1.png", "homebtn2.png", this, &LevelCompleteLayer::mainMenuFun),
+                fw::Vec2(144, 283), 6, 6);
+    ui::addMenu(this, ui::frameItem("returnbtn1.png", "returnbtn2.png", this, &LevelCompleteLayer::restartFun),
+                fw::Vec2(232, 283), 7, 7);
+    ui::addMenu(this,
+                ui::frameItem("continuebtn1.png", "continuebtn2.png", this, &LevelCompleteLayer::levelSelectFun),
+                fw::Vec2(321, 283), 8, 8);
+
+    m_scoreNumber = AFENumber3::create(0, 25);
+    if (m_scoreNumber) {
+        m_scoreNumber->setPosition(241, 345);
+        addChild(m_scoreNumber, 9, 9);
+        m_scoreNumber->setNumberWithAnimation(m_score);
+    }
+    if (AFENumber3* level = AFENumber3::create(m_levelnumber, 25)) {
+        level->setPosition(241, 390);
+        addChild(level, 9, 9);
+    }
+
+    for (const char* file : {"par/wingame1.plist", "par/wingame2.plist", "par/wingame3.plist"}) {
+        if (fw::ParticleSystem* effect = fw::ParticleSystem::create(file)) {
+            effect->setPosition(w / 2, 800);
+            addChild(effect, 120, 120);
+        }
+    }
+
+    schedule(&LevelCompleteLayer::doSomething, kSaveDelay);
+    AAABridge::showBanner();
+    AAABridge::showOfferWall();
+    setKeypadEnabled(true);
+    return true;
+}
+
+void LevelCompleteLayer::onEnter() {
+    fw::Layer::onEnter();
+    saveHighCol(0);
+    setXinXinNumber();
+}
+
+// ----- the store
+
+int LevelCompleteLayer::getLevelScore() { return readStoredInt(levelKey("levelscore%d", m_levelnumber), 0); }
+void LevelCompleteLayer::saveLevelScore(int score) { writeStoredInt(levelKey("levelscore%d", m_levelnumber), score); }
+int LevelCompleteLayer::getMaxLevel() { return AFEUserDefaultManager::sharedAFEUserDefaultManager()->getMaxLevel(); }
+void LevelCompleteLayer::saveLevel(int level) { writeStoredInt("maxlevelpop", level); }
+int LevelCompleteLayer::getXinXinNumber() { return readStoredInt(levelKey("xinxinnumber%d", m_levelnumber), 0); }
+void LevelCompleteLayer::saveXinXinLevelNumber(int stars) {
+    if (stars > getXinXinNumber()) writeStoredInt(levelKey("xinxinnumber%d", m_levelnumber), stars);
+}
+void LevelCompleteLayer::saveHighCol(int value) { writeStoredInt("highcol", value); }
+
+void LevelCompleteLayer::setXinXinNumber() {
+    const int awarded = stars::starsForShots(m_levelnumber, m_shotCount);
+    if (awarded == 0) return;  // past the last level: one star shown, none stored
+    m_xinxinnumber = awarded;
+    saveXinXinLevelNumber(awarded);
+}
+
+void LevelCompleteLayer::doSomething(float) {
+    unschedule(&LevelCompleteLayer::doSomething);
+    fw::log("(this->m_levelnumber: %d", m_levelnumber);
+    if (m_score > getLevelScore()) saveLevelScore(m_score);
+    if (getMaxLevel() < m_levelnumber + 1) saveLevel(m_levelnumber + 1);
+    createXinXin();
+}
+
+// ----- the stars
+
+fw::Node* LevelCompleteLayer::addStar(const fw::Vec2& position, bool hidden) {
+    fw::Sprite* star = ui::addPicture(this, ui::frame("bigstar.png"), position, kStarDepth, kStarTag);
+    if (!star) return nullptr;
+    star->setScale(50);
+    if (hidden) star->setOpacity(0);
+    return star;
+}
+
+void LevelCompleteLayer::createXinXin() {
+    fw::Node* star = addStar(fw::Vec2(143, 562), false);
+    if (!star) {
+        playSound1(nullptr);  // no picture: the sounds still follow
+        return;
+    }
+    star->runAction(fw::Sequence::create(fw::DelayTime::create(0.1f), fw::ScaleTo::create(0.2f, 1.0f),
+                                         fw::CallFuncN::create(this, &LevelCompleteLayer::playSound1)));
+}
+
+void LevelCompleteLayer::playSound1(fw::Node*) {
+    playSoundEffect("sound/star_1.mp3");
+    if (m_xinxinnumber < 2) return;
+    fw::Node* star = addStar(fw::Vec2(238, 579), true);
+    if (!star) return;
+    star->runAction(fw::Sequence::create(
+        {fw::DelayTime::create(0.6f), fw::CallFuncN::create(this, &LevelCompleteLayer::setXinXin),
+         fw::ScaleTo::create(0.2f, 1.0f), fw::CallFuncN::create(this, &LevelCompleteLayer::playSound2)}));
+}
+
+void LevelCompleteLayer::playSound2(fw::Node*) {
+    playSoundEffect("sound/star_2.mp3");
+    if (m_xinxinnumber < 3) return;
+    fw::Node* star = addStar(fw::Vec2(335, 562), true);
+    if (!star) return;
+    star->runAction(fw::Sequence::create(
+        {fw::DelayTime::create(0.6f), fw::CallFuncN::create(this, &LevelCompleteLayer::setXinXin),
+         fw::ScaleTo::create(0.2f, 1.0f), fw::CallFuncN::create(this, &LevelCompleteLayer::playSound3)}));
+}
+
+void LevelCompleteLayer::playSound3(fw::Node*) { playSoundEffect("sound/star_3.mp3"); }
+
+void LevelCompleteLayer::setXinXin(fw::Node* star) {
+    if (star) star->setOpacity(255);
+}
+
+// ----- the buttons
+
+void LevelCompleteLayer::leaveTo(fw::Node* scene) {
+    if (scene) fw::Director::instance().replaceScene(scene, 0.8f);
+}
+
+void LevelCompleteLayer::mainMenuFun(fw::Ref*) {
+    playButtonSound();
+    leaveTo(StartLayer::scene());
+}
+
+void LevelCompleteLayer::restartFun(fw::Ref*) {
+    playButtonSound();
+    leaveTo(GameScene::create(m_levelnumber));
+}
+
+// After the last level there is none to play: continue leads home through the same fade.
+void LevelCompleteLayer::levelSelectFun(fw::Ref*) {
+    playButtonSound();
+    fw::Node* next = nullptr;
+    if (stars::bandOfLevel(m_levelnumber + 1) != 0) next = GameScene::create(m_levelnumber + 1);
+    leaveTo(next ? next : StartLayer::scene());
+}
+
+// The play scene beneath clicks on every Back key, so the key is heard once.
+void LevelCompleteLayer::onBackKey() {
+    if (!inPlayScene(this)) playButtonSound();
+    leaveTo(StartLayer::scene());
 }

@@ -1,9 +1,53 @@
-// The overlay shown over the play scene when a level is won (placeholder declaration).
+// The overlay that slides over the play scene when a level is won: awards the stars for the shots
+// needed (stored as it enters the stage), 2.5 s later stores the best score and the unlock of the next
+// level and animates the stars; then home, replay or continue, each through a 0.8 s fade.
 #pragma once
 
 #include "fw/Layer.h"
 
+class AFENumber3;
+
 class LevelCompleteLayer : public fw::Layer {
 public:
+    static constexpr int kStarDepth = 21, kStarTag = 21;
+    static constexpr float kSaveDelay = 2.5f;
+
     static LevelCompleteLayer* create(int shotCount, int levelNumber, int score);
+    bool init() override;
+    void onEnter() override;
+
+    void mainMenuFun(fw::Ref* sender);
+    void restartFun(fw::Ref* sender);
+    void levelSelectFun(fw::Ref* sender);
+    void onBackKey() override;
+
+    // Awards and stores the stars of this attempt.
+    void setXinXinNumber();
+    // The save step, once, 2.5 s after entering the stage.
+    void doSomething(float dt);
+    void createXinXin();
+    void playSound1(fw::Node* node);
+    void playSound2(fw::Node* node);
+    void playSound3(fw::Node* node);
+    void setXinXin(fw::Node* star);
+
+    int getLevelScore();
+    void saveLevelScore(int score);
+    int getMaxLevel();
+    void saveLevel(int level);
+    int getXinXinNumber();
+    void saveXinXinLevelNumber(int stars);
+    void saveHighCol(int value);
+
+    int m_levelnumber = 1;
+    int m_score = 0;
+    AFENumber3* m_scoreNumber = nullptr;  // child
+    int m_xinxinnumber = 1;
+    int m_shotCount = 1;
+
+protected:
+    LevelCompleteLayer() = default;
+    // A star sprite at `position`, blown up to 50 times its size.
+    fw::Node* addStar(const fw::Vec2& position, bool hidden);
+    void leaveTo(fw::Node* scene);
 };

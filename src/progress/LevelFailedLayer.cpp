@@ -1,11 +1,26 @@
-// Placeholder until the level-failed overlay lands.
 #include "progress/LevelFailedLayer.h"
 
 #include <new>
 
-LevelFailedLayer* LevelFailedLayer::create(int) {
+#include "fw/Actions.h"
+#include "fw/Director.h"
+#include "gameplay/GameScene.h"
+#include "menus/StartLayer.h"
+#include "progress/AFEUserDefaultManager.h"
+#include "shell/AAABridge.h"
+#include "shell/LayerMoreGames.h"
+#include "widgets/AFEMenu.h"
+#include "widgets/AFENumber.h"
+
+namespace {
+const fw::Vec2 kMorePageHidden(0, -800);
+}
+
+LevelFailedLayer* LevelFailedLayer::create(int levelNumber) {
     LevelFailedLayer* layer = new (std::nothrow) LevelFailedLayer();
-    if (layer && layer->init()) {
+    if (!layer) return nullptr;
+    layer->m_levelnumber = levelNumber;
+    if (layer->init()) {
         layer->autorelease();
         return layer;
     }
@@ -18,4 +33,91 @@ fw::Scene* LevelFailedLayer::scene(int levelNumber) {
     if (!s) return nullptr;
     if (LevelFailedLayer* layer = create(levelNumber)) s->addChild(layer);
     return s;
+}
+
+bool LevelFailedLayer::init() {
+    if (!fw::Layer::init()) return false;
+    m_moreGames = nullptr;
+    const fw::Director& director = fw::Director::instance();
+    const fw::Size visible = director.getVisibleSize();
+    const fw::Vec2 origin = director.getVisibleOrigin();
+
+    if (fw::Menu* shade = ui::addMenu(this, ui::inertItem(ui::file("dowawq.png"), ui::file("dowawq.png")),
+                                      fw::Vec2(visible.width / 2, visible.height / 2 + origin.y), 0))
+        shade->setOpacity(150);
+
+    ui::addPicture(this, ui::frame("gameoverbg.png"), fw::Vec2(240, 400), 1);
+    ui::addPicture(this, ui::frame("failure.png"), fw::Vec2(233, 472), 2);
+    ui::addPicture(this, ui::frame("gameoverlevel.png"), fw::Vec2(192, 398), 3);
+
+    if (AFENumber3* level = AFENumber3::create(m_levelnumber, 24)) {
+        level->setPosition(256, 377);
+        addChild(level, 16, 16);
+    }
+
+    ui::addMenu(this, ui::frameItem("homebtn1.png", "homebtn2.png", this, &LevelFailedLayer::mainMenuFun),
+                fw::Vec2(144, 303), 6, 6);
+    ui::addMenu(this, ui::frameItem("returnbtn1.png", "returnbtn2.png", this, &LevelFailedLayer::restartFun),
+                fw::Vec2(321, 303), 7, 7);
+    ui::addMenu(this, ui::frameItem("morebtn1.png", "morebtn2.png", this, &LevelFailedLayer::gotoLevelSelect),
+                fw::Vec2(232, 303), 8, 8);
+
+    AAABridge::showOfferWall();
+    AAABridge::showBanner();
+    return true;
+}
+
+void LevelFailedLayer::onEnter() {
+    fw::Layer::onEnter();
+    saveHighCol(0);
+}
+
+void LevelFailedLayer::saveHighCol(int value) { writeStoredInt("highcol", value); }
+
+void LevelFailedLayer::mainMenuFun(fw::Ref*) {
+    playButtonSound();
+    if (fw::Scene* next = StartLayer::scene()) fw::Director::instance().replaceScene(next, 0.8f);
+}
+
+void LevelFailedLayer::restartFun(fw::Ref*) {
+    playButtonSound();
+    if (GameScene* next = GameScene::create(m_levelnumber)) fw::Director::instance().replaceScene(next, 0.8f);
+}
+
+void LevelFailedLayer::gotoLevelSelect(fw::Ref*) {
+    playButtonSound();
+    if (m_moreGames) {
+        slideMoreGamesAway();  // the click above is the press's one sound
+        return;
+    }
+    LayerMoreGames* page = LayerMoreGames::create(LayerMoreGames::kFromLevelFailed);
+    if (!page) return;
+    m_moreGames = page;
+    page->setScaleX(LayerMoreGames::kScaleX);
+    page->setScaleY(LayerMoreGames::kScaleY);
+    page->setPosition(kMorePageHidden);
+    addChild(page, kMorePageDepth);
+    page->runAction(fw::EaseSineIn::create(fw::MoveTo::create(0.5f, fw::Vec2(0, 0))));
+    AAABridge::resetBannerPosition(2);
+}
+
+void LevelFailedLayer::closeShowMoreGames() {
+    if (!m_moreGames || m_moreGames->isClosing()) return;
+    slideMoreGamesAway();
+    playButtonSound();
+}
+
+void LevelFailedLayer::slideMoreGamesAway() {
+    if (!m_moreGames || m_moreGames->isClosing()) return;
+    m_moreGames->setClosing();
+    m_moreGames->stopAllActions();
+    m_moreGames->runAction(fw::Sequence::create(fw::EaseSineIn::create(fw::MoveTo::create(0.5f, kMorePageHidden)),
+                                                fw::CallFuncN::create(this, &LevelFailedLayer::removeShowMoreGames)));
+}
+
+void LevelFailedLayer::removeShowMoreGames(fw::Node*) {
+    if (!m_moreGames) return;
+    m_moreGames->removeFromParentAndCleanup(true);
+    m_moreGames = nullptr;
+    AAABridge::resetBannerPosition(5);
 }

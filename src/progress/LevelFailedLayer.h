@@ -1,11 +1,35 @@
-// The overlay shown over the play scene when a level is lost (placeholder declaration).
+// The overlay that slides over the play scene when a level is lost: the level number, home, replay, and
+// the more button that opens and closes a more-games page inside the overlay. Its only store write is
+// the reset of "highcol".
 #pragma once
 
 #include "fw/Layer.h"
 
+class LayerMoreGames;
+
 class LevelFailedLayer : public fw::Layer {
 public:
+    static constexpr int kMorePageDepth = 100000;
+
     // A new scene holding one overlay for the level (the scene holds no overlay if it cannot be built).
     static fw::Scene* scene(int levelNumber);
     static LevelFailedLayer* create(int levelNumber);
+    bool init() override;
+    void onEnter() override;
+
+    void mainMenuFun(fw::Ref* sender);
+    void restartFun(fw::Ref* sender);
+    void gotoLevelSelect(fw::Ref* sender);
+    // Slides the more-games page away (with the click); nothing when none is up or it is leaving.
+    void closeShowMoreGames();
+    void removeShowMoreGames(fw::Node* node);
+    // The same slide without the click (for the Back key, which the play scene beneath already clicks).
+    void slideMoreGamesAway();
+    void saveHighCol(int value);
+
+    int m_levelnumber = 1;
+    LayerMoreGames* m_moreGames = nullptr;  // child while open
+
+protected:
+    LevelFailedLayer() = default;
 };

@@ -1,21 +1,42 @@
-// Placeholder launch until the menus engineer lands the real one.
 #include "shell/AppDelegate.h"
 
 #include "fw/Audio.h"
 #include "fw/Director.h"
+#include "fw/Log.h"
 #include "menus/StartLayer.h"
+#include "progress/AFEUserDefaultManager.h"
+#include "shell/AAABridge.h"
+#include "shell/ControlLayer.h"
+
+namespace {
+bool musicOn() { return AFEUserDefaultManager::sharedAFEUserDefaultManager()->m_musicOn; }
+}  // namespace
 
 AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() { fw::Audio::shutdown(); }
 
 bool AppDelegate::applicationDidFinishLaunching() {
     fw::Director& director = fw::Director::instance();
-    director.setDesignResolution(480, 800, fw::ResolutionPolicy::ExactFit);
+    director.setDesignResolution(kDesignWidth, kDesignHeight, fw::ResolutionPolicy::ExactFit);
     director.setDisplayStats(false);
+    AAABridge::startBanner();
     director.setAnimationInterval(1.0 / 60);
     director.runWithScene(StartLayer::scene());
     return true;
 }
 
-void AppDelegate::applicationDidEnterBackground() { fw::Director::instance().stopAnimation(); }
-void AppDelegate::applicationWillEnterForeground() { fw::Director::instance().startAnimation(); }
+void AppDelegate::applicationDidEnterBackground() {
+    fw::Director::instance().stopAnimation();
+    fw::log("applicationDidEnterBackground");
+    if (musicOn()) fw::Audio::pauseBackgroundMusic();
+}
+
+// With the pause panel up the music stays paused until the player continues.
+void AppDelegate::applicationWillEnterForeground() {
+    fw::Director::instance().startAnimation();
+    fw::log("applicationWillEnterForeground");
+    if (musicOn() && !ControlLayer::isPausePanelShown()) {
+        fw::log("resuming the background music");
+        fw::Audio::resumeBackgroundMusic();
+    }
+}

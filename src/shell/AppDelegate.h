@@ -5,6 +5,9 @@
 
 class AppDelegate : public fw::Application {
 public:
+    static constexpr float kDesignWidth = 480.f;
+    static constexpr float kDesignHeight = 800.f;
+
     AppDelegate();
     ~AppDelegate() override;
     bool applicationDidFinishLaunching() override;

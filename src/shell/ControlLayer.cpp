@@ -1,12 +1,37 @@
-// Placeholder until the control bar lands.
 #include "shell/ControlLayer.h"
 
 #include <new>
 
+#include "fw/Actions.h"
+#include "fw/Audio.h"
+#include "fw/Director.h"
+#include "fw/Log.h"
+#include "gameplay/GameScene.h"
+#include "menus/StartLayer.h"
+#include "progress/AFEUserDefaultManager.h"
+#include "shell/AAABridge.h"
+#include "widgets/AFEMenu.h"
+
+namespace {
+
+bool musicOn() { return AFEUserDefaultManager::sharedAFEUserDefaultManager()->m_musicOn; }
+
+bool hasPanel(const fw::Node* node) {
+    if (dynamic_cast<const ControlLayer*>(node) && node->getChildByTag(ControlLayer::kPanelTag)) return true;
+    for (const fw::Node* child : node->getChildren())
+        if (hasPanel(child)) return true;
+    return false;
+}
+
+}  // namespace
+
+// ----- ControlLayer
+
 ControlLayer* ControlLayer::create(int level) {
     ControlLayer* layer = new (std::nothrow) ControlLayer();
-    if (layer && layer->init()) {
-        layer->m_levelNumber = level;
+    if (!layer) return nullptr;
+    layer->m_levelNumber = level;
+    if (layer->init()) {
         layer->autorelease();
         return layer;
     }
@@ -14,4 +39,193 @@ ControlLayer* ControlLayer::create(int level) {
     return nullptr;
 }
 
-void ControlLayer::backPauseCallback() {}
+bool ControlLayer::init() {
+    if (!fw::Layer::init()) return false;
+    m_pauseItem = ui::frameItem("pausebtn1.png", "pausebtn2.png", this, &ControlLayer::menuPauseCallback);
+    if (!m_pauseItem) return false;
+    fw::Menu* menu = fw::Menu::create(m_pauseItem);
+    if (!menu) return false;
+    const fw::Size win = fw::Director::instance().getWinSize();
+    menu->setScale(0.75f);
+    menu->setPosition(win.width - 95, win.height - 120 - 4);
+    addChild(menu, 0);
+    return true;
+}
+
+bool ControlLayer::isPausePanelShown() {
+    const fw::Node* scene = fw::Director::instance().getRunningScene();
+    return scene && hasPanel(scene);
+}
+
+void ControlLayer::nothingFunc(fw::Ref*) {}
+
+void ControlLayer::restorePauseButton() {
+    if (!m_pauseItem) return;
+    fw::Sprite* normal = ui::frame("pausebtn1.png");
+    fw::Sprite* selected = ui::frame("pausebtn2.png");
+    if (!normal || !selected) return;
+    m_pauseItem->setNormalImage(normal);
+    m_pauseItem->setSelectedImage(selected);
+}
+
+void ControlLayer::openPause(bool click) {
+    if (click) playButtonSound();
+    if (getChildByTag(kPanelTag)) return;  // opening: the panel is on its way
+
+    // A panel that cannot be built leaves the game running: no blocker, no pause.
+    PauseLayer* panel = PauseLayer::create(m_levelNumber);
+    if (!panel) {
+        fw::log("the pause panel could not be built; the game goes on");
+        return;
+    }
+    AAABridge::showBanner();
+
+    fw::MenuItem* blockerItem =
+        ui::fileItem("dowawq.png", "dowawq.png", this, &ControlLayer::nothingFunc);
+    if (fw::Menu* blocker = blockerItem ? fw::Menu::create(blockerItem) : nullptr) {
+        const fw::Size win = fw::Director::instance().getWinSize();
+        blocker->setOpacity(200);
+        blocker->setPosition(win.width / 2, win.height / 2);
+        addChild(blocker, kBlockerDepth, kBlockerTag);
+    }
+
+    if (musicOn()) fw::Audio::pauseBackgroundMusic();
+
+    panel->setAnchorPoint(fw::Vec2(0.5f, 0.5f));  // springs about the screen's centre
+    panel->setPosition(0, 0);
+    panel->setScale(1.5f);
+    addChild(panel, kPanelDepth, kPanelTag);
+    panel->runAction(fw::Sequence::create(fw::EaseElasticOut::create(fw::ScaleTo::create(0.2f, 0.9f), 0.3f),
+                                          fw::CallFuncN::create(this, &ControlLayer::pauseFun)));
+}
+
+void ControlLayer::pauseFun(fw::Node*) {
+    fw::Audio::stopAllEffects();
+    fw::Director::instance().pause();
+}
+
+void ControlLayer::menuPauseCallback(fw::Ref*) {
+    fw::Director& director = fw::Director::instance();
+    if (!director.isPaused()) {
+        openPause(true);
+        return;
+    }
+    playButtonSound();
+    restorePauseButton();
+    if (musicOn()) fw::Audio::resumeBackgroundMusic();
+    director.resume();
+    removeChildByTag(kBlockerTag, true);
+    removeChildByTag(kPanelTag, true);
+}
+
+void ControlLayer::backPauseCallback() {
+    fw::Director& director = fw::Director::instance();
+    if (!director.isPaused()) {
+        openPause(false);
+        return;
+    }
+    restorePauseButton();
+    if (musicOn()) fw::Audio::resumeBackgroundMusic();
+    director.resume();
+    if (fw::Node* panel = getChildByTag(kPanelTag))
+        panel->runAction(fw::Sequence::create(fw::CallFuncN::create(this, &ControlLayer::resumeGames)));
+}
+
+void ControlLayer::resumeGames(fw::Node*) {
+    removeChildByTag(kBlockerTag, true);
+    removeChildByTag(kPanelTag, true);
+}
+
+void ControlLayer::resumegameFun() {
+    restorePauseButton();
+    playButtonSound();
+    if (musicOn()) fw::Audio::resumeBackgroundMusic();
+    fw::Director::instance().resume();
+    if (fw::Node* panel = getChildByTag(kPanelTag))
+        panel->runAction(fw::Sequence::create(fw::CallFuncN::create(this, &ControlLayer::removeFun)));
+    removeChildByTag(kBlockerTag, true);
+}
+
+void ControlLayer::removeFun(fw::Node* node) {
+    if (node) node->removeFromParentAndCleanup(true);
+}
+
+void ControlLayer::freezePlayField() {
+    if (fw::Node* field = getParent()) field->pauseSchedulerAndActions();
+}
+
+// ----- PauseLayer
+
+PauseLayer* PauseLayer::create(int level) {
+    PauseLayer* layer = new (std::nothrow) PauseLayer();
+    if (!layer) return nullptr;
+    layer->m_levelNumber = level;
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+bool PauseLayer::init() {
+    if (!fw::Layer::init()) return false;
+    const fw::Director& director = fw::Director::instance();
+    const fw::Size visible = director.getVisibleSize();
+    const fw::Vec2 origin = director.getVisibleOrigin();
+
+    fw::MenuItem* blocker = ui::inertItem(ui::file("dowawq.png"), ui::file("dowawq.png"));
+    if (!blocker) return false;
+    blocker->setOpacity(150);
+    if (!ui::addMenu(this, blocker, fw::Vec2(visible.width / 2, visible.height / 2 + origin.y), 0)) return false;
+
+    ui::addPicture(this, ui::frame("pausebg.png"), fw::Vec2(240, 400), 1, 1);
+    ui::addPicture(this, ui::frame("pause.png"), fw::Vec2(240, 469), 1, 1);
+
+    if (!ui::addMenu(this, ui::frameItem("continuebtn1.png", "continuebtn2.png", this, &PauseLayer::resumeFunc),
+                     fw::Vec2(325, 360), 2, 2))
+        return false;
+    if (!ui::addMenu(this, ui::frameItem("returnbtn1.png", "returnbtn2.png", this, &PauseLayer::restartFunc),
+                     fw::Vec2(233, 360), 3, 3))
+        return false;
+    if (!ui::addMenu(this, ui::frameItem("homebtn1.png", "homebtn2.png", this, &PauseLayer::menuFunc),
+                     fw::Vec2(140, 360), 3, 3))
+        return false;
+
+    AAABridge::showBanner();
+    AAABridge::showOfferWall();
+    return true;
+}
+
+ControlLayer* PauseLayer::controlBar() const { return dynamic_cast<ControlLayer*>(getParent()); }
+
+void PauseLayer::saveHighCol(int value) { writeStoredInt("highcol", value); }
+
+// resumegameFun plays the click, so Continue is heard once.
+void PauseLayer::resumeFunc(fw::Ref*) {
+    if (ControlLayer* bar = controlBar())
+        bar->resumegameFun();
+    else
+        playButtonSound();
+}
+
+void PauseLayer::menuFunc(fw::Ref*) {
+    ControlLayer* bar = controlBar();
+    if (bar) {
+        bar->freezePlayField();
+        bar->resumegameFun();  // with the press's one click
+    } else {
+        playButtonSound();
+    }
+    if (fw::Scene* next = StartLayer::scene()) fw::Director::instance().replaceScene(next, 0.8f);
+}
+
+void PauseLayer::restartFunc(fw::Ref*) {
+    playButtonSound();
+    saveHighCol(0);
+    if (ControlLayer* bar = controlBar()) bar->freezePlayField();
+    fw::Director::instance().resume();
+    fw::Node* next = GameScene::create(m_levelNumber);
+    if (!next) next = StartLayer::scene();
+    if (next) fw::Director::instance().replaceScene(next, 0.8f);
+}

@@ -1,12 +1,61 @@
-// The in-game control bar with the pause button, and the pause panel (placeholder declaration).
+// The in-game control bar with the pause button, and the pause panel it opens.
+//
+// States of the pause (the bar keeps them in its children and the director):
+//   running  no panel, director running
+//   opening  blocker (tag 200) and panel (tag 201) present, the panel springs from 1.5 to 0.9 in 0.2 s
+//   paused   director paused, sound effects stopped, music paused when the music flag is on
+//   closing  director running again, the panel's removal waits for the next action step
 #pragma once
 
 #include "fw/Layer.h"
+#include "fw/Menu.h"
 
 class ControlLayer : public fw::Layer {
 public:
+    static constexpr int kBlockerTag = 200, kBlockerDepth = 200;
+    static constexpr int kPanelTag = 201, kPanelDepth = 201;
+
     static ControlLayer* create(int level);
-    // The Back key during play: opens or closes the pause panel.
+    bool init() override;
+
+    void menuPauseCallback(fw::Ref* sender);
+    // The Back key during play (the play scene has already played the click for the key).
     void backPauseCallback();
+    // Closes the panel and resumes the game (Continue and Home).
+    void resumegameFun();
+    void pauseFun(fw::Node* node);
+    void resumeGames(fw::Node* node);
+    void removeFun(fw::Node* node);
+    void nothingFunc(fw::Ref* sender);
+
+    // True while a pause panel is up somewhere in the running scene.
+    static bool isPausePanelShown();
+    // Stops the play field's own timers and actions (the flight, the advance, the checks) so nothing
+    // moves on under a scene change that leaves the paused level.
+    void freezePlayField();
+
+    fw::MenuItem* m_pauseItem = nullptr;  // child of the pause button's menu
     int m_levelNumber = 1;
+
+protected:
+    ControlLayer() = default;
+    void openPause(bool click);
+    void restorePauseButton();
+};
+
+class PauseLayer : public fw::Layer {
+public:
+    static PauseLayer* create(int level);
+    bool init() override;
+
+    void resumeFunc(fw::Ref* sender);
+    void restartFunc(fw::Ref* sender);
+    void menuFunc(fw::Ref* sender);
+    void saveHighCol(int value);
+
+    int m_levelNumber = 1;
+
+protected:
+    PauseLayer() = default;
+    ControlLayer* controlBar() const;
 };

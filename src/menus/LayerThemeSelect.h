@@ -1,0 +1,56 @@
+// Theme selection: the three themes as three full-screen pages side by side. A swipe turns one page, a
+// tap on the picture enters the theme that holds the max level, and the back button, the Back key and a
+// swipe right on the first page return to the start screen.
+#pragma once
+
+#include "fw/Layer.h"
+#include "fw/ScrollView.h"
+#include "fw/Sprite.h"
+
+class LayerThemeSelect : public fw::Layer, public fw::ScrollViewDelegate {
+public:
+    static constexpr int kPageCount = 3;
+    static constexpr int kDotDepth = 22;
+    static constexpr int kWhiteDotDepth = 23;
+    // A touch that moves less than this on both axes is a tap; one that moves more than kSwipe turns.
+    static constexpr float kTapSlop = 15.f;
+    static constexpr float kSwipe = 20.f;
+    static constexpr int kTouchPriority = 1;
+
+    static fw::Scene* scene(int page);
+    static LayerThemeSelect* create(int page);
+    bool init() override;
+
+    void menuBegin();
+    void menuBack(fw::Ref* sender);
+    void adjustView(float dx);
+    void updateWhitePoint();
+    void initExtra();
+    // "maxlevelpop", written as 1 when it holds 0.
+    int getMaxLevel();
+    // The dot of page p (1 to 3): (190, 130), (235, 130), (280, 130).
+    static fw::Vec2 dotPosition(int page);
+    // The theme a tap on page p may enter, for the max level m.
+    static bool mayEnter(int page, int maxLevel);
+
+    bool onTouchBegan(fw::Touch* touch) override;
+    void onTouchMoved(fw::Touch* touch) override;
+    void onTouchEnded(fw::Touch* touch) override;
+    void onTouchCancelled(fw::Touch* touch) override;
+    void onBackKey() override;
+
+    void scrollViewDidScroll(fw::ScrollView* view) override;
+    void scrollViewDidZoom(fw::ScrollView* view) override;
+
+    fw::ScrollView* m_scrollView = nullptr;  // child
+    fw::Vec2 m_touchPoint;
+    fw::Vec2 m_lastPoint;
+    int m_curPage = 1;
+    fw::Layer* m_pageContainer = nullptr;    // child of the scroll view
+    fw::Sprite* m_whitePoint = nullptr;      // child
+    fw::Vec2 m_dotAnchors[kPageCount] = {fw::Vec2(210, 100), fw::Vec2(240, 100), fw::Vec2(270, 100)};
+
+protected:
+    LayerThemeSelect() = default;
+    void scrollToCurrentPage(bool animated);
+};

@@ -1,0 +1,114 @@
+#include "shell/LayerExitGame.h"
+
+#include <new>
+
+#include "fw/Actions.h"
+#include "fw/Director.h"
+#include "menus/StartLayer.h"
+#include "progress/AFEUserDefaultManager.h"
+#include "shell/AAABridge.h"
+#include "shell/LayerMoreGames.h"
+#include "widgets/AFEMenu.h"
+
+namespace {
+const fw::Vec2 kMorePageHidden(0, -1280);
+}
+
+LayerExitGame* LayerExitGame::create() {
+    LayerExitGame* page = new (std::nothrow) LayerExitGame();
+    if (page && page->init()) {
+        page->autorelease();
+        return page;
+    }
+    delete page;
+    return nullptr;
+}
+
+bool LayerExitGame::init() {
+    if (!fw::Layer::init()) return false;
+    m_moreGamesPage = nullptr;
+
+    fw::MenuItem* blocker = ui::inertItem(ui::file("exit/bgbg.png"), ui::file("exit/bgbg.png"));
+    if (!ui::addMenu(this, blocker, fw::Vec2(240, 400), 0)) return false;
+    ui::addPicture(this, ui::file("exit/promptbg.png"), fw::Vec2(240, 400), 1);
+    ui::addPicture(this, ui::file("exit/exittitle.png"), fw::Vec2(240, 781), 2);
+
+    struct Button {
+        const char* normal;
+        const char* selected;
+        void (LayerExitGame::*handler)(fw::Ref*);
+        fw::Vec2 position;
+        int z;
+    };
+    const Button buttons[] = {
+        {"exit/bgbgbg.jpg", "exit/bgbgbg.jpg", &LayerExitGame::gotomarketFun, {240, 410}, 3},
+        {"exit/exitcancelbtn1.png", "exit/exitcancelbtn2.png", &LayerExitGame::cancelFun, {395, 40}, 3},
+        {"exit/exitgamebtn1.png", "exit/exitgamebtn2.png", &LayerExitGame::exitFun, {85, 40}, 4},
+        {"exit/exitmorebtn1.png", "exit/exitmorebtn2.png", &LayerExitGame::moreFun, {240, 40}, 5},
+    };
+    for (const Button& b : buttons) {
+        if (!ui::addMenu(this, ui::fileItem(b.normal, b.selected, this, b.handler), b.position, b.z)) return false;
+    }
+
+    AAABridge::showBanner();
+    return true;
+}
+
+StartLayer* LayerExitGame::startScreen() const { return dynamic_cast<StartLayer*>(getParent()); }
+
+void LayerExitGame::exitFun(fw::Ref*) {
+    playButtonSound();
+    fw::Director::instance().end();
+}
+
+// The start screen's closeExitGame plays the click, so the press is heard once.
+void LayerExitGame::cancelFun(fw::Ref*) {
+    if (StartLayer* start = startScreen())
+        start->closeExitGame();
+    else
+        playButtonSound();
+}
+
+void LayerExitGame::gotomarketFun(fw::Ref*) {
+    playButtonSound();
+    AAABridge::showMoreGames(promotedPackage(1));
+}
+
+void LayerExitGame::moreFun(fw::Ref*) {
+    playButtonSound();
+    if (m_moreGamesPage) {
+        slideMoreGamesAway();
+        return;
+    }
+    LayerMoreGames* page = LayerMoreGames::create(LayerMoreGames::kFromExitPage);
+    if (!page) return;
+    // While this page's more-games page is up, only that page answers the Back key.
+    if (StartLayer* start = startScreen()) start->setKeypad(false);
+    m_moreGamesPage = page;
+    page->setScaleX(LayerMoreGames::kScaleX);
+    page->setScaleY(LayerMoreGames::kScaleY);
+    page->setPosition(kMorePageHidden);
+    addChild(page, 100000);
+    page->runAction(fw::EaseSineIn::create(fw::MoveTo::create(0.5f, fw::Vec2(0, 0))));
+}
+
+void LayerExitGame::closeShowMoreGames() {
+    if (!m_moreGamesPage || m_moreGamesPage->isClosing()) return;
+    slideMoreGamesAway();
+    playButtonSound();
+}
+
+void LayerExitGame::slideMoreGamesAway() {
+    if (!m_moreGamesPage || m_moreGamesPage->isClosing()) return;
+    m_moreGamesPage->setClosing();
+    m_moreGamesPage->stopAllActions();
+    m_moreGamesPage->runAction(fw::Sequence::create(fw::EaseSineIn::create(fw::MoveTo::create(0.5f, kMorePageHidden)),
+                                                    fw::CallFuncN::create(this, &LayerExitGame::removeShowMoreGames)));
+}
+
+void LayerExitGame::removeShowMoreGames(fw::Node*) {
+    if (!m_moreGamesPage) return;
+    m_moreGamesPage->removeFromParentAndCleanup(true);
+    m_moreGamesPage = nullptr;
+    if (StartLayer* start = startScreen()) start->setKeypad(true);
+}

@@ -1,0 +1,30 @@
+// The exit confirmation page the start screen slides over itself on the Back key: leave the game,
+// cancel, the promoted application, or the more-games page on top of this page.
+#pragma once
+
+#include "fw/Layer.h"
+
+class LayerMoreGames;
+class StartLayer;
+
+class LayerExitGame : public fw::Layer {
+public:
+    static LayerExitGame* create();
+    bool init() override;
+
+    void exitFun(fw::Ref* sender);
+    void cancelFun(fw::Ref* sender);
+    void gotomarketFun(fw::Ref* sender);
+    void moreFun(fw::Ref* sender);
+
+    // Slides the more-games page away (with the click); does nothing when none is up or it is leaving.
+    void closeShowMoreGames();
+    void removeShowMoreGames(fw::Node* node);
+
+    LayerMoreGames* m_moreGamesPage = nullptr;  // child while shown
+
+protected:
+    LayerExitGame() = default;
+    StartLayer* startScreen() const;
+    void slideMoreGamesAway();
+};
