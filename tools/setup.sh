@@ -19,14 +19,15 @@ PACKAGES=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libpugixml-dev nlohmann-json3-dev
-  libsdl2-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri
   openjdk-17-jdk-headless
-  xvfb
+  xvfb xauth
   python3 python3-pil
 )
 
 TEST_STAGES=(
   unit_tests
+  desktop
 )
 
 BUILD_DIR=build
@@ -93,6 +94,14 @@ play() {
 stage_unit_tests() {
   say "stage: unit, game and flow tests"
   (cd "$BUILD_DIR" && as_user ctest --output-on-failure -j"$(nproc)")
+}
+
+# The window itself, under Xvfb with Mesa's software GL: the renderer against the rasteriser, and
+# screenshots of scripted desktop runs against the same headless runs.
+stage_desktop() {
+  say "stage: the desktop window under Xvfb"
+  as_user xvfb-run -a -s "-screen 0 1024x1024x24" env SDL_AUDIODRIVER=dummy bash -c \
+    "./$BUILD_DIR/tests/desktop/desktop_tests && /usr/bin/python3 tests/desktop/screenshot_test.py $BUILD_DIR"
 }
 
 run_tests() {

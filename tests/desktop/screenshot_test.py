@@ -1,0 +1,128 @@
+#!/usr/bin/python3
+"""The desktop window against the headless run: same pictures at the same places.
+
+For every case the game runs twice with the same script: once in a real window through the GL renderer
+(under Xvfb), once headless through the software rasteriser. The two screenshots must agree within a
+small tolerance (mean difference per channel, share of pixels that are close), and the two state dumps
+must show the same scene tree and store: a scripted desktop run plays the same game.
+
+    xvfb-run -a env SDL_AUDIODRIVER=dummy /usr/bin/python3 tests/desktop/screenshot_test.py BUILD_DIR
+
+The screenshots stay in BUILD_DIR/desktop-screenshots/ to be looked at. Needs python3-pil.
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image, ImageChops, ImageStat
+
+MEAN_LIMIT = 3.0      # mean absolute difference per channel, in levels of 255
+CLOSE_SHARE = 0.99    # share of pixels whose channels all differ by CLOSE_LEVELS or less
+CLOSE_LEVELS = 16
+
+# name, extra arguments, script (None: no script, the first frame on the stage)
+CASES = [
+    ("sample-first", ["--sample"], None),
+    ("sample-tap", ["--sample"], "frames 20\ntap 240 400\nframes 10\n"),
+    ("sample-pressed", ["--sample"], "frames 45\ndown 240 400\nframes 2\n"),
+    ("game-first", [], None),
+    ("game-tap", [], "frames 60\ntap 240 400\nframes 30\n"),
+]
+
+
+def run(binary, args, env, what):
+    proc = subprocess.run([binary] + args, env=env, capture_output=True, text=True, timeout=120)
+    if proc.returncode != 0:
+        raise AssertionError(f"{what} exited with {proc.returncode}: {proc.stderr.strip()}")
+    return proc
+
+
+def compare(desktop_png, headless_png):
+    a = Image.open(desktop_png).convert("RGB")
+    b = Image.open(headless_png).convert("RGB")
+    if a.size != b.size:
+        return None, f"sizes differ: {a.size} against {b.size}"
+    diff = ImageChops.difference(a, b)
+    mean = sum(ImageStat.Stat(diff).mean) / 3
+    pixels = a.size[0] * a.size[1]
+    close = sum(1 for p in diff.getdata() if max(p) <= CLOSE_LEVELS) / pixels
+    colours = len(set(b.getdata()))
+    return (mean, close, colours), None
+
+
+def comparable(dump_path):
+    with open(dump_path) as f:
+        state = json.load(f)
+    return {k: state.get(k) for k in ("frame", "scene", "store", "director")}
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    build = sys.argv[1]
+    binary = os.path.join(build, "quorvantile")
+    out_dir = os.path.join(build, "desktop-screenshots")
+    os.makedirs(out_dir, exist_ok=True)
+    env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
+    if not env.get("DISPLAY"):
+        print("screenshot test: no display (run it under xvfb-run)")
+        return 1
+
+    failures = 0
+    checked = 0
+    for name, extra, script in CASES:
+        with tempfile.TemporaryDirectory() as tmp:
+            args = list(extra)
+            if script is not None:
+                script_path = os.path.join(tmp, "script.txt")
+                with open(script_path, "w") as f:
+                    f.write(script)
+                args += ["--script", script_path]
+            desktop_png = os.path.join(out_dir, name + "-desktop.png")
+            headless_png = os.path.join(out_dir, name + "-headless.png")
+            desktop_dump = os.path.join(tmp, "desktop.json")
+            headless_dump = os.path.join(tmp, "headless.json")
+            try:
+                run(binary, args + ["--data-dir", os.path.join(tmp, "d"), "--screenshot", desktop_png,
+                                    "--dump", desktop_dump], env, "the desktop run")
+                run(binary, ["--headless"] + args + ["--data-dir", os.path.join(tmp, "h"), "--screenshot",
+                                                     headless_png, "--dump", headless_dump], env,
+                    "the headless run")
+            except AssertionError as e:
+                print(f"FAIL {name}: {e}")
+                failures += 1
+                continue
+            figures, error = compare(desktop_png, headless_png)
+            if error:
+                print(f"FAIL {name}: {error}")
+                failures += 1
+                continue
+            mean, close, colours = figures
+            if colours <= 1:
+                # Nothing drawn yet (the game's screens are not there): there is no picture to compare.
+                print(f"skip {name}: the headless picture is a single colour")
+                continue
+            checked += 1
+            problems = []
+            if mean >= MEAN_LIMIT:
+                problems.append(f"mean difference {mean:.2f} levels (limit {MEAN_LIMIT})")
+            if close < CLOSE_SHARE:
+                problems.append(f"only {close:.2%} of pixels close (need {CLOSE_SHARE:.0%})")
+            if comparable(desktop_dump) != comparable(headless_dump):
+                problems.append("the desktop and headless state dumps differ (scene, store or frame)")
+            status = "FAIL" if problems else "ok  "
+            print(f"{status} {name}: mean difference {mean:.2f} levels, {close:.2%} of pixels close"
+                  + ("; " + "; ".join(problems) if problems else ""))
+            failures += bool(problems)
+    if checked == 0:
+        print("screenshot test: no case had a picture to compare")
+        return 1
+    print(f"screenshot test: {checked} compared, {failures} failed; pictures in {out_dir}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
