@@ -36,6 +36,8 @@ protected:
     }
     void TearDown() override {
         fw::Director::instance().reset();
+        fw::SpriteFrameCache::instance().removeAll();
+        fw::AutoreleasePool::instance().drain();
         fw::Store::instance().clear();
         m_session.reset();
         fw::setPlatform(fw::Platform());
