@@ -3,6 +3,7 @@
 #include "fw/Texture.h"
 
 #include <atomic>
+#include <cstring>
 #include <new>
 
 #include "Crypt.h"
@@ -40,6 +41,66 @@ std::atomic<uint32_t> g_nextId{1};
 // The largest picture we accept (in pixels), so a damaged header cannot ask for gigabytes.
 constexpr long long kMaxPixels = 8192LL * 8192LL;
 
+// The stb_image we build against does not bound the number of codes in a JPEG Huffman table (up to
+// 16 x 255 are declared, its tables hold 256), so a damaged file would write past them. We walk the
+// file's segments first and refuse any table that declares more than 256 codes or runs past its
+// segment. A file whose structure cannot be followed is refused too: the decoder would not read it.
+bool jpegTablesAreSafe(const uint8_t* d, size_t n) {
+    size_t i = 2;  // after the start-of-image marker
+    while (i + 1 < n) {
+        if (d[i] != 0xFF) return false;
+        uint8_t m = d[i + 1];
+        if (m == 0xFF) {  // fill byte
+            ++i;
+            continue;
+        }
+        if (m == 0xD9) return true;                                     // end of image
+        if (m == 0x01 || m == 0xD8 || (m >= 0xD0 && m <= 0xD7)) {      // no length
+            i += 2;
+            continue;
+        }
+        if (i + 3 >= n) return false;
+        size_t len = size_t(d[i + 2]) << 8 | d[i + 3];
+        if (len < 2 || i + 2 + len > n) return false;
+        if (m == 0xC4) {
+            size_t p = i + 4, end = i + 2 + len;
+            while (p < end) {
+                if (end - p < 17) return false;
+                size_t codes = 0;
+                for (int k = 1; k <= 16; ++k) codes += d[p + size_t(k)];
+                if (codes > 256 || end - p - 17 < codes) return false;
+                p += 17 + codes;
+            }
+        }
+        i += 2 + len;
+        if (m == 0xDA) {
+            // Entropy-coded data up to the next marker (0xFF 0x00 is a stuffed byte, 0xFF 0xD0-D7 a
+            // restart, 0xFF 0xFF fill).
+            while (i + 1 < n) {
+                if (d[i] == 0xFF && d[i + 1] != 0x00 && d[i + 1] != 0xFF && !(d[i + 1] >= 0xD0 && d[i + 1] <= 0xD7))
+                    break;
+                ++i;
+            }
+        }
+    }
+    return true;  // ran out of bytes: the decoder reports the truncation itself
+}
+
+// The same decoder copies a zero-length picture-data chunk from a null buffer (harmless in practice,
+// undefined all the same); no writer makes such chunks, so we refuse them.
+bool pngChunksAreSafe(const uint8_t* d, size_t n) {
+    size_t i = 8;  // after the signature
+    while (i + 8 <= n) {
+        uint32_t len = uint32_t(d[i]) << 24 | uint32_t(d[i + 1]) << 16 | uint32_t(d[i + 2]) << 8 | d[i + 3];
+        const uint8_t* type = d + i + 4;
+        if (std::memcmp(type, "IDAT", 4) == 0 && len == 0) return false;
+        if (std::memcmp(type, "IEND", 4) == 0) return true;
+        if (len > n - i) return true;  // truncated: the decoder reports it
+        i += 12 + size_t(len);
+    }
+    return true;
+}
+
 }  // namespace
 
 Texture* Texture::decode(const std::vector<uint8_t>& bytes, const std::string& name, std::string& error) {
@@ -56,6 +117,15 @@ Texture* Texture::decode(const std::vector<uint8_t>& bytes, const std::string& n
     }
     if (size == 0 || size > size_t(0x7fffffff)) {
         error = size == 0 ? "empty file" : "file too large";
+        return nullptr;
+    }
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8 && !jpegTablesAreSafe(data, size)) {
+        error = "damaged JPEG (bad Huffman table or segment structure)";
+        return nullptr;
+    }
+    static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size >= 8 && std::memcmp(data, kPngSignature, 8) == 0 && !pngChunksAreSafe(data, size)) {
+        error = "damaged PNG (empty picture-data chunk)";
         return nullptr;
     }
     int w = 0, h = 0, comp = 0;

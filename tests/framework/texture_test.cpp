@@ -73,10 +73,10 @@ TEST_F(TextureTest, DecodesPngWithStraightAlpha) {
 }
 
 TEST_F(TextureTest, DecodesJpegToOpaqueRgba) {
-    std::vector<uint8_t> rgb(16 * 8 * 3, 0);
-    for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = 200;  // red
-    auto jpg = fwtest::encodeJpeg(16, 8, rgb);
-    fw::Texture* t = fw::Texture::createFromBytes(jpg, "photo.jpg");
+    fw::setResourceRoot(fwtest::kFixtures);
+    auto jpg = fw::readResource("photo.jpg");  // 16 x 8, red (200, 0, 0)
+    ASSERT_TRUE(jpg.has_value());
+    fw::Texture* t = fw::Texture::createFromBytes(*jpg, "photo.jpg");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->width(), 16);
     EXPECT_EQ(t->height(), 8);
@@ -119,7 +119,18 @@ TEST_F(TextureTest, DamagedBytesGiveNullAndOneLine) {
     // A PNG header that claims an enormous picture.
     std::vector<uint8_t> huge = png;
     huge[16] = 0x7f;  // width's high byte
-    const std::vector<uint8_t> cases[] = {{}, {1, 2, 3}, cut, huge};
+    // A Huffman table that declares more codes than a table can hold (16 x 255 instead of at most 256).
+    fw::setResourceRoot(fwtest::kFixtures);
+    std::vector<uint8_t> jpeg = *fw::readResource("photo.jpg");
+    size_t dht = 2;
+    while (dht + 1 < jpeg.size() && !(jpeg[dht] == 0xFF && jpeg[dht + 1] == 0xC4)) ++dht;
+    ASSERT_LT(dht + 21, jpeg.size());
+    for (size_t k = 0; k < 16; ++k) jpeg[dht + 5 + k] = 255;
+    // An empty picture-data chunk ahead of the real one.
+    std::vector<uint8_t> emptyIdat = png;
+    const uint8_t chunk[12] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    emptyIdat.insert(emptyIdat.begin() + 33, chunk, chunk + 12);  // right after the header chunk
+    const std::vector<uint8_t> cases[] = {{}, {1, 2, 3}, cut, huge, jpeg, emptyIdat};
     for (const auto& bytes : cases) {
         fwtest::LogCapture log;
         EXPECT_EQ(fw::Texture::createFromBytes(bytes, "broken.png"), nullptr);
