@@ -33,8 +33,9 @@ TEST_F(DirectorTest, ImmediateReplacementSwapsAfterTheTickOfTheSameFrame) {
     EXPECT_EQ(director().getRunningScene(), a);
     EXPECT_TRUE(a->isRunning());
     a->schedule(&ProbeNode::tick, 0.f);
+    int aTicks = 0;
     a->onTick = [&] {
-        if (a->ticks == 3) director().replaceScene(b);
+        if (++aTicks == 3) director().replaceScene(b);
     };
     journal.clear();
     runFrames(3);
@@ -42,7 +43,7 @@ TEST_F(DirectorTest, ImmediateReplacementSwapsAfterTheTickOfTheSameFrame) {
     EXPECT_EQ(journal, (std::vector<std::string>{"a.draw", "a.draw", "a.exit", "a.cleanup", "b.enter", "b.draw"}));
     EXPECT_FALSE(director().isTransitioning());
     runFrames(2);
-    EXPECT_EQ(a->ticks, 3);  // cleaned up with its scene
+    EXPECT_EQ(aTicks, 3);  // its timer ended with it
     EXPECT_EQ(nodesLeft(), 1u);
 }
 
