@@ -116,10 +116,12 @@ void LayerThemeSelect::scrollToCurrentPage(bool animated) {
 bool LayerThemeSelect::onTouchBegan(fw::Touch* touch) {
     m_touchPoint = touch->getLocation();
     m_lastPoint = m_touchPoint;
+    m_tracking = true;
     return true;
 }
 
 void LayerThemeSelect::onTouchMoved(fw::Touch* touch) {
+    if (!m_tracking) return;
     const fw::Vec2 p = touch->getLocation();
     const float dx = p.x - m_lastPoint.x;
     m_lastPoint = p;
@@ -127,6 +129,8 @@ void LayerThemeSelect::onTouchMoved(fw::Touch* touch) {
 }
 
 void LayerThemeSelect::onTouchEnded(fw::Touch* touch) {
+    if (!m_tracking) return;
+    m_tracking = false;  // a scene change started below cancels the touch that is ending: ignore that
     fw::log("m_touchPoint.x : %f", double(m_touchPoint.x));
     fw::log("m_touchPoint.y : %f", double(m_touchPoint.y));
     const fw::Vec2 end = touch->getLocation();
@@ -140,6 +144,8 @@ void LayerThemeSelect::onTouchEnded(fw::Touch* touch) {
 }
 
 void LayerThemeSelect::onTouchCancelled(fw::Touch* touch) {
+    if (!m_tracking) return;
+    m_tracking = false;
     const float dx = touch->getLocation().x - m_touchPoint.x;
     if (std::fabs(dx) > kSwipe) adjustView(dx);
 }

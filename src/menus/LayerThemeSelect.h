@@ -53,4 +53,5 @@ public:
 protected:
     LayerThemeSelect() = default;
     void scrollToCurrentPage(bool animated);
+    bool m_tracking = false;  // a touch began here and has not ended
 };

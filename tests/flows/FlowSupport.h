@@ -1,0 +1,193 @@
+// The fixture of the flow tests: a headless platform with recording audio and host bridge (the play
+// tests' fixture), blank sprite frames for every picture the screens name, blank image files for the
+// pictures loaded as files of their own, the game's application object, and helpers that drive frames
+// through the event queue and name the screen that is showing.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fw/Director.h"
+#include "fw/Files.h"
+#include "fw/Layer.h"
+#include "fw/Texture.h"
+#include "fw/headless/Rasterizer.h"
+#include "game/GameTestSupport.h"
+#include "gameplay/GameScene.h"
+#include "shell/AppDelegate.h"
+
+namespace flowtest {
+
+// Frames of the sheets the start screen loads, with sizes near the real pictures' (menus hit-test by
+// the size of their pictures).
+inline void addScreenFrames() {
+    struct F {
+        const char* name;
+        float w, h;
+    };
+    static const F frames[] = {
+        {"bubblewelcomebg.png", 480, 800}, {"bubbletitle.png", 400, 200},   {"bubbleplaybtn1.png", 200, 90},
+        {"bubbleplaybtn2.png", 200, 90},   {"bubblehowtobtn1.png", 110, 60}, {"bubblehowtobtn2.png", 110, 60},
+        {"bubblemorebtn1.png", 80, 80},    {"bubblemorebtn2.png", 80, 80},   {"bubblemusicon.png", 70, 70},
+        {"bubblemusicoff.png", 70, 70},    {"bubblesoundon.png", 70, 70},    {"bubblesoundoff.png", 70, 70},
+        {"bubblehowtoplay.png", 420, 480}, {"bubblebackbtn1.png", 100, 60},  {"bubblebackbtn2.png", 100, 60},
+        {"selectmap.png", 480, 800},       {"selectmaptitle.png", 300, 80},  {"selectmap1.png", 300, 300},
+        {"selectmap2.png", 300, 300},      {"selectmap3.png", 300, 300},     {"selectmap2_lock.png", 80, 80},
+        {"selectmap3_lock.png", 80, 80},   {"dian1.png", 14, 14},            {"dian2.png", 14, 14},
+        {"selectlevelbg.png", 480, 120},   {"lan.png", 480, 60},             {"bangzi.png", 420, 80},
+        {"bangzi_lock.png", 420, 80},      {"lock.png", 40, 50},             {"starstar.png", 30, 30},
+        {"gameoverbg.png", 400, 420},      {"completed.png", 300, 80},       {"failure.png", 300, 80},
+        {"gameoverlevel.png", 80, 30},     {"gameoverscore.png", 80, 30},    {"homebtn1.png", 76, 76},
+        {"homebtn2.png", 76, 76},          {"returnbtn1.png", 76, 76},       {"returnbtn2.png", 76, 76},
+        {"continuebtn1.png", 76, 76},      {"continuebtn2.png", 76, 76},     {"morebtn1.png", 76, 76},
+        {"morebtn2.png", 76, 76},          {"bigstar.png", 90, 90},          {"pausebg.png", 400, 320},
+        {"pause.png", 200, 60},
+    };
+    for (const F& f : frames) gametest::addBlankFrame(f.name, f.w, f.h);
+    gametest::addPlayFrames();
+}
+
+// A folder of blank pictures for the images loaded as files of their own, made once per test program.
+inline const std::string& blankResourceRoot() {
+    static const std::string root = [] {
+        namespace fs = std::filesystem;
+        fs::path dir = fs::temp_directory_path() / ("qv-flow-resources-" + std::to_string(::getpid()));
+        fs::create_directories(dir / "exit");
+        struct F {
+            std::string name;
+            int w, h;
+        };
+        std::vector<F> files = {
+            {"dowawq.png", 480, 800},          {"exit/bgbg.png", 480, 800},         {"exit/promptbg.png", 400, 600},
+            {"exit/exittitle.png", 300, 40},   {"exit/bgbgbg.jpg", 300, 200},       {"exit/exitcancelbtn1.png", 120, 60},
+            {"exit/exitcancelbtn2.png", 120, 60}, {"exit/exitgamebtn1.png", 120, 60}, {"exit/exitgamebtn2.png", 120, 60},
+            {"exit/exitmorebtn1.png", 120, 60}, {"exit/exitmorebtn2.png", 120, 60}, {"exit/topmenubg.png", 720, 120},
+            {"exit/closebtn1.png", 80, 80},    {"exit/closebtn2.png", 80, 80},      {"exit/moregamesbtn1.png", 700, 110},
+            {"exit/moregamesbtn2.png", 700, 110}, {"exit/buttonbg.png", 720, 100},
+        };
+        for (int k = 1; k <= 10; ++k) {
+            files.push_back({"exit/icon" + std::to_string(k) + ".png", 90, 90});
+            files.push_back({"exit/desc" + std::to_string(k) + ".png", 400, 90});
+        }
+        for (const F& f : files) {
+            fw::headless::Image image;
+            image.width = f.w;
+            image.height = f.h;
+            image.rgba.assign(size_t(f.w) * size_t(f.h) * 4, 200);
+            fw::headless::writePng(image, (dir / f.name).string());
+        }
+        // Removed when the test program ends.
+        static struct Cleanup {
+            fs::path dir;
+            ~Cleanup() {
+                std::error_code ec;
+                fs::remove_all(dir, ec);
+            }
+        } cleanup{dir};
+        return dir.string();
+    }();
+    return root;
+}
+
+class FlowTest : public gametest::GameTest {
+protected:
+    void SetUp() override {
+        gametest::GameTest::SetUp();
+        fw::setResourceRoot(blankResourceRoot());
+        fw::TextureCache::instance().removeAll();
+        addScreenFrames();
+    }
+    void TearDown() override {
+        fw::Director::instance().reset();
+        m_app.reset();
+        fw::TextureCache::instance().removeAll();
+        gametest::GameTest::TearDown();
+    }
+
+    // Launches the application (the start screen is the first scene) and runs its first frame.
+    void launch() {
+        m_app = std::make_unique<AppDelegate>();
+        ASSERT_TRUE(m_app->run());
+        frames(1);
+    }
+
+    // Values written to the store before launch (the settings singleton reads them on first use).
+    static void storeInt(const std::string& key, int value) {
+        store().setInt(key, value);
+        store().flush();
+    }
+
+    // Shows a scene at once (after launch), as if the player had walked there, and runs one frame.
+    static void show(fw::Node* scene) {
+        ASSERT_TRUE(scene);
+        director().replaceScene(scene);
+        frames(1);
+    }
+
+    // The node that makes the screen: the play scene itself, or a scene's first child.
+    static fw::Node* screenNode() {
+        fw::Node* s = director().getRunningScene();
+        if (!s) return nullptr;
+        if (s->typeName() == "Scene") return s->getChildren().empty() ? nullptr : s->getChildren().front();
+        return s;
+    }
+    static std::string screen() {
+        const fw::Node* n = screenNode();
+        return n ? n->typeName() : "";
+    }
+    template <class T>
+    static T* screenAs() {
+        return dynamic_cast<T*>(screenNode());
+    }
+
+    // Runs frames while a scene change is under way; returns how many ran (counting the frame the
+    // change began in, when `includeCurrent`).
+    static int finishTransition(int limit = 600) {
+        int n = 0;
+        while (director().isTransitioning() && n < limit) {
+            frames(1);
+            ++n;
+        }
+        return n;
+    }
+
+    static void down(float x, float y) { push(fw::InputEvent::Type::TouchDown, x, y); }
+    static void move(float x, float y) { push(fw::InputEvent::Type::TouchMove, x, y); }
+    static void up(float x, float y) { push(fw::InputEvent::Type::TouchUp, x, y); }
+    // A tap whose up has been handled.
+    static void tapNow(float x, float y) {
+        tap(x, y);
+        frames(1);
+    }
+    static void backNow() {
+        backKey();
+        frames(1);
+    }
+    static void seconds(double s) { frames(int(s * 60 + 0.5)); }
+
+    int bridgeCount(const std::string& call) {
+        int n = 0;
+        for (const auto& r : bridge().records()) n += r.call == call;
+        return n;
+    }
+    int audioCount(const std::string& op) {
+        int n = 0;
+        for (const auto& r : audio().records()) n += r.op == op;
+        return n;
+    }
+    int clicks() { return effectCount("sound/buttonsnd.mp3"); }
+
+    std::unique_ptr<AppDelegate> m_app;
+};
+
+// The pause panel springs to 0.9 about the screen's centre: where a panel point shows once it is up.
+inline fw::Vec2 panelPoint(float x, float y) { return fw::Vec2(240 + (x - 240) * 0.9f, 400 + (y - 400) * 0.9f); }
+
+}  // namespace flowtest
