@@ -55,6 +55,7 @@ class Store {
 public:
     static Store& instance();
 
+    // A key written as the other type reads converted (true = 1, any non-zero integer = true).
     int getInt(const std::string& key, int defaultValue = 0) const;
     bool getBool(const std::string& key, bool defaultValue = false) const;
     void setInt(const std::string& key, int value);
@@ -63,7 +64,7 @@ public:
     // Writes the values through the platform's medium; false when the medium failed (values stay in
     // memory and the next flush tries again).
     bool flush();
-    uint64_t flushCount() const { return m_flushes; }
+    uint64_t flushCount() const { return m_flushes; }  // flush() calls so far, failed ones included
 
     // (Re)loads from the platform's medium: called once by the backend after setPlatform, and by tests.
     void load();
