@@ -117,7 +117,9 @@ MenuItem* Menu::itemForTouch(const Touch* touch) const {
 }
 
 bool Menu::onTouchBegan(Touch* touch) {
-    if (!m_enabled || m_tracking) return false;
+    // One finger at a time: a new touch means an earlier one we never heard the end of is over.
+    if (m_tracking) resetSelection();
+    if (!m_enabled) return false;
     for (const Node* n = this; n; n = n->getParent())
         if (!n->isVisible()) return false;
     MenuItem* item = itemForTouch(touch);

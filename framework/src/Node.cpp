@@ -34,6 +34,7 @@ Node::Node() { ++g_liveNodes; }
 Node::~Node() {
     Director& director = Director::instance();
     director.scheduler().unscheduleAllForTarget(this);
+    director.scheduler().resumeTarget(this);  // forget the pause mark, or the list of paused targets grows
     director.actionManager().removeAllFromTarget(this);
     std::vector<Node*> children;
     children.swap(m_children);
@@ -176,19 +177,28 @@ void Node::setZOrder(int z) {
 
 // ----- lifecycle
 
+namespace {
+// The children as they are now, each kept alive, so that a handler that adds or removes children
+// (or frees a sibling) while we walk them cannot pull the list from under us.
+std::vector<RefPtr<Node>> heldChildren(const std::vector<Node*>& children) {
+    std::vector<RefPtr<Node>> held;
+    held.reserve(children.size());
+    for (Node* c : children) held.emplace_back(c);
+    return held;
+}
+}  // namespace
+
 void Node::onEnter() {
     m_running = true;
     sortChildren();
-    std::vector<Node*> children = m_children;
-    for (Node* c : children)
+    for (const RefPtr<Node>& c : heldChildren(m_children))
         if (c->m_parent == this && !c->m_running) c->onEnter();
     resumeSchedulerAndActions();
 }
 
 void Node::onExit() {
     pauseSchedulerAndActions();
-    std::vector<Node*> children = m_children;
-    for (Node* c : children)
+    for (const RefPtr<Node>& c : heldChildren(m_children))
         if (c->m_parent == this && c->m_running) c->onExit();
     m_running = false;
 }
@@ -196,8 +206,7 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllTimers();
-    std::vector<Node*> children = m_children;
-    for (Node* c : children) c->cleanup();
+    for (const RefPtr<Node>& c : heldChildren(m_children)) c->cleanup();
 }
 
 // ----- transforms

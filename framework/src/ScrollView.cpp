@@ -152,7 +152,7 @@ void ScrollView::relocateContainer(bool animated) {
 // ----- touches
 
 bool ScrollView::onTouchBegan(Touch* touch) {
-    if (m_dragging) return false;
+    m_dragging = false;  // one finger at a time: a drag we never heard the end of is over
     for (const Node* n = this; n; n = n->getParent())
         if (!n->isVisible()) return false;
     Vec2 local = convertToNodeSpace(touch->getLocation());

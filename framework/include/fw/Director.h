@@ -72,7 +72,10 @@ public:
     ActionManager& actionManager() { return m_actionManager; }
     TouchDispatcher& touchDispatcher() { return m_touchDispatcher; }
 
-    // Tears everything down (the running scene, caches, timers); tests call it between cases.
+    // Tears everything down; tests call it between cases. The running, pending and queued scenes leave
+    // (exit and cleanup), every timer, action, touch and Back-key handler is dropped, the pool is drained,
+    // the queued events are cleared and paused / animating / ended / the frame count start afresh. The
+    // texture and sprite-frame caches are left alone (their owners clear them when they want to).
     void reset();
 
 private:
