@@ -291,10 +291,26 @@ public final class HostCheck {
         check(hasNode(renderer.nativeDumpState(), "StartLayer"), "Back on theme selection returns to the start screen");
         expectCalls("returning to the start screen", "CPP_showBanner()", "CPP_resetBannerPosition(2)");
 
+        tap(297, 273);  // How-to
+        frames(60);     // fade of 0.8 s
+        check(hasNode(renderer.nativeDumpState(), "HelpLayer"), "How-to opens the how-to-play screen");
+        expectCalls("opening the how-to-play screen", "CPP_showBanner()", "CPP_resetBannerPosition(2)");
+        renderer.nativeKeyBack();
+        frames(60);
+        check(hasNode(renderer.nativeDumpState(), "StartLayer"), "Back on the how-to-play screen returns");
+        expectCalls("returning from the how-to-play screen", "CPP_showBanner()", "CPP_resetBannerPosition(2)");
+
         renderer.nativeKeyBack();
         frames(40);
         check(hasNode(renderer.nativeDumpState(), "LayerExitGame"), "Back on the start screen opens the exit page");
         expectCalls("opening the exit page", "CPP_showOfferWall()", "CPP_showBanner()");
+
+        tap(240, 410);  // the exit page's promotion picture
+        frames(5);
+        List<String> promotion = newCalls();
+        check(promotion.size() == 1 && promotion.get(0).startsWith("CPP_showMoreGames(\"")
+                  && !promotion.get(0).equals("CPP_showMoreGames(\"\")"),
+              "the promotion picture opens a promoted app's store page: " + promotion);
 
         renderer.nativeKeyBack();
         frames(40);
