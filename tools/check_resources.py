@@ -1,0 +1,215 @@
+#!/usr/bin/python3
+"""Checks resources/: that it is complete and that it is what the generator makes.
+
+    /usr/bin/python3 tools/check_resources.py [--resources DIR] [--skip-regen] [--src DIR]
+
+1. Completeness: every name in tools/resource_names.txt exists (frames in the sheet named there, files
+   under resources/), and every resource name quoted in the game code (src/**/*.cpp, *.h: strings ending in
+   .png, .jpg, .plist, .mp3 or .wav; printf patterns such as "bubble_%d.png" are expanded over 0..10 and
+   must match at least one picture) is a frame of one of the four sheets or a file. Also: each sheet's atlas
+   exists, is at most 2048 x 2048 and holds all its frames; each particle description names an existing
+   texture.
+2. Reproducibility: the generator is run into a temporary folder and its output compared with resources/,
+   byte for byte, in both directions (missing, extra and differing files are listed).
+
+Exit status 0 when everything holds, 1 otherwise, with one line per problem.
+"""
+import argparse
+import filecmp
+import os
+import re
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, ".."))
+SHEETS = ["bubblewelcome.plist", "bubbleselectmap.plist", "bubblegameplay.plist", "bubblegamepause.plist"]
+NAME_RE = re.compile(r'"([A-Za-z0-9_./%-]+\.(?:png|jpg|plist|mp3|wav))"')
+
+
+def plist_root(path):
+    root = ET.parse(path).getroot()
+    return parse_value(root.find("dict"))
+
+
+def parse_value(el):
+    if el.tag == "dict":
+        out, key = {}, None
+        for ch in el:
+            if ch.tag == "key":
+                key = ch.text or ""
+            else:
+                out[key] = parse_value(ch)
+        return out
+    if el.tag == "array":
+        return [parse_value(ch) for ch in el]
+    if el.tag in ("true", "false"):
+        return el.tag == "true"
+    if el.tag == "integer":
+        return int(el.text)
+    if el.tag == "real":
+        return float(el.text)
+    return el.text or ""
+
+
+def read_sheets(res, problems):
+    frames = {}  # sheet -> set of frame names
+    for sheet in SHEETS:
+        path = os.path.join(res, sheet)
+        if not os.path.isfile(path):
+            problems.append("missing sprite sheet %s" % sheet)
+            frames[sheet] = set()
+            continue
+        try:
+            d = plist_root(path)
+        except ET.ParseError as e:
+            problems.append("sprite sheet %s is not a valid property list: %s" % (sheet, e))
+            frames[sheet] = set()
+            continue
+        meta = d.get("metadata", {})
+        tex = meta.get("textureFileName", "")
+        size = tuple(int(v) for v in re.findall(r"-?\d+", meta.get("size", "")))
+        tex_path = os.path.join(res, os.path.dirname(sheet), tex)
+        if not tex or not os.path.isfile(tex_path):
+            problems.append("sprite sheet %s: atlas %r is missing" % (sheet, tex))
+        else:
+            from PIL import Image
+            with Image.open(tex_path) as im:
+                if im.size != size:
+                    problems.append("sprite sheet %s: atlas is %dx%d, the sheet says %s" % ((sheet,) + im.size + (size,)))
+                if im.width > 2048 or im.height > 2048:
+                    problems.append("sprite sheet %s: atlas %dx%d is larger than 2048x2048" % ((sheet,) + im.size))
+        names = set()
+        for name, fr in d.get("frames", {}).items():
+            names.add(name)
+            x, y, w, h = (int(v) for v in re.findall(r"-?\d+", fr.get("frame", "")))
+            if len(size) == 2 and (x < 0 or y < 0 or x + w > size[0] or y + h > size[1]):
+                problems.append("sprite sheet %s: frame %s lies outside the atlas" % (sheet, name))
+        frames[sheet] = names
+    return frames
+
+
+def code_names(src):
+    found = {}
+    for dirpath, _, files in os.walk(src):
+        for fn in sorted(files):
+            if not fn.endswith((".cpp", ".h")):
+                continue
+            path = os.path.join(dirpath, fn)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for lineno, line in enumerate(f, 1):
+                    for m in NAME_RE.finditer(line):
+                        found.setdefault(m.group(1), "%s:%d" % (os.path.relpath(path, ROOT), lineno))
+    return found
+
+
+def check_completeness(res, src, problems):
+    frames = read_sheets(res, problems)
+    all_frames = set().union(*frames.values())
+
+    def exists(name):
+        return name in all_frames or os.path.isfile(os.path.join(res, name))
+
+    listed = os.path.join(HERE, "resource_names.txt")
+    count = 0
+    with open(listed, encoding="utf-8") as f:
+        for lineno, line in enumerate(f, 1):
+            line = line.split("#", 1)[0].split()
+            if not line:
+                continue
+            count += 1
+            kind = line[0]
+            if kind == "sheet" and len(line) == 2:
+                if not os.path.isfile(os.path.join(res, line[1])):
+                    problems.append("missing sprite sheet %s (resource_names.txt:%d)" % (line[1], lineno))
+            elif kind == "frame" and len(line) == 3:
+                sheet = line[1] + ".plist"
+                if line[2] not in frames.get(sheet, set()):
+                    where = [s for s, n in frames.items() if line[2] in n]
+                    problems.append("missing frame %s in %s%s (resource_names.txt:%d)" % (
+                        line[2], sheet, " (it is in %s)" % ", ".join(where) if where else "", lineno))
+            elif kind == "file" and len(line) == 2:
+                if not os.path.isfile(os.path.join(res, line[1])):
+                    problems.append("missing file %s (resource_names.txt:%d)" % (line[1], lineno))
+            else:
+                problems.append("resource_names.txt:%d: cannot read %r" % (lineno, " ".join(line)))
+    used = code_names(src) if os.path.isdir(src) else {}
+    for name, where in sorted(used.items()):
+        if "%" in name:
+            pattern = re.sub(r"%0?\d*d", "%d", name)
+            try:
+                hits = [i for i in range(0, 11) if exists(pattern % i)]
+            except (TypeError, ValueError):
+                problems.append("%s: cannot expand the pattern %r" % (where, name))
+                continue
+            if not hits:
+                problems.append("%s: no picture matches %r" % (where, name))
+        elif not exists(name):
+            problems.append("%s: %r is neither a frame of the four sheets nor a file under resources/" % (where, name))
+    # particle textures
+    par = os.path.join(res, "par")
+    if os.path.isdir(par):
+        for fn in sorted(os.listdir(par)):
+            if fn.endswith(".plist"):
+                try:
+                    d = plist_root(os.path.join(par, fn))
+                except ET.ParseError as e:
+                    problems.append("par/%s is not a valid property list: %s" % (fn, e))
+                    continue
+                tex = d.get("textureFileName", "")
+                if not tex or not os.path.isfile(os.path.join(par, tex)):
+                    problems.append("par/%s: texture %r is missing" % (fn, tex))
+                if d.get("duration", -1) >= 0 and d.get("particleLifespan", 0) + d.get("particleLifespanVariance", 0) > 5:
+                    problems.append("par/%s: a finite burst whose particles live longer than 5 s" % fn)
+    return count, len(used)
+
+
+def check_reproduced(res, problems):
+    sys.path.insert(0, HERE)
+    import gen_resources
+    with tempfile.TemporaryDirectory(prefix="qv-resources-") as tmp:
+        gen_resources.generate(tmp, verbose=False)
+        fresh = set()
+        for dirpath, _, files in os.walk(tmp):
+            for fn in files:
+                fresh.add(os.path.relpath(os.path.join(dirpath, fn), tmp))
+        have = set()
+        for dirpath, _, files in os.walk(res):
+            for fn in files:
+                have.add(os.path.relpath(os.path.join(dirpath, fn), res))
+        for rel in sorted(fresh - have):
+            problems.append("not committed: the generator writes %s, resources/ lacks it" % rel)
+        for rel in sorted(have - fresh):
+            problems.append("stale: resources/%s is not written by the generator" % rel)
+        differ = [rel for rel in sorted(fresh & have)
+                  if not filecmp.cmp(os.path.join(tmp, rel), os.path.join(res, rel), shallow=False)]
+        for rel in differ:
+            problems.append("differs: resources/%s is not what the generator writes now "
+                            "(re-run tools/gen_resources.py and commit)" % rel)
+        return len(fresh)
+
+
+def main():
+    ap = argparse.ArgumentParser(description="Checks that resources/ is complete and reproducible.")
+    ap.add_argument("--resources", default=os.path.join(ROOT, "resources"))
+    ap.add_argument("--src", default=os.path.join(ROOT, "src"))
+    ap.add_argument("--skip-regen", action="store_true", help="only check completeness")
+    a = ap.parse_args()
+    problems = []
+    listed, used = check_completeness(a.resources, a.src, problems)
+    generated = None
+    if not a.skip_regen:
+        generated = check_reproduced(a.resources, problems)
+    for p in problems:
+        print("check_resources: " + p)
+    if problems:
+        print("check_resources: FAILED (%d problem%s)" % (len(problems), "" if len(problems) == 1 else "s"))
+        return 1
+    print("check_resources: ok: %d listed names, %d names used by the game code%s" % (
+        listed, used, "" if generated is None else ", %d files reproduced byte for byte" % generated))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
