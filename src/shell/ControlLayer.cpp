@@ -72,13 +72,13 @@ void ControlLayer::openPause(bool click) {
     if (click) playButtonSound();
     if (getChildByTag(kPanelTag)) return;  // opening: the panel is on its way
 
+    AAABridge::showBanner();  // before the panel, which asks for the banner and the offer wall itself
     // A panel that cannot be built leaves the game running: no blocker, no pause.
     PauseLayer* panel = PauseLayer::create(m_levelNumber);
     if (!panel) {
         fw::log("the pause panel could not be built; the game goes on");
         return;
     }
-    AAABridge::showBanner();
 
     fw::MenuItem* blockerItem =
         ui::fileItem("dowawq.png", "dowawq.png", this, &ControlLayer::nothingFunc);

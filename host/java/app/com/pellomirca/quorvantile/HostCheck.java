@@ -279,7 +279,10 @@ public final class HostCheck {
         }
     }
 
-    /** Play, theme selection, back, the exit page and back, with the calls each screen makes. */
+    /**
+     * Play and back, How-to and back, the exit page with its promotion picture and back, then theme
+     * selection, level select, level 1 and the pause panel, with the calls each screen makes.
+     */
     private void walkTheScreens() {
         tap(240, 415);  // Play
         frames(60);     // fade of 0.5 s
@@ -316,6 +319,24 @@ public final class HostCheck {
         frames(40);
         check(!hasNode(renderer.nativeDumpState(), "LayerExitGame"), "Back again closes the exit page");
         expectCalls("closing the exit page", "CPP_showBanner()", "CPP_resetBannerPosition(2)");
+
+        // Into a level: theme selection, the theme's picture, level 1, then Back pauses the game.
+        tap(240, 415);
+        frames(60);
+        expectCalls("opening theme selection again", "CPP_showBanner()");
+        tap(240, 380);  // the picture of theme 1
+        frames(70);
+        check(hasNode(renderer.nativeDumpState(), "LevelSelectLayer"), "the theme's picture opens its level select");
+        expectCalls("opening the level select", "CPP_showBanner()", "CPP_resetBannerPosition(2)");
+        tap(240, 525);  // level 1, scrolled to this height on a fresh store
+        frames(30);
+        check(hasNode(renderer.nativeDumpState(), "GameScene"), "level 1 opens the play scene");
+        expectCalls("opening the play scene", "CPP_showBanner()", "CPP_resetBannerPosition(5)");
+        renderer.nativeKeyBack();
+        frames(60);
+        check(hasNode(renderer.nativeDumpState(), "PauseLayer"), "Back in the play scene opens the pause panel");
+        // The control bar asks for the banner, then the panel it builds for the banner and the offer wall.
+        expectCalls("pausing the game", "CPP_showBanner()", "CPP_showBanner()", "CPP_showOfferWall()");
     }
 
     private static void deleteTree(Path root) throws IOException {
