@@ -61,6 +61,8 @@ def check_plain(name: str, value) -> bytes:
     data = value.encode("utf-8")
     if b"\0" in data:
         raise ConfigError(f"{name}: a text may not hold a NUL byte")
+    if any(ord(c) > 0xFFFF for c in value):
+        raise ConfigError(f"{name}: characters beyond U+FFFF do not pass to Java as modified UTF-8")
     if any(c in value for c in '"\\$;\n\r'):
         raise ConfigError(f"{name}: quotes, backslashes, '$', ';' and line breaks are not allowed")
     return data
