@@ -111,10 +111,14 @@ def promo_picture():
     w, h = 400, 480
     rng = random.Random(5)
     img = vgradient(w, h, [(0, rgb("#ff9ac4")), (0.5, rgb("#b58cff")), (1, rgb("#5a6df0"))])
-    for _ in range(18):
+    for i in range(16):
         k = rng.randint(0, 6)
-        d = rng.randint(26, 64)
-        paste_center(img, glossy_ball(d, BUBBLE_COLORS[k][1], k), rng.uniform(0, w), rng.uniform(h * 0.45, h))
+        d = rng.randint(26, 56)
+        x = rng.uniform(w * 0.02, w * 0.13) if i % 2 else rng.uniform(w * 0.87, w * 0.98)
+        paste_center(img, glossy_ball(d, BUBBLE_COLORS[k][1], k), x, rng.uniform(h * 0.05, h * 0.66))
+    for i in range(9):
+        k = rng.randint(0, 6)
+        paste_center(img, glossy_ball(44, BUBBLE_COLORS[k][1], k), 24 + i * 44, h - 30 - (i % 2) * 30)
     img.alpha_composite(vgradient(w, h, [(0, (0, 0, 0, 0)), (0.55, (0, 0, 0, 0)), (1, (20, 10, 60, 120))]))
     ic = app_icon(0, 130)
     paste_center(img, ic, w / 2, 130)
@@ -136,7 +140,10 @@ def exit_files():
     f = {}
     f["dowawq.png"] = dim_picture()
     f["exit/bgbg.png"] = vgradient(480, 800, [(0, (8, 12, 40, 200)), (1, (20, 26, 72, 215))])
-    f["exit/promptbg.png"] = panel(460, 640, r=36, header=(0, rgb("#ffffff"), rgb("#ffffff")))
+    prompt = panel(460, 640, r=36)
+    paste_center(prompt, text_image("Before you go...", 26, fill=NAVY), 230, 44)
+    paste_center(prompt, text_image("Thanks for playing!", 26, fill=NAVY), 230, 590)
+    f["exit/promptbg.png"] = prompt
     bar = new(480, 40)
     bm = mask_from(480, 40, lambda d, s: d.rounded_rectangle([-30 * s, -30 * s, (480 + 30) * s, 40 * s - 1],
                                                              radius=18 * s, fill=255))

@@ -161,19 +161,19 @@ def howto_picture():
     t = text_image("How to play", 40, gradient=[(0, rgb("#ffffff")), (1, rgb("#ffe27a"))], stroke=4, stroke_fill=NAVY,
                    shadow=(0, 3, 2, (0, 0, 40, 140)))
     paste_center(out, t, W / 2, 14 + 5 + 39)
-    cw, ch = 186, 98
-    x0s = [W / 2 - cw - 8, W / 2 + 8]
-    y0 = 112
-    row_h = 150
+    cw, ch = 190, 84
+    x0s = [W / 2 - cw - 6, W / 2 + 6]
+    y0 = 108
+    row_h = 148
     for i, (head, text) in enumerate(STEPS):
         x = x0s[i % 2]
         y = y0 + (i // 2) * row_h
         paste(out, cell_scene(i, cw, ch), x, y)
         hd = text_image(head, 17, fill=NAVY)
-        paste(out, hd, x + 4, y + ch + 5)
-        yy = y + ch + 5 + hd.height + 3
+        paste(out, hd, x + 4, y + ch + 4)
+        yy = y + ch + 4 + 22
         for line in text.split("\n"):
-            lt = text_image(line, 12, fill=rgb("#3a4784"), weight="regular", max_width=cw)
+            lt = text_image(line, 13, fill=rgb("#34427e"), weight="regular", max_width=cw - 4)
             paste(out, lt, x + 4, yy)
-            yy += 15
+            yy += 17
     return out

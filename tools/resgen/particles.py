@@ -83,10 +83,11 @@ def descriptions():
     for n in range(6):
         kind = 6 if n == 0 else n
         c = BUBBLE_COLORS[kind][1]
-        light = tuple(min(255, int(v + (255 - v) * 0.55)) for v in c[:3])
-        d = base(maxParticles=36, duration=0.15, emissionRate=240.0, speed=170.0, speedVariance=70.0,
-                 particleLifespan=0.45, particleLifespanVariance=0.2, startParticleSize=20.0,
-                 startParticleSizeVariance=8.0, finishParticleSize=3.0, radialAcceleration=-120.0)
+        light = tuple(min(255, int(v + (255 - v) * 0.35)) for v in c[:3])
+        d = base(maxParticles=40, duration=0.15, emissionRate=270.0, speed=190.0, speedVariance=70.0,
+                 particleLifespan=0.5, particleLifespanVariance=0.2, startParticleSize=24.0,
+                 startParticleSizeVariance=8.0, finishParticleSize=3.0, radialAcceleration=-120.0,
+                 blendFuncDestination=BLEND_ONE_MINUS_SRC_ALPHA)
         d.update(_color("startColor", light, 1.0))
         d.update(_color("finishColor", c, 0.0))
         d.update({"startColorVarianceRed": 0.08, "startColorVarianceGreen": 0.08, "startColorVarianceBlue": 0.08})
@@ -95,9 +96,10 @@ def descriptions():
     d = base(maxParticles=90, duration=-1.0, emissionRate=60.0, angle=90.0, angleVariance=20.0, speed=14.0,
              speedVariance=8.0, particleLifespan=1.5, particleLifespanVariance=0.4, startParticleSize=26.0,
              startParticleSizeVariance=10.0, finishParticleSize=10.0, finishParticleSizeVariance=4.0,
-             sourcePositionVariancex=215.0, sourcePositionVariancey=2.0, gravityy=0.0)
-    d.update(_color("startColor", (255, 70, 60), 0.75))
-    d.update(_color("finishColor", (255, 170, 60), 0.0))
+             sourcePositionVariancex=215.0, sourcePositionVariancey=2.0, gravityy=0.0,
+             blendFuncDestination=BLEND_ONE_MINUS_SRC_ALPHA)
+    d.update(_color("startColor", (255, 40, 40), 0.8))
+    d.update(_color("finishColor", (255, 120, 40), 0.0))
     out["par/lineappear.plist"] = plist(d)
     # celebration from the top of the screen (emitters sit at (240, 800))
     d = base(maxParticles=120, duration=2.5, emissionRate=48.0, angle=270.0, angleVariance=25.0, speed=150.0,

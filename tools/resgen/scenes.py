@@ -222,8 +222,8 @@ def welcome_background():
     _bokeh(img, rng, 26, 8, 34, [(255, 255, 255, 255), (210, 240, 255, 255)], (35, 95))
     # a few real bubbles drifting in the corners
     from .common import BUBBLE_COLORS
-    for k, (x, y, d0) in zip([1, 2, 3, 4, 5, 6, 0], [(40, 120, 40), (440, 90, 52), (420, 520, 36), (60, 560, 44),
-                                                        (455, 735, 40), (30, 760, 34), (250, 40, 26)]):
+    for k, (x, y, d0) in zip([1, 2, 3, 4, 5, 6, 0], [(36, 300, 40), (446, 286, 50), (436, 640, 34), (52, 600, 44),
+                                                        (455, 735, 40), (30, 760, 34), (250, 34, 26)]):
         b = opacity(glossy_ball(d0, BUBBLE_COLORS[k][1], k), 0.9)
         paste_center(img, b, x, y)
     return img

@@ -356,12 +356,18 @@ EFFECTS = {
 }
 
 
+def normalized(x, peak=0.85):
+    m = float(np.max(np.abs(x)))
+    return x * (peak / m) if m > 0 else x
+
+
 def sound_jobs():
     """(relative path, function writing it into a folder) for every sound."""
     jobs = []
     for rel, fn in EFFECTS.items():
-        jobs.append((rel, lambda out, rel=rel, fn=fn: write_mp3(os.path.join(out, rel), fn(), 40)))
-    jobs.append(("sound/dagersnd.wav", lambda out: write_wav(os.path.join(out, "sound/dagersnd.wav"), fx_danger())))
+        jobs.append((rel, lambda out, rel=rel, fn=fn: write_mp3(os.path.join(out, rel), normalized(fn()), 40)))
+    jobs.append(("sound/dagersnd.wav",
+                 lambda out: write_wav(os.path.join(out, "sound/dagersnd.wav"), normalized(fx_danger()))))
     for name in TRACKS:
         rel = "sound/%s.mp3" % name
         jobs.append((rel, lambda out, rel=rel, name=name: write_mp3(os.path.join(out, rel), music(name), 48)))

@@ -174,12 +174,12 @@ def theme_lock(t):
     badge = new(d + 10, d + 10)
     paste(badge, ring, 0, 0)
     paste(badge, disc, 5, 5)
-    lk = padlock(70, shade(THEME_ACCENT[t], -0.1))
-    paste_center(badge, lk, (d + 10) / 2, (d + 10) / 2 - 6)
+    lk = padlock(58, shade(THEME_ACCENT[t], -0.1))
+    paste_center(badge, lk, (d + 10) / 2, (d + 10) / 2 - 14)
+    msg = text_image("Locked", 18, fill=shade(THEME_ACCENT[t], -0.45))
+    paste_center(badge, msg, (d + 10) / 2, (d + 10) / 2 + 36)
     badge, bp = with_shadow(badge, 0, 5, 5, (0, 0, 0, 130))
     paste_center(out, badge, w / 2, h / 2 - 4)
-    msg = text_image("Locked", 24, stroke=3, stroke_fill=(40, 20, 60, 255), shadow=(0, 2, 2, (0, 0, 0, 120)))
-    paste_center(out, msg, w / 2, h / 2 + 86)
     return out
 
 
@@ -308,8 +308,8 @@ def selectmap_frames():
         f["selectmap%d.png" % t] = theme_card(t)
     f["selectmap2_lock.png"] = theme_lock(2)
     f["selectmap3_lock.png"] = theme_lock(3)
-    f["dian1.png"] = dot(16, rgb("#ffffff"), (255, 255, 255, 160))
-    f["dian2.png"] = opacity(dot(14, rgb("#8fa0d8")), 0.85)
+    f["dian1.png"] = dot(20, rgb("#ffffff"), (255, 255, 255, 170))
+    f["dian2.png"] = opacity(dot(16, rgb("#3a4aa8")), 0.9)
     f["bubblebackbtn1.png"], f["bubblebackbtn2.png"] = both(back_button)
     f["selectlevelbg.png"] = header_bar(480, 118, "Select level")
     f["lan.png"] = footer_bar(480, 96)
@@ -464,28 +464,34 @@ def cannon_frame(recoil=0.0, flash=0.0):
     s = 4
     cx, cy = w / 2, h / 2
     out = new(w, h)
-    # feet
-    feet = mask_from(w, h, lambda d, k: d.polygon([((cx - 40) * k, (cy + 46) * k), ((cx + 40) * k, (cy + 46) * k),
-                                                   ((cx + 26) * k, (cy + 20) * k), ((cx - 26) * k, (cy + 20) * k)],
-                                                  fill=255))
-    out.alpha_composite(fill_mask(feet, vgradient(w, h, [(0, rgb("#4b5bd0")), (1, rgb("#1f2a78"))])))
-    # barrel
+    # wings: a crescent under the ring
+    wings = mask_from(w, h, lambda d, k: (d.pieslice([(cx - 46) * k, (cy - 40) * k, (cx + 46) * k, (cy + 48) * k],
+                                                     10, 170, fill=255),
+                                          d.ellipse([(cx - 36) * k, (cy - 36) * k, (cx + 36) * k, (cy + 30) * k],
+                                                    fill=0)))
+    wimg = fill_mask(wings, vgradient(w, h, [(0, rgb("#6f8cf0")), (0.62, rgb("#3a48b0")), (1, rgb("#1f2a78"))]))
+    wimg.alpha_composite(inner_shade(wings, 1.5, (255, 225, 120, 200), 0, -2))
+    out.alpha_composite(shadow_of(wimg, 3, (0, 0, 30, 110)), (0, 3))
+    out.alpha_composite(wimg)
+    # barrel: tapers from the ring up to a gold muzzle
     by = recoil
-    bw0, bw1 = 30, 36
-    top = cy - 74 + by
-    barrel = mask_from(w, h, lambda d, k: d.polygon([((cx - bw0 / 2) * k, (cy - 20 + by) * k),
-                                                     ((cx + bw0 / 2) * k, (cy - 20 + by) * k),
-                                                     ((cx + bw0 / 2 - 2) * k, (top + 8) * k),
-                                                     ((cx - bw0 / 2 + 2) * k, (top + 8) * k)], fill=255))
-    metal = hgradient(w, h, [(0, rgb("#3a48b0")), (0.38, rgb("#8fb0ff")), (0.5, rgb("#c8d8ff")),
-                             (0.62, rgb("#6f8cf0")), (1, rgb("#26308a"))])
-    out.alpha_composite(fill_mask(barrel, metal))
+    bw0, bwt, bw1 = 40, 28, 36
+    top = cy - 76 + by
+    barrel = mask_from(w, h, lambda d, k: d.polygon([((cx - bw0 / 2) * k, (cy - 18 + by) * k),
+                                                     ((cx + bw0 / 2) * k, (cy - 18 + by) * k),
+                                                     ((cx + bwt / 2) * k, (top + 8) * k),
+                                                     ((cx - bwt / 2) * k, (top + 8) * k)], fill=255))
+    metal = hgradient(w, h, [(0, rgb("#1f2a78")), (0.34, rgb("#5d78e6")), (0.46, rgb("#c8d8ff")),
+                             (0.56, rgb("#7d98f4")), (0.7, rgb("#3a48b0")), (1, rgb("#1a2266"))])
+    bimg = fill_mask(barrel, metal)
+    out.alpha_composite(shadow_of(bimg, 2.5, (0, 0, 30, 120)), (0, 2))
+    out.alpha_composite(bimg)
     muzzle = mask_from(w, h, lambda d, k: d.rounded_rectangle([(cx - bw1 / 2) * k, top * k, (cx + bw1 / 2) * k,
-                                                               (top + 12) * k], radius=4 * k, fill=255))
-    gold = hgradient(w, h, [(0, rgb("#c07a10")), (0.4, rgb("#ffe27a")), (0.55, rgb("#fff4c0")), (1, rgb("#c07a10"))])
+                                                               (top + 12) * k], radius=5 * k, fill=255))
+    gold = hgradient(w, h, [(0, rgb("#a8650a")), (0.4, rgb("#ffe27a")), (0.55, rgb("#fff4c0")), (1, rgb("#b8700c"))])
     out.alpha_composite(fill_mask(muzzle, gold))
-    band = mask_from(w, h, lambda d, k: d.rectangle([(cx - bw0 / 2 + 1) * k, (cy - 44 + by) * k,
-                                                     (cx + bw0 / 2 - 1) * k, (cy - 38 + by) * k], fill=255))
+    band = mask_from(w, h, lambda d, k: d.rectangle([(cx - 17) * k, (cy - 48 + by) * k,
+                                                     (cx + 17) * k, (cy - 43 + by) * k], fill=255))
     out.alpha_composite(fill_mask(band, gold))
     # ring around the ready bubble
     ro, ri = 35, 25
@@ -562,8 +568,7 @@ def gameplay_frames():
         f["shooter%d.png" % (i + 1)] = cannon_frame(recoil[i], flash[i])
     for k in range(7):
         f["bubble_%d.png" % k] = glossy_ball(46, BUBBLE_COLORS[k][1], k)
-    f["pausebtn1.png"] = round_toggle(76, "pause", True, BLUE)
-    f["pausebtn2.png"] = round_pressed(76, "pause", BLUE)
+    f["pausebtn1.png"], f["pausebtn2.png"] = both(lambda p: square_glass(76, "pause", p))
     # digits
     f.update(digit_family("gameovernum%d.png", 28, 44, 40, ((255, 255, 255, 255), (200, 225, 255, 255)), 3,
                           (10, 16, 60, 255)))
@@ -584,6 +589,27 @@ def gameplay_frames():
     f["morebtn1.png"], f["morebtn2.png"] = both(lambda p: tile_button(86, "More", *PURPLE, lambda s: icon(s, "grid"), p))
     f["bigstar.png"] = big_star(100)
     return f
+
+
+def square_glass(d, kind, pressed):
+    """A white glass rounded square with a navy icon (the pause button sits over the field, so it must not
+    look like a bubble)."""
+    out = new(d, d)
+    b = d - 10
+    off = 3 if pressed else 0
+    m = rrect_mask(b, b - 2, 18)
+    top, bottom = ((255, 255, 255, 235), (205, 218, 250, 235)) if not pressed else ((215, 225, 250, 240),
+                                                                                  (175, 190, 235, 240))
+    body = fill_mask(m, vgradient(b, b - 2, [(0, top), (1, bottom)]))
+    body.alpha_composite(inner_shade(m, 2, (255, 255, 255, 200), 0, 2))
+    body.alpha_composite(inner_shade(m, 3, (40, 60, 140, 120), 0, -2))
+    ring = fill_mask(rrect_mask(b + 4, b + 2, 20), NAVY)
+    paste(out, shadow_of(ring, 3, (0, 0, 30, 120)), 3, 6 if not pressed else 5)
+    paste(out, ring, 3, 3 + off)
+    paste(out, body, 5, 5 + off)
+    ic = icon(int(b * 0.5), kind, NAVY)
+    paste_center(out, ic, d / 2, 5 + off + (b - 2) / 2)
+    return out
 
 
 def round_pressed(d, kind, colors):
