@@ -125,7 +125,11 @@ void TouchDispatcher::toClaimers(Touch& touch, F call, bool endsTouch) {
     ++m_dispatching;
     for (TouchHandler* h : claimers) {
         // Skip handlers removed (or whose claim was dropped) earlier in this same event.
-        if (std::find(m_claimers.begin(), m_claimers.end(), h) == m_claimers.end() || !isLive(h)) continue;
+        auto claim = std::find(m_claimers.begin(), m_claimers.end(), h);
+        if (claim == m_claimers.end() || !isLive(h)) continue;
+        // A handler told of the end holds no claim any more: a cancelAll from a later handler's
+        // callback (a scene change) must not tell it again.
+        if (endsTouch) m_claimers.erase(claim);
         HoldHandler<TouchHandler> hold(h);
         call(h, &touch);
     }

@@ -106,6 +106,43 @@ TEST_F(DirectorTest, InputIsIgnoredDuringAFade) {
     EXPECT_EQ(layer->backs, 1);
 }
 
+TEST_F(DirectorTest, AMenuCallbackThatStartsAFadeCancelsTheOtherClaimersOnce) {
+    struct Watcher : Layer {
+        std::vector<std::string>* journal = nullptr;
+        bool onTouchBegan(Touch*) override { return true; }
+        void onTouchEnded(Touch*) override { journal->push_back("watcher.ended"); }
+        void onTouchCancelled(Touch*) override { journal->push_back("watcher.cancelled"); }
+    };
+    Scene* a = Scene::create();
+    Watcher* watcher = new Watcher();
+    watcher->init();
+    watcher->autorelease();
+    watcher->journal = &journal;
+    watcher->setTouchEnabled(true);
+    watcher->setSwallowsTouches(false);
+    watcher->setTouchPriority(kMenuTouchPriority);  // asked first (registered after the menu)
+    Node* pic = Node::create();
+    pic->setContentSize(Size(100, 100));
+    Menu* menu = Menu::create(MenuItem::create(pic, nullptr, nullptr, [this](Ref*) {
+        journal.push_back("activated");
+        director().replaceScene(scene("b"), 0.5f);
+    }));
+    menu->setSwallowsTouches(false);
+    a->addChild(menu);
+    a->addChild(watcher);
+    director().runWithScene(a);
+    down(0, 0);
+    runFrames(1);
+    up(0, 0);
+    runFrames(40);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "activated"), 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "watcher.ended") +
+                  std::count(journal.begin(), journal.end(), "watcher.cancelled"),
+              1);
+    EXPECT_EQ(director().getRunningScene()->typeName(), "fwtest::ProbeNode");
+    EXPECT_EQ(nodesLeft(), 1u);
+}
+
 TEST_F(DirectorTest, RequestsDuringAFadeWaitAndTheLatestWins) {
     ProbeNode* a = scene("a");
     director().runWithScene(a);
