@@ -56,14 +56,7 @@ namespace {
 // The largest coordinate we believe in a sheet (atlases are at most 8192 pixels wide).
 constexpr float kMaxCoordinate = 16384.f;
 
-struct FrameSpec {
-    std::string name;
-    Rect rect;
-    bool rotated = false;
-    Vec2 offset;
-    Size original;
-    std::vector<std::string> aliases;
-};
+using FrameSpec = SpriteFrameCache::SheetFrame;
 
 const PlistValue& firstOf(const PlistValue& d, const char* a, const char* b) {
     return d.has(a) ? d[a] : d[b];
@@ -99,7 +92,7 @@ bool readFrame(const std::string& name, const PlistValue& d, FrameSpec& out, std
         }
         out.offset = Vec2(ox, oy);
     }
-    out.original = Size(w, h);
+    out.originalSize = Size(w, h);
     const PlistValue& srcV = firstOf(d, "sourceSize", "spriteSourceSize");
     if (srcV.type() != PlistValue::Type::Null) {
         float sw, sh;
@@ -108,7 +101,7 @@ bool readFrame(const std::string& name, const PlistValue& d, FrameSpec& out, std
             error = "frame " + name + " has a bad source size";
             return false;
         }
-        out.original = Size(sw, sh);
+        out.originalSize = Size(sw, sh);
     }
     const PlistValue& aliases = d["aliases"];
     if (aliases.isArray())
@@ -117,44 +110,65 @@ bool readFrame(const std::string& name, const PlistValue& d, FrameSpec& out, std
     return true;
 }
 
-}  // namespace
-
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
-    PlistValue root;
-    if (!loadPropertyList(plistPath, root)) return false;  // logged, naming the file
+// The sheet held in a parsed property list; false with `error` set (without the sheet's name).
+bool readSheet(const PlistValue& root, const std::string& sheetPath, SpriteFrameCache::Sheet& out,
+               std::string& error) {
+    out = SpriteFrameCache::Sheet();
     const PlistValue& frames = root["frames"];
     if (!frames.isDict()) {
-        log("sprite sheet %s: no \"frames\" dictionary", plistPath.c_str());
+        error = "no \"frames\" dictionary";
         return false;
     }
     const PlistValue& meta = root["metadata"];
     int format = meta["format"].asInt(2);
     if (meta.has("format") && format != 2 && format != 3) {
-        log("sprite sheet %s: unsupported format %d", plistPath.c_str(), format);
+        error = "unsupported format " + std::to_string(format);
         return false;
     }
     std::string atlasName = meta["textureFileName"].asString();
     if (atlasName.empty()) atlasName = meta["realTextureFileName"].asString();
     if (atlasName.empty()) {
         // Without metadata the atlas carries the sheet's name.
-        atlasName = plistPath.substr(resourceFolder(plistPath).size());
+        atlasName = sheetPath.substr(resourceFolder(sheetPath).size());
         size_t dot = atlasName.find_last_of('.');
         if (dot != std::string::npos) atlasName.erase(dot);
         atlasName += ".png";
     }
-    std::string atlasPath = resourceFolder(plistPath) + atlasName;
+    std::string atlasPath = resourceFolder(sheetPath) + atlasName;
 
     std::vector<FrameSpec> specs;
     specs.reserve(frames.dict().size());
-    std::string error;
     for (const auto& entry : frames.dict()) {
         FrameSpec spec;
-        if (!readFrame(entry.first, entry.second, spec, error)) {
-            log("sprite sheet %s: %s", plistPath.c_str(), error.c_str());
-            return false;
-        }
+        if (!readFrame(entry.first, entry.second, spec, error)) return false;
         specs.push_back(std::move(spec));
     }
+    out.atlasPath = std::move(atlasPath);
+    out.frames = std::move(specs);
+    return true;
+}
+
+}  // namespace
+
+bool SpriteFrameCache::parseSheet(const std::string& text, const std::string& sheetPath, Sheet& out,
+                                  std::string& error) {
+    out = Sheet();
+    PlistValue root;
+    if (!parsePropertyList(text, root, error)) return false;
+    return readSheet(root, sheetPath, out, error);
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
+    PlistValue root;
+    if (!loadPropertyList(plistPath, root)) return false;  // logged, naming the file
+    Sheet sheet;
+    std::string error;
+    if (!readSheet(root, plistPath, sheet, error)) {
+        log("sprite sheet %s: %s", plistPath.c_str(), error.c_str());
+        return false;
+    }
+    const std::string& atlasPath = sheet.atlasPath;
+    const std::vector<FrameSpec>& specs = sheet.frames;
 
     Texture* texture = TextureCache::instance().loadImage(atlasPath, error);
     if (!texture) {
@@ -171,7 +185,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
         }
     }
     for (const FrameSpec& s : specs) {
-        SpriteFrame* f = SpriteFrame::create(texture, s.rect, s.rotated, s.offset, s.original, s.name);
+        SpriteFrame* f = SpriteFrame::create(texture, s.rect, s.rotated, s.offset, s.originalSize, s.name);
         if (!f) {
             log("sprite sheet %s: out of memory", plistPath.c_str());
             return false;

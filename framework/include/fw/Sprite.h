@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "fw/Node.h"
 #include "fw/Texture.h"
@@ -43,6 +44,25 @@ private:
 class SpriteFrameCache {
 public:
     static SpriteFrameCache& instance();
+
+    // A sheet as read from its text, before its atlas is loaded.
+    struct SheetFrame {
+        std::string name;
+        Rect rect;  // in the atlas, unrotated size
+        bool rotated = false;
+        Vec2 offset;
+        Size originalSize;
+        std::vector<std::string> aliases;
+    };
+    struct Sheet {
+        std::string atlasPath;  // resolved against the sheet's folder
+        std::vector<SheetFrame> frames;
+    };
+    // Reads a sheet's property-list text (`sheetPath` names the sheet: the atlas lies beside it). False
+    // with `error` set when the text is malformed; the atlas is neither read nor checked here. Used by
+    // addSpriteFramesWithFile, and by tests and fuzzers.
+    static bool parseSheet(const std::string& text, const std::string& sheetPath, Sheet& out, std::string& error);
+
     // Loads a sheet and its atlas. False with one log line naming the file when the sheet or its atlas
     // is missing or malformed; frames already in the cache stay.
     bool addSpriteFramesWithFile(const std::string& plistPath);
