@@ -11,6 +11,12 @@
    texture.
 2. Reproducibility: the generator is run into a temporary folder and its output compared with resources/,
    byte for byte, in both directions (missing, extra and differing files are listed).
+3. With --game BIN (or $QV_GAME): the game is driven headless through every screen and overlay it can reach
+   by script (start screen and its toggles, theme selection on every page, level select, how-to-play, the
+   exit page and both more-games pages, play scenes of each world with a shot, a burst, the pause panel,
+   the warning line and the level-failed overlay with its more-games page); any log line about a missing or
+   damaged frame, image, sheet or particle description fails the check, and so does a sound it plays that
+   resources/ lacks.
 
 Exit status 0 when everything holds, 1 otherwise, with one line per problem.
 """
@@ -190,24 +196,80 @@ def check_reproduced(res, problems):
         return len(fresh)
 
 
+# (name, extra arguments, script)
+SESSIONS = [
+    ("start screen and toggles", [], "frames 60\ntap 182 276\nframes 5\ntap 182 276\nframes 5\n"
+                                     "tap 69 336\nframes 5\ntap 69 336\nframes 5\n"),
+    ("theme selection", [], "wait 1\ntap 240 415\nwait 1\ndown 400 400\nmove 200 400\nup 200 400\nwait 1\n"
+                            "down 400 400\nmove 200 400\nup 200 400\nwait 1\n"),
+    ("level select", [], "wait 1\ntap 240 415\nwait 1\ntap 220 425\nwait 1.5\n"),
+    ("how to play", [], "wait 1\ntap 297 273\nwait 1.5\n"),
+    ("exit page and its more-games page", [], "wait 1\nback\nwait 1\ntap 240 40\nwait 1.5\n"),
+    ("more-games page", [], "wait 1\ntap 414 333\nwait 1.5\n"),
+    ("world 1: shot, burst, pause", ["--level", "1"], "wait 1\ntap 240 600\nwait 1\ntap 385 676\nwait 1\n"),
+    ("world 2: shot, pause", ["--level", "26"], "wait 1\ntap 240 600\nwait 1\ntap 385 676\nwait 1\n"),
+    ("world 3: shot, pause", ["--level", "51"], "wait 1\ntap 240 600\nwait 1\ntap 385 676\nwait 1\n"),
+    ("warning line, level failed, more", ["--level", "1"], "wait 100\ntap 232 303\nwait 1.5\n"),
+]
+BAD_LOG = re.compile(r"not found|cannot load|cannot decode|malformed|missing|damaged|not a PNG", re.I)
+
+
+def check_game(game, res, problems):
+    import json
+    import subprocess
+    with tempfile.TemporaryDirectory(prefix="qv-sessions-") as tmp:
+        for i, (name, extra, script) in enumerate(SESSIONS):
+            dump = os.path.join(tmp, "dump%d.json" % i)
+            cmd = [game, "--headless", "--resources", res, "--data-dir", os.path.join(tmp, "data%d" % i),
+                   "--script", "-", "--dump", dump] + extra
+            r = subprocess.run(cmd, input=script, capture_output=True, text=True, timeout=120)
+            if r.returncode != 0:
+                problems.append("session %r: the game exited with status %d: %s" % (
+                    name, r.returncode, (r.stderr or r.stdout).strip().splitlines()[-1:]))
+                continue
+            lines = set((r.stdout + r.stderr).splitlines())
+            try:
+                with open(dump, encoding="utf-8") as f:
+                    state = json.load(f)
+            except (OSError, ValueError) as e:
+                problems.append("session %r: no state dump (%s)" % (name, e))
+                continue
+            lines.update(state.get("log", []))
+            for line in sorted(lines):
+                if BAD_LOG.search(line):
+                    problems.append("session %r: %s" % (name, line))
+            for ev in state.get("audio", []):
+                f = ev.get("file")
+                if f and not os.path.isfile(os.path.join(res, f)):
+                    problems.append("session %r: plays %s, which resources/ lacks" % (name, f))
+    return len(SESSIONS)
+
+
 def main():
     ap = argparse.ArgumentParser(description="Checks that resources/ is complete and reproducible.")
     ap.add_argument("--resources", default=os.path.join(ROOT, "resources"))
     ap.add_argument("--src", default=os.path.join(ROOT, "src"))
     ap.add_argument("--skip-regen", action="store_true", help="only check completeness")
+    ap.add_argument("--game", default=os.environ.get("QV_GAME"),
+                    help="the quorvantile executable: also walk the screens headless")
     a = ap.parse_args()
     problems = []
     listed, used = check_completeness(a.resources, a.src, problems)
     generated = None
     if not a.skip_regen:
         generated = check_reproduced(a.resources, problems)
+    sessions = None
+    if a.game:
+        sessions = check_game(os.path.abspath(a.game), os.path.abspath(a.resources), problems)
+    problems = list(dict.fromkeys(problems))
     for p in problems:
         print("check_resources: " + p)
     if problems:
         print("check_resources: FAILED (%d problem%s)" % (len(problems), "" if len(problems) == 1 else "s"))
         return 1
-    print("check_resources: ok: %d listed names, %d names used by the game code%s" % (
-        listed, used, "" if generated is None else ", %d files reproduced byte for byte" % generated))
+    print("check_resources: ok: %d listed names, %d names used by the game code%s%s" % (
+        listed, used, "" if generated is None else ", %d files reproduced byte for byte" % generated,
+        "" if sessions is None else ", %d headless sessions without a missing resource" % sessions))
     return 0
 
 
