@@ -89,14 +89,14 @@ def cell_scene(i, w, h):
     bg.alpha_composite(inner_shade(rrect_mask(w, h, 16), 3, (0, 0, 50, 110), 0, 3))
     img.alpha_composite(bg)
     if i == 0:  # aim
-        dotted(img, [(w * 0.3, h * 0.78), (w * 0.72, h * 0.18)])
-        mini_cannon(img, w * 0.3, h * 0.78, angle=35, k=2)
+        dotted(img, [(w * 0.3, h * 0.7), (w * 0.72, h * 0.18)])
+        mini_cannon(img, w * 0.3, h * 0.7, angle=35, k=2)
         paste_center(img, finger(34), w * 0.78, h * 0.3)
         curved_arrow(img, w * 0.78, h * 0.42, 26, 200, 250)
     elif i == 1:  # fire, bounce off the wall
-        pts = [(w * 0.35, h * 0.8), (w * 0.92, h * 0.45), (w * 0.55, h * 0.12)]
+        pts = [(w * 0.35, h * 0.72), (w * 0.92, h * 0.45), (w * 0.55, h * 0.12)]
         dotted(img, pts)
-        mini_cannon(img, w * 0.35, h * 0.8, angle=58, k=4)
+        mini_cannon(img, w * 0.35, h * 0.72, angle=58, k=4)
         paste_center(img, ball(4, 24), w * 0.62, h * 0.17)
         m = Image.new("L", img.size, 0)
         ImageDraw.Draw(m).rounded_rectangle([w - 10, 6, w - 4, h - 6], radius=3, fill=220)

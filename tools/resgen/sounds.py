@@ -305,8 +305,8 @@ def music(name):
         for b in range(4):
             if b in (0, 2):
                 mix_at(buf, kick(0.42), t0 + b * beat, wrap=True)
-            mix_at(buf, hat(100 + bar * 8 + b, 0.07), t0 + b * beat + beat / 2, wrap=True)
-            mix_at(buf, shaker(200 + bar * 8 + b, 0.05), t0 + b * beat, wrap=True)
+            mix_at(buf, hat(100 + bar * 8 + b, 0.05), t0 + b * beat + beat / 2, wrap=True)
+            mix_at(buf, shaker(200 + bar * 8 + b, 0.03), t0 + b * beat, wrap=True)
     # a short feedback echo, applied circularly so the loop stays seamless
     echo = np.zeros(n)
     d = int(beat * 0.75)

@@ -412,12 +412,21 @@ def ceiling():
     body_h = h - 8
     body = vgradient(w, body_h, [(0, rgb("#1b2466")), (0.8, rgb("#2c3a94")), (0.95, rgb("#4052c0")),
                                  (1, rgb("#3040a8"))])
-    # a subtle panel pattern
-    m = Image.new("L", (w, body_h), 0)
+    # a faint honeycomb of bubble imprints, in the field's own packing
+    m = Image.new("L", (w * 2, body_h * 2), 0)
     d = ImageDraw.Draw(m)
-    for y in range(body_h - 30, 0, -46):
-        d.line([(0, y), (w, y)], fill=40, width=2)
+    row = 0
+    y = body_h - 40
+    while y > -46:
+        off = 23 if row % 2 else 0
+        for x in range(-23 + off, w + 46, 46):
+            d.ellipse([(x - 19) * 2, (y - 19) * 2, (x + 19) * 2, (y + 19) * 2], outline=46, width=3)
+        y -= 40
+        row += 1
+    m = m.resize((w, body_h), Image.LANCZOS)
     body.alpha_composite(fill_mask(m, (255, 255, 255, 255)))
+    body.alpha_composite(vgradient(w, body_h, [(0, (0, 0, 0, 0)), (0.9, (0, 0, 0, 0)),
+                                               (0.965, (255, 255, 255, 60)), (1, (255, 255, 255, 0))]))
     # trim band with rivets along the bottom
     trim_h = 16
     trim = vgradient(w, trim_h, [(0, rgb("#fff1a6")), (0.5, rgb("#ffc94a")), (1, rgb("#d98a12"))])
