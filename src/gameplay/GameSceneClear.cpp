@@ -4,6 +4,7 @@
 
 #include "fw/Actions.h"
 #include "fw/Particles.h"
+#include "gameplay/Effects.h"
 #include "gameplay/GameScene.h"
 #include "progress/AFEUserDefaultManager.h"
 #include "widgets/AFENumber.h"
@@ -40,7 +41,7 @@ void GameScene::clearBubble(const std::vector<RowCol>& cells) {
         playSoundEffect("sound/bubbleconnectsnd.mp3");
         Bubble* b = m_board[rc.row][rc.col];
         if (!b) continue;
-        if (fw::ParticleSystem* effect = fw::ParticleSystem::create(burstEffectFile(b->getBubbleColor()))) {
+        if (fw::ParticleSystem* effect = makeEffect(burstEffectFile(b->getBubbleColor()))) {
             const fw::Vec2 at = b->getPosition();
             effect->setPosition(float(int(at.x)), float(int(at.y)));
             effect->setAutoRemoveOnFinish(true);

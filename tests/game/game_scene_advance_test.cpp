@@ -134,7 +134,7 @@ TEST_F(GameSceneAdvance, FiveBubblesCrossingTheFailLineGiveOneOverlay) {
     tap(240, 600);
     frames(2);
     EXPECT_FALSE(s->isFlying());
-    EXPECT_EQ(s->m_advanceState, 1);
+    EXPECT_EQ(s->m_shotCount, 1);
     backKey();
     frames(1);
     EXPECT_EQ(effects(), std::vector<std::string>{"sound/buttonsnd.mp3"});

@@ -1,0 +1,146 @@
+// The play scene's hot paths on the headless backend: the per-frame step with a bubble in flight over
+// level 75's full field, a landing that bursts a large group and drops a large cluster, and the draw list
+// of a full play scene. Goals on the development machine: 5 us, 20 us and 30 us per call.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fw/Director.h"
+#include "fw/DrawList.h"
+#include "fw/Files.h"
+#include "fw/Log.h"
+#include "fw/Particles.h"
+#include "fw/Ref.h"
+#include "fw/Sprite.h"
+#include "fw/Texture.h"
+#include "fw/headless/HeadlessPlatform.h"
+#include "gameplay/GameScene.h"
+
+namespace {
+
+void addFrame(const std::string& name, float w, float h) {
+    fw::SpriteFrameCache& cache = fw::SpriteFrameCache::instance();
+    if (cache.getSpriteFrame(name)) return;
+    static fw::Texture* texture = [] {
+        fw::Texture* t = fw::Texture::createFromPixels(2, 2, std::vector<uint8_t>(16, 255), "blank");
+        t->retain();
+        return t;
+    }();
+    cache.addSpriteFrame(fw::SpriteFrame::create(texture, fw::Rect(0, 0, 2, 2), false, fw::Vec2(0, 0), fw::Size(w, h), name),
+                         name);
+}
+
+// A headless session with the play scene's sheet loaded (or blank frames standing in for it).
+struct Session {
+    std::unique_ptr<fw::headless::HeadlessSession> headless;
+    Session() {
+        fw::setLogSink(nullptr);
+        fw::Director::instance().reset();
+        headless = fw::headless::setupHeadlessPlatform({});
+        fw::setResourceRoot(QV_RESOURCES);
+        fw::SpriteFrameCache::instance().addSpriteFramesWithFile("bubblegameplay.plist");
+        fw::SpriteFrameCache::instance().addSpriteFramesWithFile("bubblegamepause.plist");
+        for (int k = 0; k <= 6; ++k) addFrame("bubble_" + std::to_string(k) + ".png", 46, 46);
+        for (int t = 1; t <= 3; ++t) addFrame("spritebg" + std::to_string(t) + ".png", 480, 800);
+        for (const char* n : {"gameplayk.png", "scorebg2.png", "lv.png", "cannon.png", "zaw.png", "pausebtn1.png",
+                              "pausebtn2.png"})
+            addFrame(n, 60, 60);
+        for (int i = 1; i <= 8; ++i) addFrame("shooter" + std::to_string(i) + ".png", 60, 120);
+        for (int d = 0; d <= 9; ++d) addFrame("gameovernum" + std::to_string(d) + ".png", 30, 40);
+    }
+    ~Session() {
+        fw::Director::instance().reset();
+        headless.reset();
+    }
+    GameScene* play(int level) {
+        GameScene* s = GameScene::create(level);
+        fw::Director::instance().runWithScene(s);
+        fw::Director::instance().mainLoop();
+        return s;
+    }
+};
+
+// Takes the last landing's bubbles and burst effects away (their animations never run here: no frames).
+void clearField(GameScene* s) {
+    std::vector<fw::Node*> gone;
+    for (fw::Node* c : s->getChildren())
+        if ((dynamic_cast<Bubble*>(c) && c != s->m_curReady && c != s->m_curWait) ||
+            dynamic_cast<fw::ParticleSystem*>(c))
+            gone.push_back(c);
+    for (fw::Node* c : gone) c->removeFromParent();
+    s->m_liveBubbles.clear();
+    for (auto& row : s->m_board)
+        for (Bubble*& cell : row) cell = nullptr;
+}
+
+void place(GameScene* s, int r, int c, int kind) {
+    Bubble* b = s->addBubble(kind);
+    b->setPosition(getPosByRowAndCol(r, c));
+    s->addChild(b);
+    s->m_board[r][c] = b;
+    b->m_rowIndex = r;
+    b->m_columnIndex = c;
+    s->m_liveBubbles.push_back(b);
+}
+
+void BM_FlightStepOverFullField(benchmark::State& state) {
+    Session session;
+    GameScene* s = session.play(75);
+    s->fireAt(fw::Vec2(240, 600));
+    for (auto _ : state) {
+        s->m_curReady->setPosition(240, 200);  // below the lowest row: the step never lands
+        s->update(1.f / 60);
+        benchmark::DoNotOptimize(s->m_curReady->getPositionY());
+    }
+}
+BENCHMARK(BM_FlightStepOverFullField);
+
+void BM_LandingBurstAndFall(benchmark::State& state) {
+    Session session;
+    GameScene* s = session.play(1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Row 0 of colour 1 with a 48-bubble cluster of colour 3 hanging only from it, and one anchor
+        // of colour 2; the shot joins row 0 from below at (1, 7).
+        clearField(s);
+        fw::Director::instance().mainLoop();  // a frame between landings: actions step, the pool drains
+        for (int c = 0; c < 8; ++c) place(s, 0, c, 1);
+        place(s, 0, 8, 2);
+        for (int r = 1; r <= 8; ++r)
+            for (int c = 0; c < 6; ++c) place(s, r, c, 3);
+        Bubble* ready = s->addBubble(1);
+        s->addChild(ready, GameScene::kBubbleDepth, GameScene::kBubbleTag);
+        if (s->m_curReady && !s->isLive(s->m_curReady)) s->m_curReady->removeFromParent();
+        s->m_curReady = ready;
+        s->fireAt(fw::Vec2(240, 600));
+        s->m_direction = fw::Vec2(0, 1);
+        ready->setPosition(414, getPosByRowAndCol(1, 7).y - 40);
+        if (auto* audio = fw::headless::recordingAudio()) audio->clear();
+        state.ResumeTiming();
+        s->update(1.f / 60);  // the step that lands: burst 9, drop 48
+        benchmark::DoNotOptimize(s->m_score);
+    }
+    state.counters["timers"] = double(fw::Director::instance().scheduler().timerCount());
+    state.counters["actions"] = double(fw::Director::instance().actionManager().totalCount());
+    if (s->m_liveBubbles.size() != 1 || s->m_combo == 0) state.SkipWithError("the landing did not burst and drop as planned");
+}
+BENCHMARK(BM_LandingBurstAndFall);
+
+void BM_DrawListOfFullPlayScene(benchmark::State& state) {
+    Session session;
+    session.play(75);
+    fw::DrawList list;
+    for (auto _ : state) {
+        list.clear();
+        fw::Director::instance().drawScene(list);
+        benchmark::DoNotOptimize(list.size());
+    }
+    state.counters["quads"] = double(list.size());
+}
+BENCHMARK(BM_DrawListOfFullPlayScene);
+
+}  // namespace
+
+BENCHMARK_MAIN();
