@@ -27,8 +27,8 @@ CASES = [
     ("sample-first", ["--sample"], None),
     ("sample-tap", ["--sample"], "frames 20\ntap 240 400\nframes 10\n"),
     ("sample-pressed", ["--sample"], "frames 45\ndown 240 400\nframes 2\n"),
-    ("game-first", [], None),
-    ("game-tap", [], "frames 60\ntap 240 400\nframes 30\n"),
+    ("start-screen", [], "frames 30\n"),
+    ("theme-select", [], "frames 60\ntap 240 415\nframes 60\n"),
 ]
 
 
