@@ -56,13 +56,13 @@ namespace {
 // The largest coordinate we believe in a sheet (atlases are at most 8192 pixels wide).
 constexpr float kMaxCoordinate = 16384.f;
 
-using FrameSpec = SpriteFrameCache::SheetFrame;
+using FrameEntry = SpriteFrameCache::SheetFrame;
 
 const PlistValue& firstOf(const PlistValue& d, const char* a, const char* b) {
     return d.has(a) ? d[a] : d[b];
 }
 
-bool readFrame(const std::string& name, const PlistValue& d, FrameSpec& out, std::string& error) {
+bool readFrame(const std::string& name, const PlistValue& d, FrameEntry& out, std::string& error) {
     out.name = name;
     if (!d.isDict()) {
         error = "frame " + name + " is not a dictionary";
@@ -136,15 +136,15 @@ bool readSheet(const PlistValue& root, const std::string& sheetPath, SpriteFrame
     }
     std::string atlasPath = resourceFolder(sheetPath) + atlasName;
 
-    std::vector<FrameSpec> specs;
-    specs.reserve(frames.dict().size());
+    std::vector<FrameEntry> entries;
+    entries.reserve(frames.dict().size());
     for (const auto& entry : frames.dict()) {
-        FrameSpec spec;
-        if (!readFrame(entry.first, entry.second, spec, error)) return false;
-        specs.push_back(std::move(spec));
+        FrameEntry frame;
+        if (!readFrame(entry.first, entry.second, frame, error)) return false;
+        entries.push_back(std::move(frame));
     }
     out.atlasPath = std::move(atlasPath);
-    out.frames = std::move(specs);
+    out.frames = std::move(entries);
     return true;
 }
 
@@ -168,14 +168,14 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
         return false;
     }
     const std::string& atlasPath = sheet.atlasPath;
-    const std::vector<FrameSpec>& specs = sheet.frames;
+    const std::vector<FrameEntry>& entries = sheet.frames;
 
     Texture* texture = TextureCache::instance().loadImage(atlasPath, error);
     if (!texture) {
         log("sprite sheet %s: atlas %s: %s", plistPath.c_str(), atlasPath.c_str(), error.c_str());
         return false;
     }
-    for (const FrameSpec& s : specs) {
+    for (const FrameEntry& s : entries) {
         float footW = s.rotated ? s.rect.size.height : s.rect.size.width;
         float footH = s.rotated ? s.rect.size.width : s.rect.size.height;
         if (s.rect.origin.x + footW > float(texture->width()) || s.rect.origin.y + footH > float(texture->height())) {
@@ -184,7 +184,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
             return false;
         }
     }
-    for (const FrameSpec& s : specs) {
+    for (const FrameEntry& s : entries) {
         SpriteFrame* f = SpriteFrame::create(texture, s.rect, s.rotated, s.offset, s.originalSize, s.name);
         if (!f) {
             log("sprite sheet %s: out of memory", plistPath.c_str());

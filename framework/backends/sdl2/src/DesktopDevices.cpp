@@ -25,7 +25,7 @@ bool NoHostBridge::callStaticVoid(const std::string& className, const std::strin
 }
 
 std::string defaultDataFolder() {
-    // The base directory specification: a relative XDG_DATA_HOME is invalid and ignored.
+    // The XDG base-directory rules: a relative XDG_DATA_HOME is invalid and ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/') return std::string(xdg) + "/quorvantile";
     const char* home = std::getenv("HOME");
