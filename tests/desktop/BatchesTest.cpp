@@ -108,3 +108,67 @@ TEST(Batches, QuadIndicesMakeTwoTrianglesAQuad) {
     std::vector<uint16_t> all = gles2::quadIndices(gles2::kMaxQuadsPerBatch);
     EXPECT_EQ(all.back(), 65532);  // the last quad's first vertex: still inside 16 bits
 }
+
+TEST(Damage, OnlyWhatChangedIsDrawnAgain) {
+    RefPtr<Texture> a = makeTexture("a");
+    auto at = [&](float x, float y, float size = 10.f) {
+        DrawCommand c = command(a.get());
+        c.corners[0] = Vec2(x, y);
+        c.corners[1] = Vec2(x + size, y);
+        c.corners[2] = Vec2(x + size, y + size);
+        c.corners[3] = Vec2(x, y + size);
+        return c;
+    };
+    auto list = [](std::vector<DrawCommand> commands) {
+        DrawList l;
+        for (const DrawCommand& c : commands) l.add(c);
+        return l;
+    };
+    DrawCommand background = at(0, 0, 480);
+    struct Case {
+        const char* name;
+        DrawList before, after;
+        std::vector<Rect> damage;
+    };
+    std::vector<Case> cases = {
+        {"equal lists", list({background, at(100, 100)}), list({background, at(100, 100)}), {}},
+        {"a move covers the old and the new place",
+         list({background, at(100, 100)}), list({background, at(104, 102)}), {Rect(100, 100, 14, 12)}},
+        {"two far-apart moves stay two boxes",
+         list({background, at(10, 10), at(300, 600)}), list({background, at(12, 10), at(300, 590)}),
+         {Rect(10, 10, 12, 10), Rect(300, 590, 10, 20)}},
+        {"a new command on top", list({background}), list({background, at(50, 60)}), {Rect(50, 60, 10, 10)}},
+        {"a command taken away from the middle",
+         list({background, at(50, 60), at(200, 200)}), list({background, at(200, 200)}), {Rect(50, 60, 10, 10)}},
+        {"a colour change at the same place",
+         list({background, at(50, 60)}), [&] { DrawCommand c = at(50, 60); c.color.a = 10; return list({background, c}); }(),
+         {Rect(50, 60, 10, 10)}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Rect> got = gles2::damageBetween(c.before, c.after);
+        ASSERT_EQ(got.size(), c.damage.size()) << c.name;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_FLOAT_EQ(got[i].minX(), c.damage[i].minX()) << c.name;
+            EXPECT_FLOAT_EQ(got[i].minY(), c.damage[i].minY()) << c.name;
+            EXPECT_FLOAT_EQ(got[i].maxX(), c.damage[i].maxX()) << c.name;
+            EXPECT_FLOAT_EQ(got[i].maxY(), c.damage[i].maxY()) << c.name;
+        }
+    }
+
+    // Many scattered changes are merged down to the limit, and every changed place stays covered.
+    DrawList before, after;
+    before.add(background);
+    after.add(background);
+    for (int i = 0; i < 30; ++i) {
+        before.add(at(float(i * 15), float((i * 37) % 700)));
+        after.add(at(float(i * 15), float((i * 37) % 700) + 3));
+    }
+    std::vector<Rect> merged = gles2::damageBetween(before, after, 4);
+    EXPECT_LE(merged.size(), 4u);
+    for (int i = 0; i < 30; ++i) {
+        Vec2 corner(float(i * 15) + 5, float((i * 37) % 700) + 7);
+        bool covered = false;
+        for (const Rect& r : merged) covered = covered || r.containsPoint(corner);
+        EXPECT_TRUE(covered) << i;
+    }
+}

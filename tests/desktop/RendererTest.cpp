@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -241,4 +242,56 @@ TEST_F(GlRenderer, AnUnknownBlendFactorIsLoggedOnceAndDrawnAsAlphaBlending) {
     size_t lines = 0;
     for (const std::string& line : fw::logLines()) lines += line.find("12345") != std::string::npos;
     EXPECT_EQ(lines, 1u);
+}
+
+TEST_F(GlRenderer, PartialRedrawsGiveTheSamePictureAsWholeOnes) {
+  // Screen mode without presents: the window's buffer simply keeps what was drawn.
+  for (auto mode : {gles2::GlesRenderer::PartialRedraw::Canvas, gles2::GlesRenderer::PartialRedraw::Screen}) {
+    SCOPED_TRACE(mode == gles2::GlesRenderer::PartialRedraw::Canvas ? "canvas" : "screen");
+    m_renderer = std::make_unique<gles2::GlesRenderer>();
+    m_renderer->setViewport(kWidth, kHeight);
+    RefPtr<Texture> ramp = texture("ramp", 16, 8, false);
+    RefPtr<Texture> ring = texture("ring", 9, 9, true);
+    gles2::GlesRenderer whole;
+    whole.setViewport(kWidth, kHeight);
+    m_renderer->setPartialRedraw(mode);
+    m_renderer->setSkipUnchanged(true);
+    float partialShare = 0;
+    for (int frame = 0; frame < 24; ++frame) {
+        DrawList list;
+        list.add(quad(ramp.get(), 240, 400, 480, 800, 0, Color4B(255, 255, 255, 255)));
+        list.add(quad(ring.get(), 60.f + float(frame) * 13.3f, 650, 40, 40, float(frame) * 7, Color4B()));  // moves, turns
+        list.add(quad(nullptr, 400, 100, 60, 60, 0, Color4B(255, 0, 0, uint8_t(frame * 10))));          // fades in
+        if (frame % 6 < 3) list.add(quad(ring.get(), 240, 300, 100, 100, 0, Color4B(0, 255, 0, 200)));  // comes and goes
+        list.add(quad(ramp.get(), 100, 200 + float(frame % 4), 50, 30, 0, Color4B(), kBlendSrcAlpha, kBlendOne));
+        m_renderer->drawFrame(list);
+        ASSERT_TRUE(m_renderer->frameDrawn()) << frame;
+        if (frame > 0) partialShare += m_renderer->lastFrameStats().redrawnShare;
+        headless::Image partial;
+        ASSERT_TRUE(m_renderer->readPixels(partial.rgba, partial.width, partial.height));
+        // The reference draws on the same screen; the screen-mode renderer's picture is put back below.
+        whole.drawFrame(list);
+        headless::Image reference;
+        ASSERT_TRUE(whole.readPixels(reference.rgba, reference.width, reference.height));
+        // A software rasteriser may round a pixel of a clipped draw one level apart; anything a missed
+        // box leaves behind (a trail, a stale picture) is far more than that.
+        size_t differing = 0, first = 0;
+        for (size_t i = 0; i < partial.rgba.size() && i < reference.rgba.size(); i += 4) {
+            int worst = 0;
+            for (int ch = 0; ch < 3; ++ch)
+                worst = std::max(worst, std::abs(int(partial.rgba[i + ch]) - int(reference.rgba[i + ch])));
+            if (worst > 2 && differing++ == 0) first = i / 4;
+        }
+        ASSERT_EQ(differing, 0u) << "frame " << frame << ": first at x " << first % size_t(kWidth) << " y "
+                                 << first / size_t(kWidth);
+        if (mode == gles2::GlesRenderer::PartialRedraw::Screen) {
+            m_renderer->markDirty();  // the reference overwrote its picture
+            m_renderer->drawFrame(list);
+        }
+    }
+    // Small changes were drawn as small boxes, not whole pictures.
+    EXPECT_LT(partialShare / 23, 0.1f);
+    whole.releaseDeviceObjects();
+    m_renderer->releaseDeviceObjects();
+  }
 }

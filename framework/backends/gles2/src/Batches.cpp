@@ -1,6 +1,10 @@
 // Grouping draw commands into batches of one texture and one blend.
 #include "fw/gles2/Batches.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "fw/Log.h"
 #include "fw/Texture.h"
 
 namespace fw::gles2 {
@@ -29,6 +33,95 @@ void buildBatches(const DrawList& list, std::vector<Vertex>& vertices, std::vect
             vertices.push_back(Vertex{c.corners[i].x, c.corners[i].y, c.uvs[i].x, c.uvs[i].y, c.color.r, c.color.g,
                                       c.color.b, c.color.a});
     }
+}
+
+namespace {
+
+Rect bounds(const DrawCommand& c) {
+    float minX = c.corners[0].x, maxX = minX, minY = c.corners[0].y, maxY = minY;
+    for (const Vec2& p : c.corners) {
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+Rect unite(const Rect& a, const Rect& b) {
+    float minX = std::min(a.minX(), b.minX()), minY = std::min(a.minY(), b.minY());
+    float maxX = std::max(a.maxX(), b.maxX()), maxY = std::max(a.maxY(), b.maxY());
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+float area(const Rect& r) { return r.size.width * r.size.height; }
+
+// Boxes closer than this (design points) are drawn as one: a scissor pass has its own cost.
+constexpr float kMergeGap = 8.f;
+
+bool near(const Rect& a, const Rect& b) {
+    return a.minX() <= b.maxX() + kMergeGap && b.minX() <= a.maxX() + kMergeGap && a.minY() <= b.maxY() + kMergeGap &&
+           b.minY() <= a.maxY() + kMergeGap;
+}
+
+void addDamage(std::vector<Rect>& rects, Rect r) {
+    // Swallow every box near the new one (the grown box may reach further ones: go round again).
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects.size(); ++i) {
+            if (near(rects[i], r)) {
+                r = unite(rects[i], r);
+                rects.erase(rects.begin() + long(i));
+                merged = true;
+                break;
+            }
+        }
+    }
+    rects.push_back(r);
+}
+
+}  // namespace
+
+std::vector<Rect> damageBetween(const DrawList& before, const DrawList& after, size_t maxRects) {
+    FW_ASSERT(maxRects >= 1, "at least one damage box");
+    const auto& a = before.commands();
+    const auto& b = after.commands();
+    std::vector<Rect> rects;
+    if (a.size() == b.size()) {
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i] == b[i]) continue;
+            addDamage(rects, bounds(a[i]));
+            addDamage(rects, bounds(b[i]));
+        }
+    } else {
+        size_t prefix = 0;
+        while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
+        size_t suffix = 0;
+        while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
+               a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
+            ++suffix;
+        for (size_t i = prefix; i < a.size() - suffix; ++i) addDamage(rects, bounds(a[i]));
+        for (size_t i = prefix; i < b.size() - suffix; ++i) addDamage(rects, bounds(b[i]));
+    }
+    // Too many boxes: merge the pair whose union adds the least area, until few enough are left.
+    while (rects.size() > maxRects) {
+        size_t bestI = 0, bestJ = 1;
+        float bestGrowth = std::numeric_limits<float>::infinity();
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                float growth = area(unite(rects[i], rects[j])) - area(rects[i]) - area(rects[j]);
+                if (growth < bestGrowth) {
+                    bestGrowth = growth;
+                    bestI = i;
+                    bestJ = j;
+                }
+            }
+        Rect merged = unite(rects[bestI], rects[bestJ]);
+        rects.erase(rects.begin() + long(bestJ));
+        rects.erase(rects.begin() + long(bestI));
+        addDamage(rects, merged);
+    }
+    return rects;
 }
 
 std::vector<uint16_t> quadIndices(uint32_t quads) {

@@ -3,13 +3,15 @@
 //   [shaders]   the one program: texel times vertex colour
 //   [objects]   building, forgetting and deleting the GL objects
 //   [textures]  lazy uploads keyed by Texture::id(), letting go of unused ones
-//   [frame]     drawFrame: skip when unchanged, clear, batches, draw calls
+//   [canvas]    the offscreen picture for partial redraws, copied to the screen
+//   [frame]     drawFrame: skip when unchanged, the damage, clear, batches, draw calls
 //   [readback]  readPixels for screenshots
 #include "fw/gles2/GlesRenderer.h"
 
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <set>
 
@@ -191,6 +193,9 @@ void GlesRenderer::invalidateDeviceObjects() {
     m_vertexBuffer = 0;
     m_indexBuffer = 0;
     m_whiteTexture = 0;
+    m_canvasFramebuffer = m_canvasTexture = 0;
+    m_canvasWidth = m_canvasHeight = 0;
+    m_canvasValid = false;
     m_projectionLocation = -1;
     m_samplerLocation = -1;
     m_textures.clear();
@@ -200,6 +205,7 @@ void GlesRenderer::invalidateDeviceObjects() {
 void GlesRenderer::releaseDeviceObjects() {
     for (auto& [id, gpu] : m_textures) glDeleteTextures(1, &gpu.name);
     if (m_whiteTexture) glDeleteTextures(1, &m_whiteTexture);
+    forgetCanvas();
     if (m_vertexBuffer) glDeleteBuffers(1, &m_vertexBuffer);
     if (m_indexBuffer) glDeleteBuffers(1, &m_indexBuffer);
     if (m_program) glDeleteProgram(m_program);
@@ -248,8 +254,104 @@ void GlesRenderer::evictUnused() {
 
 // ----- [frame]
 
+void GlesRenderer::setPartialRedraw(PartialRedraw mode) {
+    if (mode != m_partialRedraw) m_dirty = true;
+    m_partialRedraw = mode;
+}
+
+namespace {
+const uint8_t kKeepMarks[2][3] = {{11, 22, 33}, {44, 55, 66}};
+}
+
+void GlesRenderer::drawKeepMark(int round) {
+    FW_ASSERT(round == 0 || round == 1, "two rounds");
+    glViewport(0, 0, m_viewportWidth, m_viewportHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glClearColor(kKeepMarks[round][0] / 255.f, kKeepMarks[round][1] / 255.f, kKeepMarks[round][2] / 255.f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    m_dirty = true;
+}
+
+bool GlesRenderer::keepMarkSurvived(int round) const {
+    FW_ASSERT(round == 0 || round == 1, "two rounds");
+    uint8_t px[4] = {0, 0, 0, 0};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    return px[0] == kKeepMarks[round][0] && px[1] == kKeepMarks[round][1] && px[2] == kKeepMarks[round][2];
+}
+
+// ----- [canvas]
+
+bool GlesRenderer::ensureCanvas() {
+    if (m_canvasBroken) return false;
+    if (m_canvasFramebuffer && m_canvasWidth == m_viewportWidth && m_canvasHeight == m_viewportHeight) return true;
+    forgetCanvas();
+    glGenTextures(1, &m_canvasTexture);
+    glBindTexture(GL_TEXTURE_2D, m_canvasTexture);
+    // Copied one texel to one pixel: nearest is exact and the cheapest to sample.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_viewportWidth, m_viewportHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GLint screen = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
+    glGenFramebuffers(1, &m_canvasFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_canvasFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_canvasTexture, 0);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screen));
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        fw::log("gles2: no offscreen canvas (framebuffer status 0x%x); every frame is drawn whole", unsigned(status));
+        glDeleteFramebuffers(1, &m_canvasFramebuffer);
+        glDeleteTextures(1, &m_canvasTexture);
+        m_canvasFramebuffer = m_canvasTexture = 0;
+        m_canvasBroken = true;
+        return false;
+    }
+    m_canvasWidth = m_viewportWidth;
+    m_canvasHeight = m_viewportHeight;
+    m_canvasValid = false;
+    return true;
+}
+
+void GlesRenderer::forgetCanvas() {
+    if (m_canvasFramebuffer) glDeleteFramebuffers(1, &m_canvasFramebuffer);
+    if (m_canvasTexture) glDeleteTextures(1, &m_canvasTexture);
+    m_canvasFramebuffer = m_canvasTexture = 0;
+    m_canvasWidth = m_canvasHeight = 0;
+    m_canvasValid = false;
+}
+
+void GlesRenderer::copyCanvasToScreen(int screenFramebuffer) {
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screenFramebuffer));
+    glViewport(0, 0, m_viewportWidth, m_viewportHeight);
+    glDisable(GL_BLEND);
+    // One quad over the design area; the canvas's first row is the bottom of the picture.
+    const float w = m_design.width, h = m_design.height;
+    const Vertex quad[4] = {{0, 0, 0, 0, 255, 255, 255, 255},
+                            {w, 0, 1, 0, 255, 255, 255, 255},
+                            {w, h, 1, 1, 255, 255, 255, 255},
+                            {0, h, 0, 1, 255, 255, 255, 255}};
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(quad)), quad, GL_STREAM_DRAW);
+    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, r)));
+    glBindTexture(GL_TEXTURE_2D, m_canvasTexture);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    ++m_stats.drawCalls;
+}
+
+// ----- [frame]
+
 void GlesRenderer::drawFrame(const DrawList& list) {
     m_frameDrawn = false;
+    const bool keepsList = m_skipUnchanged || m_partialRedraw != PartialRedraw::Off;
     if (m_skipUnchanged && !m_dirty && list == m_lastList) return;
     if (!ensureDeviceObjects()) return;
 
@@ -257,21 +359,82 @@ void GlesRenderer::drawFrame(const DrawList& list) {
     ++m_frameCounter;
     buildBatches(list, m_vertices, m_batches);
 
-    glViewport(0, 0, m_viewportWidth, m_viewportHeight);
+    GLint screen = 0;
+    const bool partial = m_partialRedraw == PartialRedraw::Canvas && ensureCanvas();
+    if (partial) glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
+    const bool pictureKept = partial ? m_canvasValid : m_partialRedraw == PartialRedraw::Screen && m_screenValid;
+
+    // The pixels to draw again: all of them, or (on a valid canvas) the boxes of damage since the last
+    // frame, widened to whole pixels and a pixel more for rounding. When the boxes cover most of the
+    // picture, it is drawn whole.
+    struct PixelBox {
+        int x0, y0, x1, y1;
+    };
+    std::vector<PixelBox> boxes{{0, 0, m_viewportWidth, m_viewportHeight}};
+    bool whole = true;
+    if (pictureKept && !m_dirty) {
+        boxes.clear();
+        float sx = float(m_viewportWidth) / m_design.width, sy = float(m_viewportHeight) / m_design.height;
+        double covered = 0;
+        for (const Rect& r : damageBetween(m_lastList, list)) {
+            PixelBox b{std::max(0, int(std::floor(r.minX() * sx)) - 1), std::max(0, int(std::floor(r.minY() * sy)) - 1),
+                       std::min(m_viewportWidth, int(std::ceil(r.maxX() * sx)) + 1),
+                       std::min(m_viewportHeight, int(std::ceil(r.maxY() * sy)) + 1)};
+            if (b.x1 <= b.x0 || b.y1 <= b.y0) continue;  // off the screen
+            boxes.push_back(b);
+            covered += double(b.x1 - b.x0) * double(b.y1 - b.y0);
+        }
+        whole = covered > 0.6 * double(m_viewportWidth) * double(m_viewportHeight);
+        if (whole) boxes = {{0, 0, m_viewportWidth, m_viewportHeight}};
+    }
+
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(m_program);
+    // Design points to clip space over the whole viewport: x 0..W -> -1..1, y 0..H -> -1..1.
+    glUniform4f(m_projectionLocation, 2.f / m_design.width, 2.f / m_design.height, -1.f, -1.f);
+    glUniform1i(m_samplerLocation, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    if (partial) glBindFramebuffer(GL_FRAMEBUFFER, m_canvasFramebuffer);
+    glViewport(0, 0, m_viewportWidth, m_viewportHeight);
     glClearColor(m_clear.r / 255.f, m_clear.g / 255.f, m_clear.b / 255.f, m_clear.a / 255.f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    drawBatches();
+    if (!boxes.empty()) {
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vertex)), m_vertices.data(),
+                     GL_STREAM_DRAW);
+    }
+    double redrawn = 0;
+    for (const PixelBox& b : boxes) {
+        if (whole) {
+            glDisable(GL_SCISSOR_TEST);
+        } else {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+        }
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawBatches();
+        redrawn += double(b.x1 - b.x0) * double(b.y1 - b.y0);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    m_stats.redrawnShare = float(redrawn / (double(m_viewportWidth) * double(m_viewportHeight)));
+    glEnableVertexAttribArray(kPosition);
+    glEnableVertexAttribArray(kTexCoord);
+    glEnableVertexAttribArray(kColor);
+    if (partial) {
+        copyCanvasToScreen(screen);
+        m_canvasValid = true;
+    }
+    glDisableVertexAttribArray(kPosition);
+    glDisableVertexAttribArray(kTexCoord);
+    glDisableVertexAttribArray(kColor);
 
     if (m_frameCounter % kEvictEveryFrames == 0) evictUnused();
 
-    // Keep the list (and its textures alive) for the next comparison.
     // The new references are taken before the old ones go: `list` may be m_lastList itself (a redraw of
     // an exposed window), and its textures must not be freed on the way.
-    if (m_skipUnchanged) {
+    if (keepsList) {
         std::vector<RefPtr<Texture>> textures;
         const Texture* previous = nullptr;
         for (const DrawCommand& c : list.commands()) {
@@ -281,6 +444,7 @@ void GlesRenderer::drawFrame(const DrawList& list) {
         if (&list != &m_lastList) m_lastList = list;
         m_lastTextures.swap(textures);
     }
+    m_screenValid = m_partialRedraw == PartialRedraw::Screen;
     m_dirty = false;
     m_frameDrawn = true;
     ++m_framesDrawn;
@@ -288,17 +452,7 @@ void GlesRenderer::drawFrame(const DrawList& list) {
 
 void GlesRenderer::drawBatches() {
     if (m_vertices.empty()) return;
-    glUseProgram(m_program);
-    // Design points to clip space over the whole viewport: x 0..W -> -1..1, y 0..H -> -1..1.
-    glUniform4f(m_projectionLocation, 2.f / m_design.width, 2.f / m_design.height, -1.f, -1.f);
-    glUniform1i(m_samplerLocation, 0);
-    glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
-
-    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vertex)), m_vertices.data(),
-                 GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
     glEnableVertexAttribArray(kPosition);
     glEnableVertexAttribArray(kTexCoord);
     glEnableVertexAttribArray(kColor);
@@ -330,9 +484,6 @@ void GlesRenderer::drawBatches() {
         ++m_stats.drawCalls;
         m_stats.quads += b.quadCount;
     }
-    glDisableVertexAttribArray(kPosition);
-    glDisableVertexAttribArray(kTexCoord);
-    glDisableVertexAttribArray(kColor);
 }
 
 std::string GlesRenderer::contextDescription() {

@@ -7,11 +7,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -59,6 +61,27 @@ double epochSeconds() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// How frames draw only what changed: on the screen's own buffer when it keeps its picture across
+// presents (Mesa's software rasteriser does), else through the offscreen canvas. QV_PARTIAL_REDRAW=off,
+// screen or canvas decides outright.
+gles2::GlesRenderer::PartialRedraw choosePartialRedraw(GlWindow& window, gles2::GlesRenderer& renderer) {
+    using Mode = gles2::GlesRenderer::PartialRedraw;
+    if (const char* forced = std::getenv("QV_PARTIAL_REDRAW")) {
+        std::string f = forced;
+        if (f == "off") return Mode::Off;
+        if (f == "screen") return Mode::Screen;
+        if (f == "canvas") return Mode::Canvas;
+        fw::log("desktop: QV_PARTIAL_REDRAW is off, screen or canvas, not '%s'; ignored", forced);
+    }
+    bool kept = true;
+    for (int round = 0; round < 2 && kept; ++round) {
+        renderer.drawKeepMark(round);
+        window.swap();
+        kept = renderer.keepMarkSurvived(round);
+    }
+    return kept ? Mode::Screen : Mode::Canvas;
+}
+
 // ----- [outputs]
 
 // Draws `list` once more through the GL renderer and writes what the framebuffer holds.
@@ -98,8 +121,13 @@ int runDesktop(const fw::headless::RunOptions& options, const std::function<fw::
     }
     const bool automation = !options.scriptPath.empty() || options.frames > 0 || !options.dumpPath.empty() ||
                             !options.screenshotPath.empty();
-    const bool reportFirstFrame = std::getenv("QV_REPORT_FIRST_FRAME") != nullptr;
+    // QV_DESKTOP_REPORT=1: two lines on standard error for bench/desktop_cpu.sh (when the first frame was
+    // presented; how many frames ran and how many were drawn).
+    const bool report = std::getenv("QV_DESKTOP_REPORT") != nullptr;
 
+    // Mesa's software rasteriser starts a thread for every core; for a picture this small the wake-ups
+    // cost more than they save. Two threads, unless the user chose otherwise.
+    setenv("LP_NUM_THREADS", "2", 0);
     // Mouse presses are the mouse's own; fingers come as finger events.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -122,6 +150,7 @@ int runDesktop(const fw::headless::RunOptions& options, const std::function<fw::
         int drawableW = 0, drawableH = 0;
         session.window.drawableSize(drawableW, drawableH);
         session.renderer->setViewport(drawableW, drawableH);
+        session.renderer->setPartialRedraw(choosePartialRedraw(session.window, *session.renderer));
         session.mixer = MixerAudio::open();
 
         Platform p;
@@ -161,6 +190,7 @@ int runDesktop(const fw::headless::RunOptions& options, const std::function<fw::
             bool scriptDone = false;
             int extraFrames = options.frames;
             bool presentedOnce = false;
+            double redrawnShare = 0;  // summed over the frames drawn
             InputTranslator input;
             std::vector<InputEvent> events;
             for (;;) {
@@ -200,8 +230,9 @@ int runDesktop(const fw::headless::RunOptions& options, const std::function<fw::
                 if (session.renderer->framesDrawn() == drawnBefore && requests.exposed)
                     session.renderer->drawFrame(session.renderer->lastDrawList());
                 if (session.renderer->framesDrawn() != drawnBefore) {
+                    redrawnShare += session.renderer->lastFrameStats().redrawnShare;
                     session.window.swap();
-                    if (!presentedOnce && reportFirstFrame)
+                    if (!presentedOnce && report)
                         std::fprintf(stderr, "first frame presented at %.6f\n", epochSeconds());
                     presentedOnce = true;
                 }
@@ -214,6 +245,12 @@ int runDesktop(const fw::headless::RunOptions& options, const std::function<fw::
                 if (now < next) std::this_thread::sleep_until(next);
                 else if (now - next > 4 * period) next = now;
             }
+
+            if (report)
+                std::fprintf(stderr, "frames run %llu, drawn %llu, %.1f%% of their pixels drawn again\n",
+                             (unsigned long long)director.frameCount(),
+                             (unsigned long long)session.renderer->framesDrawn(),
+                             100.0 * redrawnShare / double(std::max<uint64_t>(session.renderer->framesDrawn(), 1)));
 
             // ----- [outputs]
             if (automation) {

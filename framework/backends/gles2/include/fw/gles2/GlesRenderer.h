@@ -13,6 +13,14 @@
 // without deleting it (the context that owned them is gone: the phone's surface was re-created); they
 // are rebuilt on the next frame. releaseDeviceObjects() deletes them while the context still lives.
 //
+// Partial redraws: a frame draws again only the parts that differ from the last one (see
+// damageBetween), clipped with the scissor. Two ways to keep the rest of the picture:
+//   Screen: the screen's buffer keeps its picture from one presented frame to the next (the backend
+//           checks that with drawKeepMark / keepMarkSurvived before it chooses this);
+//   Canvas: the picture lives in an offscreen canvas (a framebuffer object) that is copied to the screen
+//           every frame; where the canvas cannot be made, every frame is drawn whole.
+// On a software rasteriser a small change then costs a small box instead of a whole picture.
+//
 // With skipUnchanged set, a frame whose list equals the one drawn last (and nothing else changed: the
 // viewport, the clear colour, a lost surface) is not drawn again; frameDrawn() tells the backend whether
 // there is anything new to present. The textures of the last list are retained, so an equal list always
@@ -36,6 +44,7 @@ struct FrameStats {
     uint32_t drawCalls = 0;
     uint32_t quads = 0;
     uint32_t textureUploads = 0;
+    float redrawnShare = 0;  // share of the viewport's pixels drawn again (1 for a whole frame)
 };
 
 class GlesRenderer : public Renderer {
@@ -52,6 +61,13 @@ public:
     void setDesignSize(const Size& design);
     void setClearColor(Color4B color);
     void setSkipUnchanged(bool on) { m_skipUnchanged = on; }
+    enum class PartialRedraw { Off, Screen, Canvas };
+    void setPartialRedraw(PartialRedraw mode);
+    // The check whether the screen keeps its picture across presents, in two rounds (0 and 1): draw the
+    // round's mark, present, then ask whether the mark is still there. Both rounds must pass; a screen
+    // that rotates two or three buffers fails one of them.
+    void drawKeepMark(int round);
+    bool keepMarkSurvived(int round) const;
     // The next frame is drawn even when its list is unchanged (the window was exposed, say).
     void markDirty() { m_dirty = true; }
 
@@ -82,11 +98,17 @@ private:
     unsigned textureFor(const Batch& batch);
     void evictUnused();
     void drawBatches();
+    bool ensureCanvas();
+    void forgetCanvas();
+    void copyCanvasToScreen(int screenFramebuffer);
 
     int m_viewportWidth = 480, m_viewportHeight = 800;
     Size m_design{480.f, 800.f};
     Color4B m_clear{0, 0, 0, 255};
     bool m_skipUnchanged = false;
+    PartialRedraw m_partialRedraw = PartialRedraw::Off;
+    bool m_screenValid = false;  // Screen mode: the screen holds the last list's picture
+    bool m_canvasBroken = false;
     bool m_dirty = true;
     bool m_frameDrawn = false;
     bool m_broken = false;
@@ -99,6 +121,10 @@ private:
     unsigned m_vertexBuffer = 0;
     unsigned m_indexBuffer = 0;
     unsigned m_whiteTexture = 0;
+    unsigned m_canvasFramebuffer = 0;
+    unsigned m_canvasTexture = 0;
+    int m_canvasWidth = 0, m_canvasHeight = 0;
+    bool m_canvasValid = false;  // holds the last list's picture
     int m_projectionLocation = -1;
     int m_samplerLocation = -1;
     std::unordered_map<uint32_t, GpuTexture> m_textures;
