@@ -1,7 +1,7 @@
 // The game executable: picks the backend from the command line.
 //
 //   --headless        the automation runner (virtual clock, recording devices)
-//   otherwise         the desktop window (when this build has it)
+//   otherwise         the desktop window (when this build has it), or the web page in the browser build
 //   --autoplay ...    the level autoplayer (when this build has it)
 #include <cstdio>
 #include <cstring>
@@ -25,6 +25,9 @@
 
 #ifdef QV_HAVE_DESKTOP
 #include "fw/sdl2/Desktop.h"
+#endif
+#ifdef QV_HAVE_WEB
+#include "fw/web/WebApp.h"
 #endif
 
 #ifndef QV_VERSION
@@ -103,7 +106,9 @@ int main(int argc, char** argv) {
 
     if (options.headless) return fw::headless::runHeadless(options, makeApp, afterLaunch);
 
-#ifdef QV_HAVE_DESKTOP
+#if defined(QV_HAVE_WEB)
+    return fw::web::runWeb(options, makeApp, afterLaunch);
+#elif defined(QV_HAVE_DESKTOP)
     return fw::sdl2::runDesktop(options, makeApp, afterLaunch);
 #else
     std::fprintf(stderr,

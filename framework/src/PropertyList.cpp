@@ -1,4 +1,9 @@
-// XML property lists: pugixml parses the text, we turn the element tree into PlistValues.
+// XML property lists: an XML reader parses the text, we turn the element tree into PlistValues.
+//
+//   [xml]      the reader behind one small node view: pugixml, or in the browser build (where pugixml
+//              has no source to build from) the header-only rapidxml
+//   [builder]  the element tree to PlistValues, the same for both readers
+//   [values]   conversions, parsing entry points, "{x,y}" and "{{x,y},{w,h}}"
 //
 // The reader is strict and defensive (sprite sheets and particle descriptions may be damaged): unknown
 // elements, a key without a value, integers out of range, non-finite reals and nesting deeper than
@@ -12,7 +17,13 @@
 #include <cstring>
 #include <limits>
 
+#ifdef __EMSCRIPTEN__
+#include <vector>
+
+#include <rapidxml/rapidxml.hpp>
+#else
 #include <pugixml.hpp>
+#endif
 
 #include "fw/Files.h"
 #include "fw/Log.h"
@@ -82,31 +93,166 @@ bool parseInteger(const std::string& raw, long long& out) {
     return true;
 }
 
-bool isIgnorable(const pugi::xml_node& n) {
-    return n.type() == pugi::node_comment || n.type() == pugi::node_pi || n.type() == pugi::node_declaration ||
-           n.type() == pugi::node_doctype;
+// ----- [xml]
+// The builder sees elements, text (character data and CDATA) and ignorable nodes (comments, processing
+// instructions, the declaration, the doctype). Character data that is only blanks is not seen at all,
+// as pugixml drops it.
+enum class XmlKind { Element, Text, Ignorable };
+
+#ifdef __EMSCRIPTEN__
+
+bool isBlankText(const char* s, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (!isSpace(s[i])) return false;
+    return true;
 }
 
+class XmlNode {
+public:
+    explicit XmlNode(rapidxml::xml_node<>* n = nullptr) : m_n(skipBlank(n)) {}
+    explicit operator bool() const { return m_n != nullptr; }
+    XmlKind kind() const {
+        switch (m_n->type()) {
+            case rapidxml::node_element: return XmlKind::Element;
+            case rapidxml::node_data: case rapidxml::node_cdata: return XmlKind::Text;
+            default: return XmlKind::Ignorable;
+        }
+    }
+    const char* name() const { return m_n->name(); }
+    const char* value() const { return m_n->value(); }
+    XmlNode firstChild() const { return XmlNode(m_n->first_node()); }
+    XmlNode nextSibling() const { return XmlNode(m_n->next_sibling()); }
+
+private:
+    static rapidxml::xml_node<>* skipBlank(rapidxml::xml_node<>* n) {
+        while (n && n->type() == rapidxml::node_data && isBlankText(n->value(), n->value_size()))
+            n = n->next_sibling();
+        return n;
+    }
+    rapidxml::xml_node<>* m_n;
+};
+
+// rapidxml parses recursively; a damaged file nested thousands deep must not exhaust the stack, so the
+// depth is estimated first (generously: markup inside comments counts too).
+constexpr int kMaxScanDepth = 1000;
+
+bool nestingWithinLimit(const std::vector<char>& text) {
+    int depth = 0;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '<') {
+            char next = text[i + 1];
+            if (next == '/') --depth;
+            else if (next != '!' && next != '?' && ++depth > kMaxScanDepth) return false;
+        } else if (text[i] == '/' && text[i + 1] == '>') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+class XmlDocument {
+public:
+    bool load(const std::string& text, std::string& error) {
+        // rapidxml parses in place and needs the terminating zero; line ends become '\n' as XML asks.
+        m_buffer.clear();
+        m_buffer.reserve(text.size() + 1);
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r') {
+                m_buffer.push_back('\n');
+                if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            } else {
+                m_buffer.push_back(text[i]);
+            }
+        }
+        m_buffer.push_back('\0');
+        if (!nestingWithinLimit(m_buffer)) {
+            error = "nesting deeper than 64 levels";
+            return false;
+        }
+        try {
+            m_doc.parse<rapidxml::parse_validate_closing_tags>(m_buffer.data());
+        } catch (const rapidxml::parse_error& e) {
+            error = std::string("XML error at offset ") + std::to_string(e.where<char>() - m_buffer.data()) +
+                    ": " + e.what();
+            return false;
+        }
+        return true;
+    }
+    XmlNode documentElement() const {
+        for (rapidxml::xml_node<>* n = m_doc.first_node(); n; n = n->next_sibling())
+            if (n->type() == rapidxml::node_element) return XmlNode(n);
+        return XmlNode();
+    }
+
+private:
+    std::vector<char> m_buffer;
+    rapidxml::xml_document<> m_doc;
+};
+
+#else
+
+class XmlNode {
+public:
+    explicit XmlNode(pugi::xml_node n = pugi::xml_node()) : m_n(n) {}
+    explicit operator bool() const { return bool(m_n); }
+    XmlKind kind() const {
+        switch (m_n.type()) {
+            case pugi::node_element: return XmlKind::Element;
+            case pugi::node_pcdata: case pugi::node_cdata: return XmlKind::Text;
+            default: return XmlKind::Ignorable;
+        }
+    }
+    const char* name() const { return m_n.name(); }
+    const char* value() const { return m_n.value(); }
+    XmlNode firstChild() const { return XmlNode(m_n.first_child()); }
+    XmlNode nextSibling() const { return XmlNode(m_n.next_sibling()); }
+
+private:
+    pugi::xml_node m_n;
+};
+
+class XmlDocument {
+public:
+    bool load(const std::string& text, std::string& error) {
+        // No entity expansion beyond the XML built-ins, which pugixml never does anyway.
+        pugi::xml_parse_result r = m_doc.load_buffer(text.data(), text.size(),
+                                                     pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype);
+        if (!r) {
+            error = std::string("XML error at offset ") + std::to_string(r.offset) + ": " + r.description();
+            return false;
+        }
+        return true;
+    }
+    XmlNode documentElement() const { return XmlNode(m_doc.document_element()); }
+
+private:
+    pugi::xml_document m_doc;
+};
+
+#endif
+
+// ----- [builder]
+
 // The next element sibling, failing on stray text between elements.
-bool nextElement(pugi::xml_node& n, std::string& error) {
-    for (; n; n = n.next_sibling()) {
-        if (n.type() == pugi::node_element) return true;
-        if (isIgnorable(n)) continue;
-        if ((n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) && trimmed(n.value()).empty()) continue;
+bool nextElement(XmlNode& n, std::string& error) {
+    for (; n; n = n.nextSibling()) {
+        if (n.kind() == XmlKind::Element) return true;
+        if (n.kind() == XmlKind::Ignorable) continue;
+        if (trimmed(n.value()).empty()) continue;
         error = "unexpected text between elements";
         return false;
     }
     return true;
 }
 
-std::string textOf(const pugi::xml_node& n) {
+std::string textOf(const XmlNode& n) {
     std::string s;
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) s += c.value();
+    for (XmlNode c = n.firstChild(); c; c = c.nextSibling())
+        if (c.kind() == XmlKind::Text) s += c.value();
     return s;
 }
 
-bool convert(const pugi::xml_node& node, PlistValue& out, int depth, std::string& error) {
+bool convert(const XmlNode& node, PlistValue& out, int depth, std::string& error) {
     if (depth > kMaxDepth) {
         error = "nesting deeper than 64 levels";
         return false;
@@ -114,7 +260,7 @@ bool convert(const pugi::xml_node& node, PlistValue& out, int depth, std::string
     const char* name = node.name();
     if (std::strcmp(name, "dict") == 0) {
         out = PlistValue::makeDict();
-        pugi::xml_node c = node.first_child();
+        XmlNode c = node.firstChild();
         while (true) {
             if (!nextElement(c, error)) return false;
             if (!c) break;
@@ -123,7 +269,7 @@ bool convert(const pugi::xml_node& node, PlistValue& out, int depth, std::string
                 return false;
             }
             std::string key = textOf(c);
-            pugi::xml_node v = c.next_sibling();
+            XmlNode v = c.nextSibling();
             if (!nextElement(v, error)) return false;
             if (!v) {
                 error = "key \"" + key + "\" has no value";
@@ -132,13 +278,13 @@ bool convert(const pugi::xml_node& node, PlistValue& out, int depth, std::string
             PlistValue child;
             if (!convert(v, child, depth + 1, error)) return false;
             out.set(key, std::move(child));
-            c = v.next_sibling();
+            c = v.nextSibling();
         }
         return true;
     }
     if (std::strcmp(name, "array") == 0) {
         out = PlistValue::makeArray();
-        for (pugi::xml_node c = node.first_child();; c = c.next_sibling()) {
+        for (XmlNode c = node.firstChild();; c = c.nextSibling()) {
             if (!nextElement(c, error)) return false;
             if (!c) break;
             PlistValue child;
@@ -178,6 +324,8 @@ bool convert(const pugi::xml_node& node, PlistValue& out, int depth, std::string
 }
 
 }  // namespace
+
+// ----- [values]
 
 const PlistValue& PlistValue::operator[](const std::string& key) const {
     static const PlistValue kNull;
@@ -255,28 +403,22 @@ bool PlistValue::asBool(bool def) const {
 
 bool parsePropertyList(const std::string& text, PlistValue& out, std::string& error) {
     out = PlistValue();
-    pugi::xml_document doc;
-    // No entity expansion beyond the XML built-ins, which pugixml never does anyway.
-    pugi::xml_parse_result r =
-        doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype);
-    if (!r) {
-        error = std::string("XML error at offset ") + std::to_string(r.offset) + ": " + r.description();
-        return false;
-    }
-    pugi::xml_node root = doc.document_element();
+    XmlDocument doc;
+    if (!doc.load(text, error)) return false;
+    XmlNode root = doc.documentElement();
     if (!root) {
         error = "no root element";
         return false;
     }
-    pugi::xml_node value = root;
+    XmlNode value = root;
     if (std::strcmp(root.name(), "plist") == 0) {
-        value = root.first_child();
+        value = root.firstChild();
         if (!nextElement(value, error)) return false;
         if (!value) {
             error = "empty <plist>";
             return false;
         }
-        pugi::xml_node rest = value.next_sibling();
+        XmlNode rest = value.nextSibling();
         if (!nextElement(rest, error)) return false;
         if (rest) {
             error = "more than one value in <plist>";

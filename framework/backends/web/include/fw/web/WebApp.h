@@ -1,0 +1,37 @@
+// The game in a web page: emscripten's html5 callbacks, a WebGL 1 context for the shared GLES2 renderer,
+// Web Audio and localStorage.
+//
+// - The canvas "#canvas" fills the page; the design is stretched over all of it (exact fit). Its drawing
+//   buffer follows the canvas's size on the screen in device pixels.
+// - The mouse is one finger (press on the canvas, drag, release anywhere); on a touch screen the first
+//   finger down is the finger until it lifts. Escape and the browser's back navigation are the Back key
+//   (the page keeps one history entry of its own, so stepping back stays in the game).
+// - A hidden page is the background, a visible one the foreground.
+// - The game runs 60 frames a second of game time whatever the display's refresh rate: the page's
+//   animation frames drive it and each runs as many 1/60 s frames as have come due (at most four; after a
+//   longer stall the game simply carries on).
+// - Music and effects play through Web Audio; the browser decodes the MP3 files. Browsers let sound start
+//   only after the first gesture on the page: music asked for earlier starts then, effects asked for
+//   earlier are dropped.
+// - The store lives in localStorage under "quorvantile.store"; flush writes it there.
+// - Resources are the files packed with the build, mounted at /resources (the resource option of the
+//   command line does not apply).
+// - The host bridge is absent: every call is a no-op with one debug line.
+// - When the game ends (its exit button) the frame loop stops and the page says so.
+#pragma once
+
+#include <functional>
+
+#include "fw/Platform.h"
+#include "fw/headless/Automation.h"
+
+namespace fw::web {
+
+// Sets everything up, launches the application and hands the frame loop to the browser. Returns 0 once
+// the loop is installed (main() then returns while the page keeps running), 1 when there is no WebGL or
+// the application did not launch (the page shows why). `afterLaunch` (may be empty) runs once right
+// after the application launched; options.level is honoured through it by the caller.
+int runWeb(const fw::headless::RunOptions& options, const std::function<fw::Application*()>& makeApp,
+           const std::function<void()>& afterLaunch);
+
+}  // namespace fw::web

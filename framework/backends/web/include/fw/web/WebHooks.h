@@ -1,0 +1,32 @@
+// Functions the page calls (exported from the program: Module._qv_stateJson() and so on).
+//
+// The first three serve tests and anyone inspecting a running game from the browser's console:
+//
+//     JSON.parse(UTF8ToString(Module._qv_stateJson())).scene.type     // "StartLayer"
+//
+// The other two are the page's side of the backend (its history entry and its sound code).
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// The automation state dump (see fw/headless/Automation.h) as JSON text. The pointer stays valid until
+// the next call.
+const char* qv_stateJson();
+
+// Non-zero stops the game's frames (the page keeps showing the last picture; input waits in the queue);
+// zero lets them run again from the moment of the call.
+void qv_setFrozen(int frozen);
+
+// The software rasteriser's picture (fw/headless/Rasterizer.h) of the draw list that was drawn last:
+// width x height RGBA, rows top to bottom. Null when no frame has been drawn yet. The pointer stays
+// valid until the next call.
+const uint8_t* qv_rasterize(int width, int height);
+
+// The browser stepped back from the page's own history entry: the Back key.
+void qv_webBackNavigation();
+
+// One line for the framework's log, from the page's script.
+void qv_webLog(const char* line);
+}

@@ -1,0 +1,219 @@
+// The page's run: set-up, the frame loop driven by the browser's animation frames, the end.
+//
+//   [page]      what the page is told (started, failed, ended) and the canvas's place and size
+//   [context]   the WebGL 1 context, its loss and restoration
+//   [loop]      game frames of 1/60 s as they come due
+//   [setup]     runWeb: context, devices, platform, the application, callbacks, the loop
+#include "fw/web/WebApp.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "WebAudio.h"
+#include "WebDevices.h"
+#include "WebSession.h"
+#include "fw/Director.h"
+#include "fw/Files.h"
+#include "fw/Log.h"
+#include "fw/Store.h"
+
+namespace fw::web {
+
+namespace {
+
+std::unique_ptr<WebSession> g_session;
+
+// ----- [page]
+// The page may define Module.qvPage = {started(), failed(text), ended()}; each is optional.
+
+EM_JS(void, qv_pageStarted, (), {
+    if (Module.qvPage && Module.qvPage.started) Module.qvPage.started();
+});
+
+EM_JS(void, qv_pageFailed, (const char* text), {
+    var message = UTF8ToString(text);
+    if (Module.qvPage && Module.qvPage.failed) Module.qvPage.failed(message);
+});
+
+EM_JS(void, qv_pageEnded, (), {
+    if (Module.qvPage && Module.qvPage.ended) Module.qvPage.ended();
+});
+
+// The canvas's box on the page in CSS pixels: left, top, width, height.
+EM_JS(void, qv_canvasRect, (double* out), {
+    var canvas = Module.canvas || document.getElementById("canvas");
+    var r = canvas.getBoundingClientRect();
+    HEAPF64[(out >> 3) + 0] = r.left;
+    HEAPF64[(out >> 3) + 1] = r.top;
+    HEAPF64[(out >> 3) + 2] = r.width;
+    HEAPF64[(out >> 3) + 3] = r.height;
+});
+
+// The drawing buffer follows the canvas's size on the screen, in device pixels.
+void fitCanvas() {
+    WebSession& s = *g_session;
+    double rect[4] = {0, 0, 480, 800};
+    qv_canvasRect(rect);
+    double ratio = emscripten_get_device_pixel_ratio();
+    int width = std::max(1, int(std::lround(rect[2] * ratio)));
+    int height = std::max(1, int(std::lround(rect[3] * ratio)));
+    int oldWidth = 0, oldHeight = 0;
+    emscripten_get_canvas_element_size("#canvas", &oldWidth, &oldHeight);
+    if (width != oldWidth || height != oldHeight) emscripten_set_canvas_element_size("#canvas", width, height);
+    s.renderer->setViewport(width, height);
+    platform().surfaceSize = Size(float(width), float(height));
+    s.input.setCanvasRect(rect[0], rect[1], rect[2], rect[3]);
+}
+
+EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
+    if (g_session && !g_session->ended) fitCanvas();
+    return EM_FALSE;
+}
+
+// ----- [context]
+
+EMSCRIPTEN_WEBGL_CONTEXT_HANDLE createContext() {
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.alpha = EM_FALSE;  // an opaque canvas: the page never shows through
+    attributes.depth = EM_FALSE;
+    attributes.stencil = EM_FALSE;
+    attributes.antialias = EM_FALSE;
+    attributes.premultipliedAlpha = EM_FALSE;
+    attributes.preserveDrawingBuffer = EM_FALSE;
+    attributes.majorVersion = 1;
+    attributes.minorVersion = 0;
+    return emscripten_webgl_create_context("#canvas", &attributes);
+}
+
+// While the context is lost nothing is drawn; once it is back every GL object is made again.
+EM_BOOL onContextLost(int, const void*, void*) {
+    if (!g_session) return EM_FALSE;
+    fw::log("web: the WebGL context was lost; drawing waits for it");
+    g_session->contextLost = true;
+    platform().renderer = nullptr;
+    return EM_TRUE;  // lets the browser restore it
+}
+
+EM_BOOL onContextRestored(int, const void*, void*) {
+    if (!g_session) return EM_FALSE;
+    WebSession& s = *g_session;
+    fw::log("web: the WebGL context is back");
+    emscripten_webgl_make_context_current(s.context);
+    s.renderer->invalidateDeviceObjects();
+    s.contextLost = false;
+    platform().renderer = s.renderer;
+    return EM_TRUE;
+}
+
+// ----- [loop]
+
+constexpr double kFrameMs = 1000.0 / 60.0;
+// A frame that comes due within this much of an animation frame runs in it (animation frames jitter).
+constexpr double kEarlyMs = 2.0;
+// At most this many game frames in one animation frame; after a longer stall the game carries on from
+// where it was instead of racing to catch up.
+constexpr int kMaxFramesAtOnce = 4;
+
+void endGame() {
+    WebSession& s = *g_session;
+    s.ended = true;
+    emscripten_cancel_main_loop();
+    s.input.uninstall();
+    fw::log("web: the game has ended");
+    Director::instance().reset();
+    s.app.reset();
+    Platform none;
+    none.name = "web";
+    setPlatform(none);
+    if (!s.contextLost) s.renderer->releaseDeviceObjects();
+    qv_pageEnded();
+}
+
+void runFrame() {
+    Director::instance().mainLoop();
+    if (Director::instance().isEnded()) endGame();
+}
+
+void animationFrame() {
+    WebSession& s = *g_session;
+    double now = emscripten_get_now();
+    double elapsed = now - s.lastFrameMs;
+    s.lastFrameMs = now;
+    if (s.frozen || s.ended) return;
+    s.owedMs += elapsed;
+    int due = int((s.owedMs + kEarlyMs) / kFrameMs);
+    if (due > kMaxFramesAtOnce) {
+        due = kMaxFramesAtOnce;
+        s.owedMs = 0;
+    } else {
+        s.owedMs -= due * kFrameMs;
+    }
+    for (int i = 0; i < due && !s.ended; ++i) runFrame();
+}
+
+}  // namespace
+
+WebSession* session() { return g_session.get(); }
+
+// ----- [setup]
+
+int runWeb(const fw::headless::RunOptions&, const std::function<fw::Application*()>& makeApp,
+           const std::function<void()>& afterLaunch) {
+    FW_ASSERT(!g_session, "the game runs once per page");
+    g_session = std::make_unique<WebSession>();
+    WebSession& s = *g_session;
+
+    s.context = createContext();
+    if (s.context <= 0) {
+        fw::log("web: no WebGL 1 context (error %d)", int(s.context));
+        qv_pageFailed("This browser cannot show the game: WebGL is not available.");
+        return 1;
+    }
+    emscripten_webgl_make_context_current(s.context);
+    fw::log("web: %s", gles2::GlesRenderer::contextDescription().c_str());
+    s.renderer = std::make_shared<gles2::GlesRenderer>();
+    s.renderer->setSkipUnchanged(true);
+    setResourceRoot("/resources");
+
+    Platform p;
+    p.name = "web";
+    p.clock = std::make_shared<WebClock>();
+    p.renderer = s.renderer;
+    p.audio = std::make_shared<WebAudio>();
+    p.storeMedium = std::make_shared<LocalStorageMedium>();
+    p.hostBridge = std::make_shared<WebHostBridge>();
+    setPlatform(p);
+    fitCanvas();
+    Store::instance().load();
+
+    Director& director = Director::instance();
+    s.app.reset(makeApp ? makeApp() : nullptr);
+    if (!s.app || !s.app->run()) {
+        fw::log("the application did not launch");
+        qv_pageFailed("The game could not start.");
+        return 1;
+    }
+    if (afterLaunch) afterLaunch();
+    s.renderer->setDesignSize(director.getWinSize());
+
+    s.input.install(director.getWinSize(), [] {
+        if (g_session && !g_session->ended) runFrame();
+    });
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
+    emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE,
+                                             onContextLost);
+    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE,
+                                                 onContextRestored);
+
+    s.lastFrameMs = emscripten_get_now();
+    s.owedMs = kFrameMs;  // the first animation frame draws at once
+    emscripten_set_main_loop(animationFrame, 0, EM_FALSE);
+    qv_pageStarted();
+    return 0;
+}
+
+}  // namespace fw::web

@@ -1,0 +1,209 @@
+// Web Audio: one audio context, a decoded buffer per sound file, the music as a looping source that is
+// stopped and started again at its offset to pause and resume, effects as one-shot sources.
+//
+// Browsers keep an audio context suspended until the page gets a gesture; the first pointer press, touch
+// or key resumes it. Music started before that is scheduled on the suspended context and so begins with
+// the gesture; an effect asked for before it is dropped (it would sound late and all at once).
+//
+// Every file of the resources' "sound" folder is decoded once at start-up, so the first click is not late.
+#include "WebAudio.h"
+
+#include <emscripten.h>
+
+#include "fw/Files.h"
+#include "fw/Log.h"
+
+namespace fw::web {
+
+namespace {
+
+EM_JS(void, qv_audioInit, (const char* soundFolder), {
+    if (Module.qvAudio) return;
+    var log = function(text) { Module.ccall("qv_webLog", null, ["string"], [text]); };
+    var A = {
+        ctx: null,
+        buffers: {},        // path -> Promise of an AudioBuffer (or null when it cannot be had)
+        music: null,        // {path, loop, source, startedAt, offset, paused, buffer}
+        musicToken: 0,
+        effects: new Set(),
+        effectGeneration: 0,
+    };
+    A.context = function() {
+        if (A.ctx === null) {
+            var AC = window.AudioContext || window.webkitAudioContext;
+            if (!AC) {
+                log("web audio: this browser has no Web Audio; the game is silent");
+                A.ctx = false;
+            } else {
+                A.ctx = new AC();
+            }
+        }
+        return A.ctx || null;
+    };
+    A.load = function(path) {
+        if (path in A.buffers) return A.buffers[path];
+        var ctx = A.context();
+        var promise;
+        if (!ctx) {
+            promise = Promise.resolve(null);
+        } else {
+            var bytes = null;
+            try {
+                bytes = FS.readFile(path);
+            } catch (e) {
+                log("web audio: no sound file " + path);
+            }
+            if (!bytes) {
+                promise = Promise.resolve(null);
+            } else {
+                var data = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+                promise = new Promise(function(resolve) {
+                    ctx.decodeAudioData(data, resolve, function() {
+                        log("web audio: " + path + " cannot be decoded");
+                        resolve(null);
+                    });
+                });
+            }
+        }
+        A.buffers[path] = promise;
+        return promise;
+    };
+    A.startMusic = function(m, offset) {
+        var ctx = A.context();
+        var source = ctx.createBufferSource();
+        source.buffer = m.buffer;
+        source.loop = m.loop;
+        source.connect(ctx.destination);
+        source.onended = function() { if (m.source === source) m.source = null; };
+        source.start(0, offset);
+        m.source = source;
+        m.startedAt = ctx.currentTime - offset;
+    };
+    A.position = function(m) {
+        var elapsed = A.context().currentTime - m.startedAt;
+        var d = m.buffer.duration;
+        if (!(d > 0)) return 0;
+        return m.loop ? elapsed % d : Math.min(elapsed, d);
+    };
+    A.stopSource = function(source) {
+        try { source.onended = null; source.stop(); } catch (e) {}
+        source.disconnect();
+    };
+    A.playMusic = function(path, loop) {
+        A.stopMusic();
+        var m = {path: path, loop: loop, source: null, startedAt: 0, offset: 0, paused: false, buffer: null};
+        var token = ++A.musicToken;
+        A.music = m;
+        A.load(path).then(function(buffer) {
+            if (token !== A.musicToken || !buffer) return;
+            m.buffer = buffer;
+            if (!m.paused) A.startMusic(m, 0);
+        });
+    };
+    A.stopMusic = function() {
+        ++A.musicToken;
+        if (A.music && A.music.source) A.stopSource(A.music.source);
+        A.music = null;
+    };
+    A.pauseMusic = function() {
+        var m = A.music;
+        if (!m || m.paused) return;
+        m.paused = true;
+        if (m.source) {
+            m.offset = A.position(m);
+            A.stopSource(m.source);
+            m.source = null;
+        }
+    };
+    A.resumeMusic = function() {
+        var m = A.music;
+        if (!m || !m.paused) return;
+        m.paused = false;
+        if (m.buffer) A.startMusic(m, m.offset);
+    };
+    A.playEffect = function(path) {
+        var ctx = A.context();
+        if (!ctx || ctx.state !== "running") return;
+        var generation = A.effectGeneration;
+        A.load(path).then(function(buffer) {
+            if (!buffer || generation !== A.effectGeneration) return;
+            var source = ctx.createBufferSource();
+            source.buffer = buffer;
+            source.connect(ctx.destination);
+            source.onended = function() { A.effects.delete(source); source.disconnect(); };
+            A.effects.add(source);
+            source.start(0);
+        });
+    };
+    A.stopAllEffects = function() {
+        ++A.effectGeneration;
+        A.effects.forEach(function(source) { A.stopSource(source); });
+        A.effects.clear();
+    };
+
+    // The first gesture lets sound start.
+    var unlock = function() {
+        var ctx = A.context();
+        if (!ctx) return;
+        if (ctx.state === "running") {
+            ["pointerdown", "touchend", "mousedown", "keydown"].forEach(function(type) {
+                window.removeEventListener(type, unlock, true);
+            });
+            return;
+        }
+        ctx.resume();
+    };
+    ["pointerdown", "touchend", "mousedown", "keydown"].forEach(function(type) {
+        window.addEventListener(type, unlock, true);
+    });
+
+    // Decode every sound once, ahead of its first use.
+    if (A.context()) {
+        try {
+            var folder = UTF8ToString(soundFolder);
+            FS.readdir(folder).forEach(function(name) {
+                if (name !== "." && name !== "..") A.load(folder + "/" + name);
+            });
+        } catch (e) {}
+    }
+    Module.qvAudio = A;
+});
+
+EM_JS(void, qv_audioPlayMusic, (const char* path, int loop), { Module.qvAudio.playMusic(UTF8ToString(path), !!loop); });
+EM_JS(void, qv_audioStopMusic, (), { Module.qvAudio.stopMusic(); });
+EM_JS(void, qv_audioPauseMusic, (), { Module.qvAudio.pauseMusic(); });
+EM_JS(void, qv_audioResumeMusic, (), { Module.qvAudio.resumeMusic(); });
+EM_JS(void, qv_audioPlayEffect, (const char* path), { Module.qvAudio.playEffect(UTF8ToString(path)); });
+EM_JS(void, qv_audioStopAllEffects, (), { Module.qvAudio.stopAllEffects(); });
+
+// The packed file of a resource name, or empty (with one log line) when the name is refused.
+std::string soundPath(const std::string& file) {
+    std::string path = resourcePath(file);
+    if (path.empty()) fw::log("web audio: refused sound name '%s'", file.c_str());
+    return path;
+}
+
+}  // namespace
+
+// Needs the resource root set.
+WebAudio::WebAudio() { qv_audioInit(resourcePath("sound").c_str()); }
+
+void WebAudio::playMusic(const std::string& file, bool loop) {
+    std::string path = soundPath(file);
+    if (path.empty()) return;
+    qv_audioPlayMusic(path.c_str(), loop ? 1 : 0);
+}
+
+void WebAudio::stopMusic() { qv_audioStopMusic(); }
+void WebAudio::pauseMusic() { qv_audioPauseMusic(); }
+void WebAudio::resumeMusic() { qv_audioResumeMusic(); }
+
+void WebAudio::playEffect(const std::string& file) {
+    std::string path = soundPath(file);
+    if (path.empty()) return;
+    qv_audioPlayEffect(path.c_str());
+}
+
+void WebAudio::stopAllEffects() { qv_audioStopAllEffects(); }
+
+}  // namespace fw::web

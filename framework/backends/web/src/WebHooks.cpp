@@ -1,0 +1,42 @@
+// The functions the page calls (see fw/web/WebHooks.h).
+#include "fw/web/WebHooks.h"
+
+#include <emscripten.h>
+
+#include <string>
+#include <vector>
+
+#include "WebSession.h"
+#include "fw/Log.h"
+#include "fw/headless/Automation.h"
+#include "fw/headless/Rasterizer.h"
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* qv_stateJson() {
+    static std::string text;
+    text = fw::headless::dumpStateJson();
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void qv_setFrozen(int frozen) {
+    if (fw::web::WebSession* s = fw::web::session()) {
+        s->frozen = frozen != 0;
+        // Thawed: the time spent frozen is not owed to the game.
+        s->owedMs = 0;
+        s->lastFrameMs = emscripten_get_now();
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* qv_rasterize(int width, int height) {
+    static std::vector<uint8_t> pixels;
+    fw::web::WebSession* s = fw::web::session();
+    if (!s || !s->renderer || s->renderer->framesDrawn() == 0 || width <= 0 || height <= 0) return nullptr;
+    fw::headless::Image image = fw::headless::rasterize(s->renderer->lastDrawList(), width, height);
+    pixels = std::move(image.rgba);
+    return pixels.data();
+}
+
+EMSCRIPTEN_KEEPALIVE void qv_webLog(const char* line) { fw::log("%s", line ? line : ""); }
+
+}  // extern "C"

@@ -1,0 +1,29 @@
+// The running page's state, shared by the frame loop (WebApp.cpp) and the page's hooks (WebHooks.cpp).
+#pragma once
+
+#include <emscripten/html5_webgl.h>
+
+#include <memory>
+
+#include "WebInput.h"
+#include "fw/Platform.h"
+#include "fw/gles2/GlesRenderer.h"
+
+namespace fw::web {
+
+struct WebSession {
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+    bool contextLost = false;
+    std::shared_ptr<gles2::GlesRenderer> renderer;
+    std::unique_ptr<Application> app;
+    WebInput input;
+    double lastFrameMs = 0;  // the page's clock at the previous animation frame
+    double owedMs = 0;       // game time that has come due but not run yet
+    bool frozen = false;
+    bool ended = false;
+};
+
+// The session while the game runs in the page, else null.
+WebSession* session();
+
+}  // namespace fw::web

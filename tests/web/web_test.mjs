@@ -1,0 +1,326 @@
+// The browser build in headless chromium, driven like a player would drive it.
+//
+//   node tests/web/web_test.mjs BUILD_DIR [--out DIR]
+//
+// BUILD_DIR holds index.html and quorvantile.js/.wasm/.data (tools/web.sh builds it). The page is served
+// by web/serve.py on 127.0.0.1 and opened in Debian's chromium (headless, a fresh profile, WebGL on the
+// software renderer). Checks, in order:
+//
+//   1. the page: title and icon, the canvas covering the window, no scroll bars;
+//   2. the start screen as WebGL drew it equals the software rasteriser's picture of the same frame
+//      (the game frozen on it), and the Play button's green sits where the button belongs;
+//   3. in a window of another shape (the design stretched on both axes), the music toggle switches music
+//      off, a click on Play reaches theme selection, a tap on the first theme its level select, a tap on
+//      level 1 the play scene, and a shot changes the field;
+//   4. after a reload the stored progress is back and the start screen shows music off;
+//   5. the browser's back navigation and Escape are the Back key (the exit page opens and closes).
+//
+// The page's state comes from the game's own automation dump (Module._qv_stateJson()). --out keeps the
+// screenshots (the WebGL frame, the rasteriser's frame, the play scene after the shot).
+import { spawn } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+import { chromium } from "playwright-core";
+
+const HERE = path.dirname(fileURLToPath(import.meta.url));
+const ROOT = path.resolve(HERE, "..", "..");
+const DESIGN = { width: 480, height: 800 };
+const CHROMIUM = process.env.QV_CHROMIUM || "/usr/bin/chromium";
+
+// ----- small helpers
+
+function fail(message) {
+  throw new Error(message);
+}
+
+function check(condition, message) {
+  if (!condition) fail(message);
+  console.log(`ok - ${message}`);
+}
+
+function parseArgs(argv) {
+  const args = { build: null, out: null };
+  for (let i = 0; i < argv.length; ++i) {
+    if (argv[i] === "--out") args.out = argv[++i];
+    else if (!args.build) args.build = argv[i];
+    else fail(`unexpected argument '${argv[i]}'`);
+  }
+  if (!args.build) fail("usage: node tests/web/web_test.mjs BUILD_DIR [--out DIR]");
+  for (const f of ["index.html", "quorvantile.js", "quorvantile.wasm", "quorvantile.data", "icon.png"])
+    if (!fs.existsSync(path.join(args.build, f))) fail(`${args.build}/${f} is missing: build with tools/web.sh`);
+  return args;
+}
+
+// Starts web/serve.py on a free port; resolves with {url, stop}.
+function serve(folder) {
+  return new Promise((resolve, reject) => {
+    const server = spawn("python3", [path.join(ROOT, "web", "serve.py"), folder, "--port", "0", "--quiet"], {
+      stdio: ["ignore", "pipe", "inherit"],
+    });
+    const timer = setTimeout(() => reject(new Error("the server did not print its address")), 10000);
+    server.on("exit", (code) => reject(new Error(`the server ended (status ${code})`)));
+    server.stdout.on("data", (data) => {
+      const m = /http:\/\/\S+/.exec(String(data));
+      if (!m) return;
+      clearTimeout(timer);
+      resolve({ url: m[0], stop: () => server.kill() });
+    });
+  });
+}
+
+// The game's state dump.
+async function state(page) {
+  return page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._qv_stateJson())));
+}
+
+// The type of the screen shown: the running scene's layer (the play scene is shown as a scene itself).
+function screenType(s) {
+  if (!s.scene) return null;
+  if (s.scene.type === "Scene" && s.scene.children.length > 0) return s.scene.children[0].type;
+  return s.scene.type;
+}
+
+// Polls the state until `predicate` holds; returns that state.
+async function waitForState(page, predicate, what, timeoutMs = 15000) {
+  const end = Date.now() + timeoutMs;
+  let last = null;
+  while (Date.now() < end) {
+    last = await state(page);
+    if (predicate(last)) return last;
+    await page.waitForTimeout(50);
+  }
+  fail(`timed out waiting for ${what} (screen ${last && screenType(last)}, frame ${last && last.frame})`);
+}
+
+async function waitForScreen(page, type) {
+  return waitForState(page, (s) => screenType(s) === type && !s.director.transitioning, `the ${type} screen`);
+}
+
+// A click at a design point (origin lower left) in a viewport of any size: the design fills it exactly.
+async function clickDesign(page, x, y) {
+  const v = page.viewportSize();
+  await page.mouse.click((x / DESIGN.width) * v.width, (1 - y / DESIGN.height) * v.height);
+}
+
+function findNodes(node, test, out = [], ancestorsVisible = true) {
+  const visible = ancestorsVisible && node.visible;
+  if (test(node)) out.push({ node, visible });
+  for (const c of node.children) findNodes(c, test, out, visible);
+  return out;
+}
+
+// Whether the picture `image` is shown (it and every ancestor visible) somewhere on the screen.
+function showsImage(s, image) {
+  return findNodes(s.scene, (n) => n.image === image).some((f) => f.visible);
+}
+
+async function openGame(context, url) {
+  const page = context.pages()[0] || (await context.newPage());
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  page.on("console", (m) => {
+    if (m.type() === "error") errors.push(m.text());
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => document.documentElement.dataset.game, null, { timeout: 60000 });
+  const outcome = await page.evaluate(() => document.documentElement.dataset.game);
+  if (outcome !== "running") fail(`the game did not start (${outcome}): ${errors.join("; ")}`);
+  return { page, errors };
+}
+
+// ----- the checks
+
+async function checkPage(page, url) {
+  check((await page.title()) === "Quorvantile", "the page is titled Quorvantile");
+  const icon = await page.evaluate(() => document.querySelector('link[rel="icon"]')?.getAttribute("href"));
+  const iconResponse = icon ? await page.request.get(new URL(icon, url).href) : null;
+  check(iconResponse && iconResponse.ok() && (iconResponse.headers()["content-type"] || "").startsWith("image/png"),
+        "the page has its icon");
+  const box = await page.evaluate(() => {
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    const e = document.documentElement;
+    return {
+      left: r.left, top: r.top, width: r.width, height: r.height,
+      innerWidth, innerHeight,
+      scrollWidth: e.scrollWidth, scrollHeight: e.scrollHeight, clientWidth: e.clientWidth, clientHeight: e.clientHeight,
+      loadingHidden: getComputedStyle(document.getElementById("loading")).display === "none",
+    };
+  });
+  check(box.left === 0 && box.top === 0 && box.width === box.innerWidth && box.height === box.innerHeight,
+        "the canvas covers the window");
+  check(box.scrollWidth <= box.clientWidth && box.scrollHeight <= box.clientHeight && box.clientWidth === box.innerWidth,
+        "the page has no scroll bars");
+  check(box.loadingHidden, "the progress bar is gone once the game runs");
+}
+
+// Compares the frozen WebGL frame (a screenshot of the page) with the software rasteriser's picture of
+// the same draw list, and looks at the Play button.
+async function checkStartScreenPixels(page, out) {
+  await waitForScreen(page, "StartLayer");
+  await waitForState(page, (s) => s.frame >= 30, "30 frames of the start screen");
+  await page.evaluate(() => Module._qv_setFrozen(1));
+  await page.waitForTimeout(100);  // a frame already under way is presented
+  const v = page.viewportSize();
+  const shot = await page.screenshot({ type: "png" });
+  const result = await page.evaluate(async ({ png, width, height }) => {
+    const img = new Image();
+    img.src = "data:image/png;base64," + png;
+    await img.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = width;
+    canvas.height = height;
+    const g = canvas.getContext("2d");
+    g.drawImage(img, 0, 0);
+    const gl = g.getImageData(0, 0, width, height).data;
+    const ptr = Module._qv_rasterize(width, height);
+    if (!ptr) return null;
+    const raster = Module.HEAPU8.slice(ptr, ptr + width * height * 4);
+    let total = 0;
+    let far = 0;
+    for (let i = 0; i < width * height; ++i) {
+      let d = 0;
+      for (let c = 0; c < 3; ++c) d = Math.max(d, Math.abs(gl[i * 4 + c] - raster[i * 4 + c]));
+      total += d;
+      if (d > 48) ++far;
+    }
+    const at = (data, x, y) => {
+      const i = ((height - 1 - Math.round(y)) * width + Math.round(x)) * 4;  // design y runs up
+      return [data[i], data[i + 1], data[i + 2]];
+    };
+    const rasterImage = new ImageData(new Uint8ClampedArray(raster), width, height);
+    g.putImageData(rasterImage, 0, 0);
+    return {
+      meanDifference: total / (width * height),
+      farFraction: far / (width * height),
+      // Points of the Play button's green body, left and right of its label, and one outside it.
+      glPlay: [at(gl, 160, 415), at(gl, 320, 415)],
+      rasterPlay: [at(raster, 160, 415), at(raster, 320, 415)],
+      glOutside: at(gl, 240, 560),
+      rasterPng: canvas.toDataURL("image/png").split(",")[1],
+    };
+  }, { png: shot.toString("base64"), width: v.width, height: v.height });
+  await page.evaluate(() => Module._qv_setFrozen(0));
+  if (!result) fail("the rasteriser had no frame to draw");
+  if (out) {
+    fs.writeFileSync(path.join(out, "start-webgl.png"), shot);
+    fs.writeFileSync(path.join(out, "start-rasteriser.png"), Buffer.from(result.rasterPng, "base64"));
+  }
+  const green = ([r, g, b]) => g > 120 && g > r + 40 && g > b + 40;
+  console.log(`# WebGL against the rasteriser: mean difference ${result.meanDifference.toFixed(2)}, ` +
+              `${(result.farFraction * 100).toFixed(2)}% of pixels far off`);
+  check(result.meanDifference < 4 && result.farFraction < 0.01,
+        "the start screen drawn by WebGL matches the rasteriser's picture of the same frame");
+  check(result.glPlay.every(green) && result.rasterPlay.every(green) && !green(result.glOutside),
+        "the Play button's green is where the button belongs");
+}
+
+async function checkPlaying(page, out) {
+  // Another window shape: the drawing buffer follows it and the design is stretched over it.
+  await page.setViewportSize({ width: 360, height: 720 });
+  await page.waitForFunction(() => document.getElementById("canvas").width === 360 &&
+                                   document.getElementById("canvas").height === 720);
+  check(true, "the canvas's drawing buffer follows the window (360 x 720)");
+
+  // The music toggle (music on -> off) is stored at once.
+  let s = await waitForScreen(page, "StartLayer");
+  check(showsImage(s, "bubblemusicon.png") && !showsImage(s, "bubblemusicoff.png"), "a fresh game has music on");
+  await clickDesign(page, 182, 276);
+  s = await waitForState(page, (x) => showsImage(x, "bubblemusicoff.png"), "the music-off toggle");
+  check(Object.values(s.store).includes(false), "switching music off is stored");
+
+  await clickDesign(page, 240, 415);
+  await waitForScreen(page, "LayerThemeSelect");
+  check(true, "a click on Play reaches theme selection");
+
+  await clickDesign(page, 240, 400);
+  await waitForScreen(page, "LevelSelectLayer");
+  check(true, "a tap on the first theme opens its level select");
+
+  await clickDesign(page, 240, 525);
+  s = await waitForState(page, (x) => x.game && x.game.level === 1 && !x.director.transitioning, "level 1");
+  check(screenType(s) === "GameScene", "a tap on level 1 starts it");
+
+  // The play scene refuses a touch that follows the last one within half a second.
+  await page.waitForTimeout(700);
+  const before = await state(page);
+  await clickDesign(page, 240, 600);
+  const after = await waitForState(
+    page, (x) => x.game && x.game.shotCount === before.game.shotCount + 1 && !x.game.flying, "the shot to land");
+  check(after.game.board.join("\n") !== before.game.board.join("\n"), "a shot changes the field");
+  if (out) fs.writeFileSync(path.join(out, "play-after-shot.png"), await page.screenshot({ type: "png" }));
+  return after.store;
+}
+
+async function checkReload(page, storeBefore) {
+  await page.reload();
+  await page.waitForFunction(() => document.documentElement.dataset.game === "running", null, { timeout: 60000 });
+  const s = await waitForScreen(page, "StartLayer");
+  for (const [key, value] of Object.entries(storeBefore))
+    if (s.store[key] !== value) fail(`after the reload the store holds ${key} = ${s.store[key]}, not ${value}`);
+  check(Object.keys(storeBefore).length >= 2, `the progress survives a reload (${JSON.stringify(s.store)})`);
+  check(showsImage(s, "bubblemusicoff.png") && !showsImage(s, "bubblemusicon.png"),
+        "after the reload the start screen shows music off");
+}
+
+async function checkBackKey(page) {
+  const hasExitPage = (s) => findNodes(s.scene, (n) => n.type === "LayerExitGame").length > 0;
+  await clickDesign(page, 240, 150);  // a gesture on the page: browsers keep history entries made after one
+  await page.waitForTimeout(200);
+  await page.goBack({ waitUntil: "commit" }).catch(() => {});
+  await waitForState(page, hasExitPage, "the exit page after the browser's back navigation");
+  check(page.url().endsWith("index.html"), "the browser's back navigation is the Back key and stays on the page");
+  await page.waitForTimeout(700);  // the page has slid in
+  await page.keyboard.press("Escape");
+  await waitForState(page, (s) => !hasExitPage(s), "the exit page to close after Escape");
+  check(true, "Escape is the Back key (the exit page closes)");
+}
+
+// ----- the run
+
+async function main() {
+  const args = parseArgs(process.argv.slice(2));
+  if (args.out) fs.mkdirSync(args.out, { recursive: true });
+  if (!fs.existsSync(CHROMIUM)) fail(`${CHROMIUM} is missing (apt-get install chromium)`);
+  const server = await serve(args.build);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "qv-chromium-"));
+  const flags = [
+    "--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync",
+    // WebGL on the software renderer.
+    "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+    // Sound may start without a gesture, so the audio path runs from the first frame.
+    "--autoplay-policy=no-user-gesture-required",
+  ];
+  if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");
+  let context = null;
+  try {
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: CHROMIUM,
+      headless: true,
+      args: flags,
+      ignoreDefaultArgs: ["--mute-audio"],
+      viewport: { width: DESIGN.width, height: DESIGN.height },
+      deviceScaleFactor: 1,
+    });
+    const { page, errors } = await openGame(context, server.url);
+    await checkPage(page, server.url);
+    await checkStartScreenPixels(page, args.out);
+    const store = await checkPlaying(page, args.out);
+    await checkReload(page, store);
+    await checkBackKey(page);
+    check(errors.length === 0, `the page reported no errors${errors.length ? ": " + errors.join("; ") : ""}`);
+    console.log("web test: every check passed");
+  } finally {
+    if (context) await context.close();
+    server.stop();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+main().catch((e) => {
+  console.error(`not ok - ${e.message}`);
+  process.exit(1);
+});
