@@ -32,13 +32,17 @@ LayerThemeSelect* LayerThemeSelect::create(int page) {
 fw::Scene* LayerThemeSelect::scene(int page) {
     fw::Scene* s = fw::Scene::create();
     if (!s) return nullptr;
-    if (LayerThemeSelect* layer = create(page)) s->addChild(layer);
+    // A screen that cannot be built is not shown: its caller stays where it is.
+    LayerThemeSelect* layer = create(page);
+    if (!layer) return nullptr;
+    s->addChild(layer);
     return s;
 }
 
 int LayerThemeSelect::getMaxLevel() { return AFEUserDefaultManager::sharedAFEUserDefaultManager()->getMaxLevel(); }
 
 fw::Vec2 LayerThemeSelect::dotPosition(int page) {
+    FW_ASSERT(page >= 1 && page <= kPageCount, "theme selection opened on a page outside 1 to 3");
     const fw::Vec2 anchors[kPageCount] = {fw::Vec2(210, 100), fw::Vec2(240, 100), fw::Vec2(270, 100)};
     const int i = page - 1;
     return anchors[i] + fw::Vec2(float(15 * i - 20), 30);
