@@ -31,7 +31,8 @@ protected:
     static void SetUpTestSuite() {
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
         s_window = new sdl2::GlWindow();
-        if (!s_window->open("renderer test", kWidth, kHeight, true)) {
+        std::string error;
+        if (!s_window->open("renderer test", kWidth, kHeight, true, error)) {
             delete s_window;
             s_window = nullptr;
         }

@@ -82,6 +82,13 @@ gles2::GlesRenderer::PartialRedraw choosePartialRedraw(GlWindow& window, gles2::
     return kept ? Mode::Screen : Mode::Canvas;
 }
 
+// QV_DESKTOP_REPORT: how long each step of the start took.
+void reportPhase(bool report, const char* what) {
+    if (!report) return;
+    static const auto start = SteadyClock::now();
+    std::fprintf(stderr, "start: %-22s %.3f s\n", what, std::chrono::duration<double>(SteadyClock::now() - start).count());
+}
+
 // ----- [outputs]
 
 // Draws `list` once more through the GL renderer and writes what the framebuffer holds.
@@ -128,6 +135,7 @@ int runDesktop(const fw::headless::RunOptions& options, const std::function<fw::
     // Mesa's software rasteriser starts a thread for every core; for a picture this small the wake-ups
     // cost more than they save. Two threads, unless the user chose otherwise.
     setenv("LP_NUM_THREADS", "2", 0);
+    reportPhase(report, "begin");
     // Mouse presses are the mouse's own; fingers come as finger events.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -135,50 +143,78 @@ int runDesktop(const fw::headless::RunOptions& options, const std::function<fw::
                 SDL_GetError());
         return 1;
     }
+    // Without a display SDL falls back to drawing offscreen: right for a scripted run (its screenshot
+    // still comes from the GL renderer), pointless for someone who wants to play.
+    const char* videoDriver = SDL_GetCurrentVideoDriver();
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if (videoDriver && std::string(videoDriver) == "offscreen" && !automation &&
+        !(requested && std::string(requested) == "offscreen")) {
+        fw::log("desktop: no display to open a window on; run with --headless, or with --script or --frames "
+                "to play unseen");
+        SDL_Quit();
+        return 1;
+    }
 
     int status = 0;
     {
         Session session;
-        if (!session.window.open("Quorvantile", 480, 800)) {
-            SDL_Quit();
-            return 1;
-        }
-        fw::log("desktop: %s context, %s", session.window.contextKind().c_str(),
-                gles2::GlesRenderer::contextDescription().c_str());
         session.renderer = std::make_shared<gles2::GlesRenderer>();
         session.renderer->setSkipUnchanged(true);
-        int drawableW = 0, drawableH = 0;
-        session.window.drawableSize(drawableW, drawableH);
-        session.renderer->setViewport(drawableW, drawableH);
-        session.renderer->setPartialRedraw(choosePartialRedraw(session.window, *session.renderer));
-        session.mixer = MixerAudio::open();
 
-        Platform p;
-        p.name = "sdl2";
-        p.surfaceSize = Size(float(drawableW), float(drawableH));
-        p.renderer = session.renderer;
-        if (automation) {
-            // A scripted run plays the same game as the same headless run: virtual time, recorded sound
-            // and host calls.
-            p.clock = std::make_shared<VirtualClock>(options.clockStart);
-            p.audio = std::make_shared<headless::RecordingAudio>(session.mixer);
-            p.hostBridge = std::make_shared<headless::RecordingHostBridge>(std::make_shared<NoHostBridge>());
-        } else {
-            p.clock = std::make_shared<RealClock>();
-            p.audio = session.mixer;
-            p.hostBridge = std::make_shared<NoHostBridge>();
-        }
-        p.storeMedium = openStore(options.dataDir);
-        setPlatform(p);
-        Store::instance().load();
-        if (!options.resources.empty()) setResourceRoot(options.resources);
-
+        // The application launches on a helper thread while this one opens the window and makes the GL
+        // context: the slow steps of the start run side by side. The helper opens the sound device,
+        // installs the platform, loads the store and launches (decoding the game's pictures needs no
+        // GL: they are uploaded at the first frame). Until the join this thread touches neither the
+        // framework nor its log.
         Director& director = Director::instance();
-        std::unique_ptr<Application> app(makeApp ? makeApp() : nullptr);
-        if (!app || !app->run()) {
-            fw::log("the application did not launch");
+        std::unique_ptr<Application> app;
+        bool launched = false;
+        std::thread launcher([&]() {
+            session.mixer = MixerAudio::open();
+            Platform p;
+            p.name = "sdl2";
+            p.surfaceSize = Size(480.f, 800.f);  // until the window tells its drawable size
+            p.renderer = session.renderer;
+            if (automation) {
+                // A scripted run plays the same game as the same headless run: virtual time, recorded
+                // sound and host calls.
+                p.clock = std::make_shared<VirtualClock>(options.clockStart);
+                p.audio = std::make_shared<headless::RecordingAudio>(session.mixer);
+                p.hostBridge = std::make_shared<headless::RecordingHostBridge>(std::make_shared<NoHostBridge>());
+            } else {
+                p.clock = std::make_shared<RealClock>();
+                p.audio = session.mixer;
+                p.hostBridge = std::make_shared<NoHostBridge>();
+            }
+            p.storeMedium = openStore(options.dataDir);
+            setPlatform(p);
+            Store::instance().load();
+            if (!options.resources.empty()) setResourceRoot(options.resources);
+            app.reset(makeApp ? makeApp() : nullptr);
+            launched = app && app->run();
+        });
+        std::string windowError;
+        bool windowOpen = session.window.open("Quorvantile", 480, 800, false, windowError);
+        launcher.join();
+        reportPhase(report, "window, context, launch");
+
+        int drawableW = 480, drawableH = 800;
+        if (!windowOpen) {
+            fw::log("desktop: %s", windowError.c_str());
             status = 1;
         } else {
+            fw::log("desktop: %s video, %s context, %s", SDL_GetCurrentVideoDriver(), session.window.contextKind().c_str(),
+                    gles2::GlesRenderer::contextDescription().c_str());
+            session.window.drawableSize(drawableW, drawableH);
+            session.renderer->setViewport(drawableW, drawableH);
+            platform().surfaceSize = Size(float(drawableW), float(drawableH));
+            session.renderer->setPartialRedraw(choosePartialRedraw(session.window, *session.renderer));
+            reportPhase(report, "partial redraw check");
+        }
+        if (windowOpen && !launched) {
+            fw::log("the application did not launch");
+            status = 1;
+        } else if (windowOpen) {
             if (afterLaunch) afterLaunch();
             session.renderer->setDesignSize(director.getWinSize());
 
@@ -232,8 +268,10 @@ int runDesktop(const fw::headless::RunOptions& options, const std::function<fw::
                 if (session.renderer->framesDrawn() != drawnBefore) {
                     redrawnShare += session.renderer->lastFrameStats().redrawnShare;
                     session.window.swap();
-                    if (!presentedOnce && report)
+                    if (!presentedOnce && report) {
+                        reportPhase(report, "first frame presented");
                         std::fprintf(stderr, "first frame presented at %.6f\n", epochSeconds());
+                    }
                     presentedOnce = true;
                 }
                 if (requests.quit || director.isEnded()) break;

@@ -39,7 +39,7 @@ void setAttributes(const ContextChoice& c) {
 
 GlWindow::~GlWindow() { close(); }
 
-bool GlWindow::open(const char* title, int width, int height, bool hidden) {
+bool GlWindow::open(const char* title, int width, int height, bool hidden, std::string& error) {
     std::vector<ContextChoice> choices{kGles2, kGl21};
     if (const char* forced = std::getenv("QV_GL_CONTEXT")) {
         if (std::strcmp(forced, "gl") == 0) choices = {kGl21};
@@ -61,7 +61,7 @@ bool GlWindow::open(const char* title, int width, int height, bool hidden) {
         m_window = nullptr;
     }
     if (!m_context) {
-        fw::log("desktop: cannot open a window with a GL context (%s)", failures.c_str());
+        error = "cannot open a window with a GL context (" + failures + ")";
         return false;
     }
     SDL_GL_MakeCurrent(m_window, m_context);

@@ -20,9 +20,10 @@ public:
     GlWindow(const GlWindow&) = delete;
     GlWindow& operator=(const GlWindow&) = delete;
 
-    // False with one log line when neither context could be made. A hidden window (for tests) is never
-    // shown, but its framebuffer can still be drawn and read.
-    bool open(const char* title, int width, int height, bool hidden = false);
+    // False when neither context could be made, with the reasons in `error` (it writes no log line: the
+    // desktop opens the window while the application launches on another thread). A hidden window (for
+    // tests) is never shown, but its framebuffer can still be drawn and read.
+    bool open(const char* title, int width, int height, bool hidden, std::string& error);
     void close();
 
     Size windowSize() const;   // in the units of mouse coordinates
