@@ -22,11 +22,12 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri
   openjdk-17-jdk-headless
   xvfb xauth
-  python3 python3-pil
+  python3 python3-pil python3-numpy lame fonts-dejavu-core
 )
 
 TEST_STAGES=(
   unit_tests
+  resources
   desktop
 )
 
@@ -94,6 +95,13 @@ play() {
 stage_unit_tests() {
   say "stage: unit, game and flow tests"
   (cd "$BUILD_DIR" && as_user ctest --output-on-failure -j"$(nproc)")
+}
+
+# The committed resources: every name the game uses exists, the generator reproduces them byte for
+# byte, and walking the screens headless logs no missing picture, particle file or sound.
+stage_resources() {
+  say "stage: resources complete and reproducible"
+  as_user /usr/bin/python3 tools/check_resources.py --game "./$BUILD_DIR/quorvantile"
 }
 
 # The window itself, under Xvfb with Mesa's software GL: the renderer against the rasteriser, and
