@@ -22,6 +22,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri
   openjdk-17-jdk-headless
   xvfb xauth
+  emscripten librapidxml-dev nodejs npm chromium
   python3 python3-pil python3-numpy lame fonts-dejavu-core
 )
 
@@ -29,6 +30,7 @@ TEST_STAGES=(
   unit_tests
   resources
   desktop
+  web
 )
 
 BUILD_DIR=build
@@ -110,6 +112,17 @@ stage_desktop() {
   say "stage: the desktop window under Xvfb"
   as_user xvfb-run -a -s "-screen 0 1024x1024x24" env SDL_AUDIODRIVER=dummy bash -c \
     "./$BUILD_DIR/tests/desktop/desktop_tests && /usr/bin/python3 tests/desktop/screenshot_test.py $BUILD_DIR"
+}
+
+# The browser build (emscripten, into build-web/) in Debian's headless chromium: the page, WebGL against
+# the rasteriser, sound, the menus to a shot, progress across a reload, the Back key.
+stage_web() {
+  say "stage: the browser build in headless chromium"
+  as_user bash tools/web.sh
+  if [[ ! -d tests/web/node_modules/playwright-core ]]; then
+    (cd tests/web && as_user npm ci --no-audit --no-fund)
+  fi
+  as_user node tests/web/web_test.mjs build-web
 }
 
 run_tests() {

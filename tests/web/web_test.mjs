@@ -9,11 +9,15 @@
 //   1. the page: title and icon, the canvas covering the window, no scroll bars;
 //   2. the start screen as WebGL drew it equals the software rasteriser's picture of the same frame
 //      (the game frozen on it), and the Play button's green sits where the button belongs;
-//   3. in a window of another shape (the design stretched on both axes), the music toggle switches music
+//   3. sound: every sound file decodes; nothing plays before the first gesture, the title music does
+//      after it;
+//   4. in a window of another shape (the design stretched on both axes), the music toggle switches music
 //      off, a click on Play reaches theme selection, a tap on the first theme its level select, a tap on
 //      level 1 the play scene, and a shot changes the field;
-//   4. after a reload the stored progress is back and the start screen shows music off;
-//   5. the browser's back navigation and Escape are the Back key (the exit page opens and closes).
+//   5. after a reload the stored progress is back and the start screen shows music off;
+//   6. the browser's back navigation and Escape are the Back key (the exit page opens and closes);
+//   7. a page opened on a level (?level=3) whose packed pause-screen sheet was damaged shows that
+//      level and logs the damage in one line.
 //
 // The page's state comes from the game's own automation dump (Module._qv_stateJson()). --out keeps the
 // screenshots (the WebGL frame, the rasteriser's frame, the play scene after the shot).
@@ -211,10 +215,42 @@ async function checkStartScreenPixels(page, out) {
   const green = ([r, g, b]) => g > 120 && g > r + 40 && g > b + 40;
   console.log(`# WebGL against the rasteriser: mean difference ${result.meanDifference.toFixed(2)}, ` +
               `${(result.farFraction * 100).toFixed(2)}% of pixels far off`);
-  check(result.meanDifference < 4 && result.farFraction < 0.01,
+  check(result.meanDifference < 1 && result.farFraction < 0.001,
         "the start screen drawn by WebGL matches the rasteriser's picture of the same frame");
   check(result.glPlay.every(green) && result.rasterPlay.every(green) && !green(result.glOutside),
         "the Play button's green is where the button belongs");
+}
+
+async function audioState(page) {
+  return page.evaluate(async () => {
+    const A = Module.qvAudio;
+    const entries = Object.entries(A.buffers);
+    const buffers = await Promise.all(entries.map(([, promise]) => promise));
+    return {
+      context: A.ctx ? A.ctx.state : "none",
+      sounds: entries.length,
+      decoded: buffers.filter(Boolean).length,
+      music: A.music ? A.music.path.split("/").pop() : null,
+      musicPlaying: !!(A.music && A.music.source && !A.music.paused),
+    };
+  });
+}
+
+// Browsers hold sound back until the page gets a gesture; the title music starts with the first one.
+async function checkSound(page) {
+  const soundFiles = fs.readdirSync(path.join(ROOT, "resources", "sound")).length;
+  let a = await audioState(page);
+  check(a.sounds === soundFiles && a.decoded === soundFiles, `every sound file decodes (${a.decoded} of ${soundFiles})`);
+  check(a.music === "welcomebgsnd.mp3", "the start screen asks for the title music");
+  // A page opened through the browser's automation may count as activated from the start; then the
+  // wait for a gesture cannot be seen here.
+  if (!(await page.evaluate(() => navigator.userActivation.hasBeenActive)))
+    check(a.context === "suspended" && !a.musicPlaying, "before any gesture the sound waits");
+  else console.log("# the browser counts the page as activated already: the wait for a gesture is not observable");
+  await clickDesign(page, 240, 150);  // grass: nothing to press there
+  await page.waitForFunction(() => Module.qvAudio.ctx.state === "running", null, { timeout: 5000 });
+  a = await audioState(page);
+  check(a.musicPlaying, "the first gesture starts the title music");
 }
 
 async function checkPlaying(page, out) {
@@ -230,6 +266,7 @@ async function checkPlaying(page, out) {
   await clickDesign(page, 182, 276);
   s = await waitForState(page, (x) => showsImage(x, "bubblemusicoff.png"), "the music-off toggle");
   check(Object.values(s.store).includes(false), "switching music off is stored");
+  check(!(await audioState(page)).musicPlaying, "switching music off stops the title music");
 
   await clickDesign(page, 240, 415);
   await waitForScreen(page, "LayerThemeSelect");
@@ -278,6 +315,29 @@ async function checkBackKey(page) {
   check(true, "Escape is the Back key (the exit page closes)");
 }
 
+// A fresh page opened on level 3, with one packed sprite sheet cut short before the game starts.
+async function checkLevelAndDamagedFile(context, url) {
+  const page = await context.newPage();
+  await page.addInitScript(() => {
+    window.Module = {
+      onRuntimeInitialized: () => {
+        const file = "/resources/bubblegamepause.plist";
+        const text = FS.readFile(file, { encoding: "utf8" });
+        FS.writeFile(file, text.slice(0, Math.floor(text.length / 2)));
+      },
+    };
+  });
+  await page.goto(url + "?level=3");
+  await page.waitForFunction(() => document.documentElement.dataset.game, null, { timeout: 60000 });
+  const s = await waitForState(page, (x) => x.game && !x.director.transitioning, "the play scene");
+  check(s.game.level === 3, "?level=3 opens level 3");
+  // The start screen loads the sheet at launch; the damage is one log line and no crash.
+  const lines = s.log.filter((l) => l.includes("bubblegamepause.plist"));
+  check(lines.length === 1 && /XML error at offset \d+/.test(lines[0]),
+        `a damaged property list is one log line (${lines[0]})`);
+  await page.close();
+}
+
 // ----- the run
 
 async function main() {
@@ -291,8 +351,8 @@ async function main() {
     "--disable-component-update", "--disable-sync",
     // WebGL on the software renderer.
     "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-    // Sound may start without a gesture, so the audio path runs from the first frame.
-    "--autoplay-policy=no-user-gesture-required",
+    // Sound waits for a gesture, as in any browser.
+    "--autoplay-policy=user-gesture-required",
   ];
   if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");
   let context = null;
@@ -308,9 +368,11 @@ async function main() {
     const { page, errors } = await openGame(context, server.url);
     await checkPage(page, server.url);
     await checkStartScreenPixels(page, args.out);
+    await checkSound(page);
     const store = await checkPlaying(page, args.out);
     await checkReload(page, store);
     await checkBackKey(page);
+    await checkLevelAndDamagedFile(context, server.url);
     check(errors.length === 0, `the page reported no errors${errors.length ? ": " + errors.join("; ") : ""}`);
     console.log("web test: every check passed");
   } finally {
