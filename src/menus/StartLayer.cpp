@@ -42,7 +42,10 @@ StartLayer* StartLayer::create() {
 fw::Scene* StartLayer::scene() {
     fw::Scene* s = fw::Scene::create();
     if (!s) return nullptr;
-    if (StartLayer* layer = create()) s->addChild(layer);
+    // A screen that cannot be built is not shown: its caller stays where it is.
+    StartLayer* layer = create();
+    if (!layer) return nullptr;
+    s->addChild(layer);
     return s;
 }
 

@@ -104,7 +104,10 @@ LevelSelectLayer* LevelSelectLayer::create(int theme) {
 fw::Scene* LevelSelectLayer::scene(int theme) {
     fw::Scene* s = fw::Scene::create();
     if (!s) return nullptr;
-    if (LevelSelectLayer* layer = create(theme)) s->addChild(layer);
+    // A screen that cannot be built is not shown: its caller stays where it is.
+    LevelSelectLayer* layer = create(theme);
+    if (!layer) return nullptr;
+    s->addChild(layer);
     return s;
 }
 

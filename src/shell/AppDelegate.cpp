@@ -21,7 +21,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director.setDisplayStats(false);
     AAABridge::startBanner();
     director.setAnimationInterval(1.0 / 60);
-    director.runWithScene(StartLayer::scene());
+    fw::Scene* start = StartLayer::scene();
+    if (!start) {
+        fw::log("the start screen cannot be built: the game cannot start");
+        return false;
+    }
+    director.runWithScene(start);
     return true;
 }
 

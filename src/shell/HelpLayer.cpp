@@ -21,7 +21,10 @@ HelpLayer* HelpLayer::create() {
 fw::Scene* HelpLayer::scene() {
     fw::Scene* s = fw::Scene::create();
     if (!s) return nullptr;
-    if (HelpLayer* layer = create()) s->addChild(layer);
+    // A screen that cannot be built is not shown: its caller stays where it is.
+    HelpLayer* layer = create();
+    if (!layer) return nullptr;
+    s->addChild(layer);
     return s;
 }
 
