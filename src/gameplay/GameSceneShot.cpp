@@ -8,8 +8,6 @@
 #include "gameplay/GameScene.h"
 #include "progress/AFEUserDefaultManager.h"
 
-using grid::kBubbleRadius;
-
 namespace {
 fw::Action* jumpTo(const fw::Vec2& to, float height) {
     fw::Action* a = fw::EaseElasticOut::create(fw::JumpTo::create(0.3f, to, height, 1));
@@ -87,6 +85,9 @@ void GameScene::fireAt(const fw::Vec2& point) {
     changeFirePop(point.x, point.y);
     if (m_cannon) m_cannon->firePopFun();
     playSoundEffect("sound/shoot.mp3");
+    // A bubble fired while it still hops into the cannon leaves from where it is: the hop would otherwise
+    // keep placing it on its path and pull it back into the cannon.
+    if (m_curReady) m_curReady->stopActionByTag(kJumpActionTag);
     m_direction = unitDirection(m_curReady ? m_curReady->getPosition() : readyHome(), point);
     ++m_shotCount;
     setDisableEnable();
@@ -100,18 +101,12 @@ void GameScene::fireAt(const fw::Vec2& point) {
 bool GameScene::isCollisionWithBorder() { return m_curReady && pastSideWall(m_curReady->getPositionX()); }
 
 bool GameScene::isCollision() {
-    const fw::Vec2 at = m_curReady->getPosition();
-    if (aboveTopLine(at.y, getHighCol())) {
-        m_hitBubble = nullptr;
-        return true;
-    }
-    for (auto it = m_liveBubbles.rbegin(); it != m_liveBubbles.rend(); ++it) {
-        if (isCollisionWithBubble((*it)->getPosition(), float(kBubbleRadius), at, float(kBubbleRadius))) {
-            m_hitBubble = *it;
-            return true;
-        }
-    }
-    return false;
+    // The top line first, then the field from its newest bubble to its oldest.
+    const int stop = flightStop(m_curReady->getPosition(), getHighCol(), m_liveBubbles.size(),
+                                [this](size_t i) { return m_liveBubbles[i]->getPosition(); });
+    if (stop == kFliesOn) return false;
+    m_hitBubble = stop == kStopsAtTop ? nullptr : m_liveBubbles[size_t(stop)];
+    return true;
 }
 
 bool GameScene::isCollisionWithBubble(const fw::Vec2& a, float ra, const fw::Vec2& b, float rb) {

@@ -35,6 +35,24 @@ TEST_F(GameSceneShot, StraightUp) {
     EXPECT_EQ(s->m_curReady->getPosition(), fw::Vec2(240, 155));  // one step of 40
 }
 
+TEST_F(GameSceneShot, AShotFiredWhileTheNewBubbleStillHopsFliesStraight) {
+    setField(s, {"........5"});
+    setReady(s, 1);
+    tap(240, 600);  // claimed in frame A; the shot reaches the top line in frame A + 16
+    frames(29);
+    ASSERT_FALSE(s->isFlying());
+    tap(240, 600);  // claimed in frame A + 30, half a second later; the hop lasts until A + 34
+    frames(1);
+    ASSERT_TRUE(s->isFlying());
+    const fw::Vec2 d = s->m_direction;
+    for (int i = 0; i < 6 && s->isFlying(); ++i) {
+        const fw::Vec2 before = s->m_curReady->getPosition();
+        frames(1);
+        if (!s->isFlying()) break;
+        EXPECT_FLOAT_EQ(s->m_curReady->getPositionY(), before.y + 40.f * d.y) << "frame " << i;
+    }
+}
+
 TEST_F(GameSceneShot, FlattestShotBouncesOffTheLeftWall) {
     setField(s, {"........5"});
     tap(0, 215);
