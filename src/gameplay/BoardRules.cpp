@@ -1,5 +1,6 @@
 #include "gameplay/BoardRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace grid;
@@ -140,4 +141,22 @@ fw::Vec2 unitDirection(const fw::Vec2& from, const fw::Vec2& to) {
     float len = d.length();
     if (len == 0.f) return fw::Vec2(0, 0);
     return fw::Vec2(d.x / len, d.y / len);
+}
+
+FlightEnd simulateFlight(fw::Vec2 from, fw::Vec2 dir, const std::vector<fw::Vec2>& positions, int highcol,
+                         int maxFrames) {
+    // Below lowestY - 47 no field bubble can be within 46 (nor the top line reached, which lies above
+    // every bubble): the contact test would find nothing.
+    float lowestY = float(grid::kScreenHeight - 23 - highcol - 46);
+    for (const fw::Vec2& p : positions) lowestY = std::min(lowestY, p.y);
+    FlightEnd end;
+    end.at = from;
+    for (int frame = 1; frame <= maxFrames; ++frame) {
+        stepFlight(end.at, dir);
+        end.frames = frame;
+        if (end.at.y + 47.f < lowestY) continue;
+        end.stop = flightStop(end.at, highcol, positions.size(), [&](size_t i) { return positions[i]; });
+        if (end.stop != kFliesOn) return end;
+    }
+    return end;
 }

@@ -96,3 +96,37 @@ inline bool aboveTopLine(float y, int highcol) {
 bool circlesTouch(const fw::Vec2& a, float ra, const fw::Vec2& b, float rb);
 // The unit vector from `from` to `to`.
 fw::Vec2 unitDirection(const fw::Vec2& from, const fw::Vec2& to);
+
+// ----- flight, frame by frame (the play scene's per-frame step and the autoplayer's forecast share these)
+
+// One frame of a flying bubble: it bounces off a side wall it is past (tested on the position before the
+// move, so it never sticks in a wall), then moves 40 points along the direction.
+inline void stepFlight(fw::Vec2& pos, fw::Vec2& dir) {
+    if (pastSideWall(pos.x)) dir.x = -dir.x;
+    pos = fw::Vec2(pos.x + kFlightStep * dir.x, pos.y + kFlightStep * dir.y);
+}
+
+// Whether and where a flying bubble at `at` stops: kStopsAtTop when it is above the top line (tested
+// first), else the index of the newest field bubble it touches (the field's bubbles are numbered 0 to
+// count - 1 in order of arrival, `positionOf(i)` giving the centre of bubble i), else kFliesOn.
+constexpr int kFliesOn = -2;
+constexpr int kStopsAtTop = -1;
+template <class PositionOf>
+int flightStop(const fw::Vec2& at, int highcol, size_t count, PositionOf&& positionOf) {
+    if (aboveTopLine(at.y, highcol)) return kStopsAtTop;
+    const float r = float(grid::kBubbleRadius);
+    for (size_t i = count; i-- > 0;)
+        if (circlesTouch(positionOf(i), r, at, r)) return int(i);
+    return kFliesOn;
+}
+
+// A whole flight, from the cannon to the frame it stops, over field bubbles that stay where they are.
+struct FlightEnd {
+    fw::Vec2 at;          // the position in the frame it stopped
+    int stop = kFliesOn;  // as flightStop; kFliesOn when it had not stopped after the frame limit
+    int frames = 0;       // frames flown, the stopping one included
+};
+// `positions` are the field bubbles' centres in order of arrival. Frames in which the bubble is still
+// more than a contact distance below the lowest of them skip the contact test (it cannot hold there).
+FlightEnd simulateFlight(fw::Vec2 from, fw::Vec2 dir, const std::vector<fw::Vec2>& positions, int highcol,
+                         int maxFrames = 400);

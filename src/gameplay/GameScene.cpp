@@ -248,9 +248,9 @@ void GameScene::onBackKey() {
 
 void GameScene::update(float) {
     if (!m_flying || !m_curReady) return;
-    if (isCollisionWithBorder()) m_direction.x = -m_direction.x;
-    const fw::Vec2 p = m_curReady->getPosition();
-    m_curReady->setPosition(p.x + kFlightStep * m_direction.x, p.y + kFlightStep * m_direction.y);
+    fw::Vec2 p = m_curReady->getPosition();
+    stepFlight(p, m_direction);  // the wall bounce (isCollisionWithBorder) and the move
+    m_curReady->setPosition(p);
     if (isCollision()) land();
     if (m_liveBubbles.empty() && !m_gameOver) levelCompleteFun();
 }
