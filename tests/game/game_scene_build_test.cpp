@@ -4,10 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include "fw/Automation.h"
+#include "fw/Menu.h"
 #include "game/PlaySupport.h"
 #include "gameplay/FirePop.h"
 #include "gameplay/GameDump.h"
 #include "progress/LevelTable.h"
+#include "widgets/AFENumber.h"
 
 namespace {
 
@@ -99,6 +101,76 @@ TEST_F(GameSceneBuild, LevelOneInDetail) {
     EXPECT_TRUE(resetTo5);
 }
 
+TEST_F(GameSceneBuild, ChildrenPlacesDepthsAndTags) {
+    GameScene* s = play(25);
+    ASSERT_TRUE(s);
+    struct Expected {
+        const char* image;
+        fw::Vec2 at;
+        int z, tag;
+    };
+    // "scorebg2.png" is 66 high here, so the bar's centre line lies at 800 - 33.
+    const Expected sprites[] = {{"spritebg1.png", {0, 0}, 0, -1}, {"gameplayk.png", {240, 400}, 4, -1},
+                                {"scorebg2.png", {200, 767}, 4, -1}, {"lv.png", {60, 767}, 4, -1},
+                                {"zaw.png", {240, 1003}, 2, GameScene::kCeilingTag}};
+    for (const Expected& e : sprites) {
+        const fw::Node* found = nullptr;
+        for (const fw::Node* c : s->getChildren())
+            if (c->imageName() == e.image) found = c;
+        ASSERT_TRUE(found) << e.image;
+        EXPECT_EQ(found->getPosition(), e.at) << e.image;
+        EXPECT_EQ(found->getZOrder(), e.z) << e.image;
+        EXPECT_EQ(found->getTag(), e.tag) << e.image;
+    }
+    EXPECT_EQ(s->getChildByTag(GameScene::kCeilingTag)->imageName(), "zaw.png");
+    // The two swap buttons: invisible bubble_0 items, each alone in a menu at depth and tag 118.
+    std::vector<fw::Vec2> swapAt;
+    for (const fw::Node* c : s->getChildren()) {
+        if (c->getTag() != GameScene::kSwapTag) continue;
+        swapAt.push_back(c->getPosition());
+        EXPECT_EQ(c->getZOrder(), GameScene::kSwapDepth);
+        ASSERT_EQ(c->getChildrenCount(), 1u);
+        const auto* item = dynamic_cast<const fw::MenuItem*>(c->getChildren()[0]);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->getOpacity(), 0);
+        EXPECT_EQ(item->getNormalImage()->imageName(), "bubble_0.png");
+        EXPECT_EQ(item->getSelectedImage()->imageName(), "bubble_0.png");
+    }
+    EXPECT_EQ(swapAt, (std::vector<fw::Vec2>{{376, 129}, {240, 115}}));
+    // Cannon, control bar, numbers, the two bubbles.
+    EXPECT_EQ(s->cannon()->getZOrder(), 1);
+    const fw::Node* picture = s->cannon()->getChildByTag(1);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->imageName(), "cannon.png");
+    EXPECT_EQ(picture->getZOrder(), 1);
+    EXPECT_EQ(s->getChildByTag(GameScene::kControlTag)->getZOrder(), GameScene::kControlDepth);
+    for (const AFENumber4* label : {s->m_scoreLabel, s->m_levelLabel}) {
+        EXPECT_EQ(label->getZOrder(), 180);
+        EXPECT_EQ(label->getTag(), 180);
+        EXPECT_EQ(label->getScale(), 0.6f);
+    }
+    EXPECT_EQ(s->m_scoreLabel->getPosition(), fw::Vec2(242, 767));
+    EXPECT_EQ(s->m_levelLabel->getPosition(), fw::Vec2(82, 767));
+    for (const Bubble* b : {s->m_curReady, s->m_curWait}) {
+        EXPECT_EQ(b->getZOrder(), GameScene::kBubbleDepth);
+        EXPECT_EQ(b->getTag(), GameScene::kBubbleTag);
+    }
+    // The level number counts up from 1 by tens: 11, 21, 31, then 25.
+    std::vector<int> shown;
+    for (int i = 0; i < 5; ++i) {
+        frames(1);
+        shown.push_back(s->m_levelLabel->getDisplayedNumber());
+    }
+    EXPECT_EQ(shown, (std::vector<int>{11, 21, 31, 25, 25}));
+    EXPECT_EQ(s->m_scoreLabel->getDisplayedNumber(), 0);
+    // The banner: shown, then moved to position 5, last of the build.
+    std::vector<std::string> calls;
+    for (const auto& r : bridge().records()) calls.push_back(r.call);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], "CPP_showBanner");
+    EXPECT_EQ(calls.back(), "CPP_resetBannerPosition");
+}
+
 TEST_F(GameSceneBuild, NoSceneOutsideTheLevels) {
     for (int level : {76, 0, -3, 100, 1000}) {
         fw::clearLog();
@@ -131,6 +203,25 @@ TEST_F(GameSceneBuild, TouchGuard) {
     frames(1);
     EXPECT_EQ(s->m_shotCount, 2);
     EXPECT_EQ(effectCount("sound/shoot.mp3"), 2);
+}
+
+TEST_F(GameSceneBuild, TouchGuardEdgeIsHalfASecond) {
+    // Starts 29 frames (483 ms) after the claimed one are refused, 30 frames (500 ms) claimed.
+    for (auto [gap, claimed] : {std::pair<int, bool>{29, false}, {30, true}}) {
+        GameScene* s = play(1);
+        ASSERT_TRUE(s);
+        frames(1);
+        fw::clearLog();
+        tap(240, 200);
+        frames(gap - 1);
+        tap(240, 600);
+        frames(1);
+        EXPECT_EQ(s->m_shotCount, claimed ? 2 : 1) << gap;
+        // Every claimed touch end writes its line, fired or not.
+        EXPECT_EQ(logHas("-----pos.y: 600.000000"), claimed) << gap;
+        EXPECT_TRUE(logHas("-----pos.y: 200.000000")) << gap;
+        director().reset();
+    }
 }
 
 TEST_F(GameSceneBuild, AutomationBlock) {
