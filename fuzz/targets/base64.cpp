@@ -54,6 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(n == ((k + 3) / 4) * 3 - p);
     std::vector<unsigned char> expected = referenceDecode(text.c_str());
     FUZZ_CHECK(size_t(n) == expected.size());
-    FUZZ_CHECK(std::memcmp(out.data(), expected.data(), expected.size()) == 0);
+    FUZZ_CHECK(expected.empty() || std::memcmp(out.data(), expected.data(), expected.size()) == 0);
     return 0;
 }

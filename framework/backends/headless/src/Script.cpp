@@ -52,6 +52,11 @@ bool parseLine(const std::string& line, int lineNumber, std::vector<ScriptComman
             why = "'" + name + "' needs two numbers X Y, not '" + words[1] + " " + words[2] + "'";
             return false;
         }
+        // Far beyond the screen is still a point; beyond what a float holds is not.
+        if (std::fabs(x) > 1e6 || std::fabs(y) > 1e6) {
+            why = "'" + name + "' coordinates out of range: '" + words[1] + " " + words[2] + "'";
+            return false;
+        }
         p = Vec2(float(x), float(y));
         return true;
     };
