@@ -12,10 +12,11 @@
 //   3. sound: every sound file decodes; nothing plays before the first gesture, the title music does
 //      after it;
 //   4. in a window of another shape (the design stretched on both axes), the music toggle switches music
-//      off, a click on Play reaches theme selection, a tap on the first theme its level select, a tap on
-//      level 1 the play scene, and a shot changes the field;
+//      off, a click on Play reaches theme selection, a tap on the first theme its level select, a finger's
+//      tap on level 1 the play scene, and a shot changes the field;
 //   5. after a reload the stored progress is back and the start screen shows music off;
-//   6. the browser's back navigation and Escape are the Back key (the exit page opens and closes);
+//   6. the browser's back navigation and Escape are the Back key (the exit page opens and closes), and
+//      the exit page's exit button ends the game;
 //   7. a page opened on a level (?level=3) whose packed pause-screen sheet was damaged shows that
 //      level and logs the damage in one line.
 //
@@ -107,6 +108,12 @@ async function waitForScreen(page, type) {
 async function clickDesign(page, x, y) {
   const v = page.viewportSize();
   await page.mouse.click((x / DESIGN.width) * v.width, (1 - y / DESIGN.height) * v.height);
+}
+
+// The same with a finger (touch events).
+async function tapDesign(page, x, y) {
+  const v = page.viewportSize();
+  await page.touchscreen.tap((x / DESIGN.width) * v.width, (1 - y / DESIGN.height) * v.height);
 }
 
 function findNodes(node, test, out = [], ancestorsVisible = true) {
@@ -222,14 +229,10 @@ async function checkStartScreenPixels(page, out) {
 }
 
 async function audioState(page) {
-  return page.evaluate(async () => {
+  return page.evaluate(() => {
     const A = Module.qvAudio;
-    const entries = Object.entries(A.buffers);
-    const buffers = await Promise.all(entries.map(([, promise]) => promise));
     return {
       context: A.ctx ? A.ctx.state : "none",
-      sounds: entries.length,
-      decoded: buffers.filter(Boolean).length,
       music: A.music ? A.music.path.split("/").pop() : null,
       musicPlaying: !!(A.music && A.music.source && !A.music.paused),
     };
@@ -239,8 +242,14 @@ async function audioState(page) {
 // Browsers hold sound back until the page gets a gesture; the title music starts with the first one.
 async function checkSound(page) {
   const soundFiles = fs.readdirSync(path.join(ROOT, "resources", "sound")).length;
+  const decoded = await page.evaluate(async () => {
+    const folder = "/resources/sound";
+    const names = FS.readdir(folder).filter((n) => n !== "." && n !== "..");
+    const buffers = await Promise.all(names.map((n) => Module.qvAudio.decode(folder + "/" + n)));
+    return buffers.filter((b) => b && b.duration > 0).length;
+  });
+  check(decoded === soundFiles, `the browser decodes every sound file (${decoded} of ${soundFiles})`);
   let a = await audioState(page);
-  check(a.sounds === soundFiles && a.decoded === soundFiles, `every sound file decodes (${a.decoded} of ${soundFiles})`);
   check(a.music === "welcomebgsnd.mp3", "the start screen asks for the title music");
   // A page opened through the browser's automation may count as activated from the start; then the
   // wait for a gesture cannot be seen here.
@@ -276,9 +285,15 @@ async function checkPlaying(page, out) {
   await waitForScreen(page, "LevelSelectLayer");
   check(true, "a tap on the first theme opens its level select");
 
-  await clickDesign(page, 240, 525);
+  await page.evaluate(() => {
+    window.qvMouseDowns = 0;
+    window.addEventListener("mousedown", () => ++window.qvMouseDowns, true);
+  });
+  await tapDesign(page, 240, 525);
   s = await waitForState(page, (x) => x.game && x.game.level === 1 && !x.director.transitioning, "level 1");
-  check(screenType(s) === "GameScene", "a tap on level 1 starts it");
+  // The game takes the touch events themselves: the browser sends no emulated mouse press after them.
+  check(screenType(s) === "GameScene" && (await page.evaluate(() => window.qvMouseDowns)) === 0,
+        "a finger's tap on level 1 starts it");
 
   // The play scene refuses a touch that follows the last one within half a second.
   await page.waitForTimeout(700);
@@ -313,6 +328,16 @@ async function checkBackKey(page) {
   await page.keyboard.press("Escape");
   await waitForState(page, (s) => !hasExitPage(s), "the exit page to close after Escape");
   check(true, "Escape is the Back key (the exit page closes)");
+
+  // The exit page's exit button ends the game: the frame loop stops and the page says so.
+  await page.keyboard.press("Escape");
+  await waitForState(page, hasExitPage, "the exit page after Escape");
+  await page.waitForTimeout(700);
+  await clickDesign(page, 85, 40);
+  await page.waitForFunction(() => document.documentElement.dataset.game === "ended", null, { timeout: 10000 });
+  const shown = await page.evaluate(() => getComputedStyle(document.getElementById("loading")).display !== "none" &&
+                                           document.getElementById("status").textContent);
+  check(shown && /reload/i.test(shown), `the exit button ends the game and the page says so ("${shown}")`);
 }
 
 // A fresh page opened on level 3, with one packed sprite sheet cut short before the game starts.
@@ -364,6 +389,7 @@ async function main() {
       ignoreDefaultArgs: ["--mute-audio"],
       viewport: { width: DESIGN.width, height: DESIGN.height },
       deviceScaleFactor: 1,
+      hasTouch: true,
     });
     const { page, errors } = await openGame(context, server.url);
     await checkPage(page, server.url);

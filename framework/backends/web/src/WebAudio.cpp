@@ -5,7 +5,9 @@
 // or key resumes it. Music started before that is scheduled on the suspended context and so begins with
 // the gesture; an effect asked for before it is dropped (it would sound late and all at once).
 //
-// Every file of the resources' "sound" folder is decoded once at start-up, so the first click is not late.
+// The small files of the resources' "sound" folder (the effects) are decoded once at start-up, so the
+// first click is not late, and kept. Music is decoded when it is asked for and only the last piece is
+// kept (decoded music takes megabytes).
 #include "WebAudio.h"
 
 #include <emscripten.h>
@@ -22,7 +24,8 @@ EM_JS(void, qv_audioInit, (const char* soundFolder), {
     var log = function(text) { Module.ccall("qv_webLog", null, ["string"], [text]); };
     var A = {
         ctx: null,
-        buffers: {},        // path -> Promise of an AudioBuffer (or null when it cannot be had)
+        buffers: {},        // effects: path -> Promise of an AudioBuffer (or of null when there is none)
+        musicSlot: {path: null, promise: null},  // the one piece of music kept decoded
         music: null,        // {path, loop, source, startedAt, offset, paused, buffer}
         musicToken: 0,
         effects: new Set(),
@@ -40,33 +43,32 @@ EM_JS(void, qv_audioInit, (const char* soundFolder), {
         }
         return A.ctx || null;
     };
-    A.load = function(path) {
-        if (path in A.buffers) return A.buffers[path];
+    A.decode = function(path) {
         var ctx = A.context();
-        var promise;
-        if (!ctx) {
-            promise = Promise.resolve(null);
-        } else {
-            var bytes = null;
-            try {
-                bytes = FS.readFile(path);
-            } catch (e) {
-                log("web audio: no sound file " + path);
-            }
-            if (!bytes) {
-                promise = Promise.resolve(null);
-            } else {
-                var data = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
-                promise = new Promise(function(resolve) {
-                    ctx.decodeAudioData(data, resolve, function() {
-                        log("web audio: " + path + " cannot be decoded");
-                        resolve(null);
-                    });
-                });
-            }
+        if (!ctx) return Promise.resolve(null);
+        var bytes = null;
+        try {
+            bytes = FS.readFile(path);
+        } catch (e) {
+            log("web audio: no sound file " + path);
+            return Promise.resolve(null);
         }
-        A.buffers[path] = promise;
-        return promise;
+        var data = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+        return new Promise(function(resolve) {
+            ctx.decodeAudioData(data, resolve, function() {
+                log("web audio: " + path + " cannot be decoded");
+                resolve(null);
+            });
+        });
+    };
+    A.load = function(path) {
+        if (!(path in A.buffers)) A.buffers[path] = A.decode(path);
+        return A.buffers[path];
+    };
+    A.loadMusic = function(path) {
+        if (path in A.buffers) return A.buffers[path];
+        if (A.musicSlot.path !== path) A.musicSlot = {path: path, promise: A.decode(path)};
+        return A.musicSlot.promise;
     };
     A.startMusic = function(m, offset) {
         var ctx = A.context();
@@ -94,7 +96,7 @@ EM_JS(void, qv_audioInit, (const char* soundFolder), {
         var m = {path: path, loop: loop, source: null, startedAt: 0, offset: 0, paused: false, buffer: null};
         var token = ++A.musicToken;
         A.music = m;
-        A.load(path).then(function(buffer) {
+        A.loadMusic(path).then(function(buffer) {
             if (token !== A.musicToken || !buffer) return;
             m.buffer = buffer;
             if (!m.paused) A.startMusic(m, 0);
@@ -157,12 +159,13 @@ EM_JS(void, qv_audioInit, (const char* soundFolder), {
         window.addEventListener(type, unlock, true);
     });
 
-    // Decode every sound once, ahead of its first use.
+    // Decode the effects (the small files) once, ahead of their first use.
     if (A.context()) {
         try {
             var folder = UTF8ToString(soundFolder);
             FS.readdir(folder).forEach(function(name) {
-                if (name !== "." && name !== "..") A.load(folder + "/" + name);
+                var path = folder + "/" + name;
+                if (name !== "." && name !== ".." && FS.stat(path).size <= 65536) A.load(path);
             });
         } catch (e) {}
     }
