@@ -38,6 +38,8 @@ TEST_F(GameSceneBuild, BackgroundMusicAndFieldByLevel) {
     const Case cases[] = {{1, "spritebg1.png", "sound/bg_game_1.mp3"},
                           {25, "spritebg1.png", "sound/bg_game_1.mp3"},
                           {26, "spritebg2.png", "sound/bg_game_2.mp3"},
+                          {50, "spritebg2.png", "sound/bg_game_2.mp3"},
+                          {51, "spritebg3.png", "sound/bg_game_3.mp3"},
                           {60, "spritebg3.png", "sound/bg_game_3.mp3"},
                           {75, "spritebg3.png", "sound/bg_game_3.mp3"}};
     for (const Case& c : cases) {
@@ -169,6 +171,33 @@ TEST_F(GameSceneBuild, ChildrenPlacesDepthsAndTags) {
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[calls.size() - 2], "CPP_showBanner");
     EXPECT_EQ(calls.back(), "CPP_resetBannerPosition");
+}
+
+TEST_F(GameSceneBuild, SilentWithBothSwitchesOff) {
+    AFEUserDefaultManager::sharedAFEUserDefaultManager()->saveSoundSetting(false, false);
+    audio().clear();
+    GameScene* s = play(1);
+    ASSERT_TRUE(s);
+    ASSERT_EQ(audio().records().size(), 1u);
+    EXPECT_EQ(audio().records()[0].op, "stopMusic");
+    // A swap, a shot that bursts three and drops one, an advance, a loss and the Back key: not a sound.
+    std::vector<std::string> rows(13, "........5");  // a column down to row 12 (y = 253)
+    rows[0] = "...11...5";
+    rows[1] = "....2...5";
+    setField(s, rows);
+    setReady(s, 2);
+    setWait(s, 1);
+    frames(1);
+    tap(376, 129);
+    frames(40);
+    tap(240, 600);
+    frames(60);
+    EXPECT_EQ(s->m_score, 30 + 35);
+    while (!s->m_gameOver && director().frameCount() < 1200) frames(1);
+    EXPECT_TRUE(s->m_gameOver);
+    backKey();
+    frames(1);
+    EXPECT_EQ(audio().records().size(), 1u);
 }
 
 TEST_F(GameSceneBuild, NoSceneOutsideTheLevels) {
