@@ -10,7 +10,7 @@
 //   2. the start screen as WebGL drew it equals the software rasteriser's picture of the same frame
 //      (the game frozen on it), and the Play button's green sits where the button belongs;
 //   3. sound: every sound file decodes; nothing plays before the first gesture, the title music does
-//      after it;
+//      after it; a hidden page pauses it and a visible one resumes it;
 //   4. in a window of another shape (the design stretched on both axes), the music toggle switches music
 //      off, a click on Play reaches theme selection, a tap on the first theme its level select, a finger's
 //      tap on level 1 the play scene, and a shot changes the field;
@@ -260,6 +260,20 @@ async function checkSound(page) {
   await page.waitForFunction(() => Module.qvAudio.ctx.state === "running", null, { timeout: 5000 });
   a = await audioState(page);
   check(a.musicPlaying, "the first gesture starts the title music");
+
+  // Headless chromium never hides a page, so the page's visibility is set by hand and its event sent.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+  await setHidden(true);
+  let s = await state(page);
+  check(s.log.includes("applicationDidEnterBackground") && !(await audioState(page)).musicPlaying,
+        "a hidden page is the background at once: the music pauses");
+  await setHidden(false);
+  s = await waitForState(page, (x) => x.log.includes("applicationWillEnterForeground"), "the foreground");
+  check((await audioState(page)).musicPlaying, "visible again it is the foreground: the music plays on");
 }
 
 async function checkPlaying(page, out) {
