@@ -37,9 +37,10 @@ inline void addBlankFrame(const std::string& name, float w, float h) {
     cache.addSpriteFrame(f, name);
 }
 
-// Every frame the play scene, the cannon and the number widgets name.
-inline void addPlayFrames() {
-    for (int k = 0; k <= 6; ++k) addBlankFrame("bubble_" + std::to_string(k) + ".png", 46, 46);
+// Every frame the play scene, the cannon and the number widgets name (one bubble kind may be left out).
+inline void addPlayFrames(int missingKind = -1) {
+    for (int k = 0; k <= 6; ++k)
+        if (k != missingKind) addBlankFrame("bubble_" + std::to_string(k) + ".png", 46, 46);
     for (int t = 1; t <= 3; ++t) addBlankFrame("spritebg" + std::to_string(t) + ".png", 480, 800);
     addBlankFrame("gameplayk.png", 480, 800);
     addBlankFrame("scorebg2.png", 480, 66);

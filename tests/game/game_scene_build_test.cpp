@@ -200,6 +200,17 @@ TEST_F(GameSceneBuild, SilentWithBothSwitchesOff) {
     EXPECT_EQ(audio().records().size(), 1u);
 }
 
+TEST_F(GameSceneBuild, ABubbleThatCannotBeMadeEndsItsRowOnly) {
+    fw::SpriteFrameCache::instance().removeAll();
+    gametest::addPlayFrames(3);
+    GameScene* s = play(1);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(boardRows(s, 9), (std::vector<std::string>{"222222222", "55556666.", ".........", "22.66.11.",
+                                                         "2........", "22.66.11.", ".55......", ".144441..",
+                                                         "..25552.."}));
+    EXPECT_EQ(s->m_liveBubbles.size(), 43u);
+}
+
 TEST_F(GameSceneBuild, NoSceneOutsideTheLevels) {
     for (int level : {76, 0, -3, 100, 1000}) {
         fw::clearLog();
