@@ -7,7 +7,6 @@
 #include "WebInput.h"
 
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cstring>
@@ -26,78 +25,6 @@ InputEvent event(InputEvent::Type type, Vec2 point) {
     e.point = point;
     e.touchId = 0;
     return e;
-}
-
-EM_BOOL onMouseDown(int, const EmscriptenMouseEvent* e, void* data) {
-    auto* in = static_cast<WebInput*>(data);
-    if (e->button != 0) return EM_FALSE;
-    if (in->m_pointer == WebInput::Pointer::None) {
-        in->m_pointer = WebInput::Pointer::Mouse;
-        in->push(InputEvent::Type::TouchDown, in->toDesign(e->targetX, e->targetY));
-    }
-    return EM_TRUE;
-}
-
-EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* e, void* data) {
-    auto* in = static_cast<WebInput*>(data);
-    if (in->m_pointer != WebInput::Pointer::Mouse) return EM_FALSE;
-    in->push(InputEvent::Type::TouchMove, in->clientToDesign(e->clientX, e->clientY));
-    return EM_FALSE;
-}
-
-EM_BOOL onMouseUp(int, const EmscriptenMouseEvent* e, void* data) {
-    auto* in = static_cast<WebInput*>(data);
-    if (e->button != 0 || in->m_pointer != WebInput::Pointer::Mouse) return EM_FALSE;
-    in->m_pointer = WebInput::Pointer::None;
-    in->push(InputEvent::Type::TouchUp, in->clientToDesign(e->clientX, e->clientY));
-    return EM_FALSE;
-}
-
-EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* data) {
-    auto* in = static_cast<WebInput*>(data);
-    for (int i = 0; i < e->numTouches; ++i) {
-        const EmscriptenTouchPoint& t = e->touches[i];
-        if (!t.isChanged) continue;
-        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-            if (in->m_pointer != WebInput::Pointer::None) continue;
-            in->m_pointer = WebInput::Pointer::Finger;
-            in->m_finger = t.identifier;
-            in->push(InputEvent::Type::TouchDown, in->toDesign(t.targetX, t.targetY));
-            continue;
-        }
-        if (in->m_pointer != WebInput::Pointer::Finger || t.identifier != in->m_finger) continue;
-        Vec2 p = in->toDesign(t.targetX, t.targetY);
-        if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-            in->push(InputEvent::Type::TouchMove, p);
-        } else {
-            in->m_pointer = WebInput::Pointer::None;
-            in->push(type == EMSCRIPTEN_EVENT_TOUCHEND ? InputEvent::Type::TouchUp : InputEvent::Type::TouchCancel, p);
-        }
-    }
-    return EM_TRUE;
-}
-
-EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void* data) {
-    auto* in = static_cast<WebInput*>(data);
-    if (std::strcmp(e->key, "Escape") != 0) return EM_FALSE;
-    if (!e->repeat) in->push(InputEvent::Type::Back);
-    return EM_TRUE;
-}
-
-EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* data) {
-    auto* in = static_cast<WebInput*>(data);
-    if (bool(e->hidden) == in->m_hidden) return EM_FALSE;
-    in->m_hidden = e->hidden;
-    if (e->hidden) {
-        // A finger or button that was down will not come up here; the director cancels the touch itself.
-        in->m_pointer = WebInput::Pointer::None;
-        in->push(InputEvent::Type::Background);
-        // A hidden page gets no animation frames: the game hears of it now (the music pauses).
-        if (in->m_runFrameNow) in->m_runFrameNow();
-    } else {
-        in->push(InputEvent::Type::Foreground);
-    }
-    return EM_FALSE;
 }
 
 // The page's own history entry: stepping back from it is the Back key, and the entry is put back so the
@@ -170,10 +97,82 @@ Vec2 WebInput::clientToDesign(double clientX, double clientY) const {
     return toDesign(clientX - m_left, clientY - m_top);
 }
 
+EM_BOOL WebInput::onMouseDown(int, const EmscriptenMouseEvent* e, void* self) {
+    auto* in = static_cast<WebInput*>(self);
+    if (e->button != 0) return EM_FALSE;
+    if (in->m_pointer == Pointer::None) {
+        in->m_pointer = Pointer::Mouse;
+        in->push(InputEvent::Type::TouchDown, in->toDesign(e->targetX, e->targetY));
+    }
+    return EM_TRUE;
+}
+
+EM_BOOL WebInput::onMouseMove(int, const EmscriptenMouseEvent* e, void* self) {
+    auto* in = static_cast<WebInput*>(self);
+    if (in->m_pointer != Pointer::Mouse) return EM_FALSE;
+    in->push(InputEvent::Type::TouchMove, in->clientToDesign(e->clientX, e->clientY));
+    return EM_FALSE;
+}
+
+EM_BOOL WebInput::onMouseUp(int, const EmscriptenMouseEvent* e, void* self) {
+    auto* in = static_cast<WebInput*>(self);
+    if (e->button != 0 || in->m_pointer != Pointer::Mouse) return EM_FALSE;
+    in->m_pointer = Pointer::None;
+    in->push(InputEvent::Type::TouchUp, in->clientToDesign(e->clientX, e->clientY));
+    return EM_FALSE;
+}
+
+EM_BOOL WebInput::onTouch(int type, const EmscriptenTouchEvent* e, void* self) {
+    auto* in = static_cast<WebInput*>(self);
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            if (in->m_pointer != Pointer::None) continue;
+            in->m_pointer = Pointer::Finger;
+            in->m_finger = t.identifier;
+            in->push(InputEvent::Type::TouchDown, in->toDesign(t.targetX, t.targetY));
+            continue;
+        }
+        if (in->m_pointer != Pointer::Finger || t.identifier != in->m_finger) continue;
+        Vec2 p = in->toDesign(t.targetX, t.targetY);
+        if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+            in->push(InputEvent::Type::TouchMove, p);
+        } else {
+            in->m_pointer = Pointer::None;
+            in->push(type == EMSCRIPTEN_EVENT_TOUCHEND ? InputEvent::Type::TouchUp : InputEvent::Type::TouchCancel, p);
+        }
+    }
+    return EM_TRUE;
+}
+
+EM_BOOL WebInput::onKeyDown(int, const EmscriptenKeyboardEvent* e, void* self) {
+    auto* in = static_cast<WebInput*>(self);
+    if (std::strcmp(e->key, "Escape") != 0) return EM_FALSE;
+    if (!e->repeat) in->push(InputEvent::Type::Back);
+    return EM_TRUE;
+}
+
+EM_BOOL WebInput::onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
+    auto* in = static_cast<WebInput*>(self);
+    if (bool(e->hidden) == in->m_hidden) return EM_FALSE;
+    in->m_hidden = e->hidden;
+    if (e->hidden) {
+        // A finger or button that was down will not come up here; the director cancels the touch itself.
+        in->m_pointer = Pointer::None;
+        in->push(InputEvent::Type::Background);
+        // A hidden page gets no animation frames: the game hears of it now (the music pauses).
+        if (in->m_runFrameNow) in->m_runFrameNow();
+    } else {
+        in->push(InputEvent::Type::Foreground);
+    }
+    return EM_FALSE;
+}
+
 void WebInput::push(InputEvent::Type type, Vec2 point) { eventQueue().push(event(type, point)); }
 
 }  // namespace fw::web
 
 extern "C" EMSCRIPTEN_KEEPALIVE void qv_webBackNavigation() {
-    if (fw::web::g_input) fw::web::g_input->push(fw::InputEvent::Type::Back);
+    if (fw::web::g_input) fw::web::g_input->backNavigation();
 }

@@ -2,6 +2,8 @@
 // the browser's back navigation as the Back key, the page's visibility as background and foreground.
 #pragma once
 
+#include <emscripten/html5.h>
+
 #include <functional>
 
 #include "fw/Platform.h"
@@ -19,25 +21,33 @@ public:
     // entry. `design` is the design size; `runFrameNow` runs one director frame at once (used when the
     // page is hidden: its animation frames stop, but the game must hear of it now).
     void install(Size design, std::function<void()> runFrameNow);
-    // The canvas's place on the page in CSS pixels (after every resize).
-    void setCanvasRect(double left, double top, double width, double height);
     // Stops taking input and lets the browser's back navigation leave the page again.
     void uninstall();
+    // The canvas's place on the page in CSS pixels (after every resize).
+    void setCanvasRect(double left, double top, double width, double height);
+    // The browser stepped back from the page's history entry.
+    void backNavigation() { push(InputEvent::Type::Back); }
 
-    // Called by the callbacks (public for the C entry points).
+private:
+    enum class Pointer { None, Mouse, Finger };
+
+    static EM_BOOL onMouseDown(int type, const EmscriptenMouseEvent* e, void* self);
+    static EM_BOOL onMouseMove(int type, const EmscriptenMouseEvent* e, void* self);
+    static EM_BOOL onMouseUp(int type, const EmscriptenMouseEvent* e, void* self);
+    static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* self);
+    static EM_BOOL onKeyDown(int type, const EmscriptenKeyboardEvent* e, void* self);
+    static EM_BOOL onVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* self);
+
     void push(InputEvent::Type type, Vec2 point = Vec2());
     Vec2 toDesign(double canvasX, double canvasY) const;
     Vec2 clientToDesign(double clientX, double clientY) const;
 
-    enum class Pointer { None, Mouse, Finger };
+    Size m_design{480.f, 800.f};
+    double m_left = 0, m_top = 0, m_width = 1, m_height = 1;
     Pointer m_pointer = Pointer::None;
     long m_finger = 0;
     bool m_hidden = false;
     std::function<void()> m_runFrameNow;
-
-private:
-    Size m_design{480.f, 800.f};
-    double m_left = 0, m_top = 0, m_width = 1, m_height = 1;
 };
 
 }  // namespace fw::web
