@@ -154,6 +154,26 @@ TEST_F(LevelSelect, ADragOverAButtonScrollsWithoutStartingTheLevel) {
     EXPECT_EQ(screen(), "GameScene");
 }
 
+// Lifted after a drag, the list glides on from four times the last move (and says so in the log).
+TEST_F(LevelSelect, TheGlideStartsFromFourTimesTheLastMove) {
+    LevelSelectLayer* l = open(1, 1);
+    down(240, 300);
+    frames(1);
+    for (int k = 1; k <= 5; ++k) {
+        move(240, 300 + 8.f * k);
+        frames(1);
+    }
+    up(240, 340);
+    const float released = l->scrollView()->getContentOffset().y;
+    float glided = 0;
+    for (int n = 0; n < 3 && glided == 0; ++n) {
+        frames(1);
+        glided = l->scrollView()->getContentOffset().y - released;
+    }
+    EXPECT_FLOAT_EQ(glided, 32);
+    EXPECT_TRUE(logHas("scroll distance x: 0.000000 y: 32.000000"));
+}
+
 TEST_F(LevelSelect, ResetsHighcolOnBuildAndOnEnteringTheStage) {
     launch();
     store().setInt("highcol", 46);

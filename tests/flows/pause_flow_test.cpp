@@ -53,6 +53,21 @@ TEST_F(Pause, TheButtonOpensThePanelWhichSpringsInAndStopsTheGame) {
     EXPECT_EQ(panel->convertToWorldSpace(fw::Vec2(240, 400)), fw::Vec2(240, 400));
 }
 
+// A panel that cannot be built (its pictures are gone) opens no pause: no blocker, the game runs on.
+TEST_F(Pause, AnUnbuildablePanelLeavesTheGameRunning) {
+    play(2);
+    fw::SpriteFrameCache::instance().removeAll();
+    audio().clear();
+    tapNow(385, 676);
+    EXPECT_EQ(clicks(), 1);
+    frames(15);
+    EXPECT_EQ(panels(), 0);
+    EXPECT_FALSE(m_bar->getChildByTag(ControlLayer::kBlockerTag));
+    EXPECT_FALSE(director().isPaused());
+    EXPECT_EQ(audioCount("pauseMusic"), 0);
+    EXPECT_TRUE(logHas("the pause panel could not be built"));
+}
+
 // Back during the opening only clicks; the one panel is up and the director paused when it ends.
 TEST_F(Pause, BackDuringTheOpeningChangesNothing) {
     play(2);

@@ -122,7 +122,8 @@ const Row kRows[] = {
          fw::eventQueue().push(e);
      },
      "StartLayer", 1.0f, 0},
-    {"LevelSelectTapUnlocked", [] { toLevelSelect(1); }, [] { tapAt(240, 525 + 11 * 85); }, "GameScene", 0, 1},
+    // The highest open level, 12, sits at 525.
+    {"LevelSelectTapUnlocked", [] { toLevelSelect(1); }, [] { tapAt(240, 525); }, "GameScene", 0, 12},
     {"LevelSelectBackButton", [] { toLevelSelect(1); }, [] { tapAt(60, 45); }, "LayerThemeSelect", 0.8f, 1},
     {"LevelSelectBackKey", [] { toLevelSelect(1); }, backAt, "LayerThemeSelect", 0.8f, 1},
     {"CompleteContinue", [] { toWon(7); }, [] { tapAt(321, 283); }, "GameScene", 0.8f, 8},

@@ -86,18 +86,26 @@ TEST_F(ThemeSelect, LocksAndTheEnterablePageFollowTheMaxLevel) {
     }
 }
 
+// The rectangle is tested at the touch's start; the tap itself may end up to 14 points away, outside.
 TEST_F(ThemeSelect, TheTapRectangleIncludesItsEdges) {
     const struct {
         float x, y;
+        float endDx;  // where the finger lifts, from the start
         bool enters;
-    } cases[] = {{79, 400, false}, {80, 400, true},  {360, 400, true}, {361, 400, false},
-                 {200, 289, false}, {200, 290, true}, {200, 560, true}, {200, 561, false}};
+    } cases[] = {{79, 400, 0, false},  {80, 400, 0, true},   {360, 400, 0, true},  {361, 400, 0, false},
+                 {200, 289, 0, false}, {200, 290, 0, true},  {200, 560, 0, true},  {200, 561, 0, false},
+                 {80, 400, -14, true}, {79, 400, 14, false}, {360, 400, 14, true}, {361, 400, -14, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " lifted at dx " << c.endDx);
         TearDown();
         SetUp();
         open(1, 1);
-        EXPECT_EQ(tapAndEnteredTheme(c.x, c.y), c.enters ? 1 : 0);
+        down(c.x, c.y);
+        frames(1);
+        up(c.x + c.endDx, c.y);
+        frames(1);
+        finishTransition();
+        EXPECT_EQ(screen(), c.enters ? "LevelSelectLayer" : "LayerThemeSelect");
     }
 }
 
