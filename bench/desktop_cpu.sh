@@ -80,7 +80,13 @@ measure() {
   echo "frames 30"
   shots=$(( (PLAY_SECONDS * 60 - 30) / 90 ))
   for i in $(seq 0 $((shots - 1))); do
-    echo "tap $(( 60 + (i * 97) % 360 )) $(( 500 + (i * 53) % 200 ))"
+    # Aim across the field, below the pause button (upper right); every fourth shot goes where the
+    # failed level's Replay button would be, so a lost level starts again and play goes on.
+    if (( i % 4 == 3 )); then
+      echo "tap 320 310"
+    else
+      echo "tap $(( 40 + (i * 97) % 400 )) $(( 400 + (i * 53) % 180 ))"
+    fi
     echo "frames 89"
   done
   echo "frames $(( PLAY_SECONDS * 60 - 30 - shots * 90 ))"
@@ -94,3 +100,8 @@ measure level "$TMP/play.txt" --level "$LEVEL"
 measure still "$TMP/still.txt"
 measure sample "$TMP/sample.txt" --sample
 echo "goal for the level: CPU/wall <= 0.15"
+# What the level run played (the same script headless plays the same game).
+"$BIN" --headless --level "$LEVEL" --script "$TMP/play.txt" --dump - 2>/dev/null |
+  awk '/"game": \{/ { g = 1 } g && /"(shotCount|score|gameOver|level)":/ { gsub(/[ ,]/, ""); printf "%s ", $0 } END { print "" }' |
+  sed 's/^/the level run ended with: /'
+

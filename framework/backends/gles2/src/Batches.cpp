@@ -87,33 +87,49 @@ std::vector<Rect> damageBetween(const DrawList& before, const DrawList& after, s
     const auto& a = before.commands();
     const auto& b = after.commands();
     std::vector<Rect> rects;
-    if (a.size() == b.size()) {
-        for (size_t i = 0; i < a.size(); ++i) {
-            if (a[i] == b[i]) continue;
-            addDamage(rects, bounds(a[i]));
-            addDamage(rects, bounds(b[i]));
+    // Walk both lists side by side. Equal commands are shared; at a difference, look a little way ahead
+    // for the point where the lists agree again (commands taken away from the old list or put into the
+    // new one); failing that, the command changed in place. Whatever is not shared is damage, and since
+    // the shared commands keep their order, a pixel outside the damage is drawn by the same commands in
+    // the same order in both frames.
+    constexpr size_t kLookAhead = 16;
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i] == b[j]) {
+            ++i;
+            ++j;
+            continue;
         }
-    } else {
-        size_t prefix = 0;
-        while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
-        size_t suffix = 0;
-        while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
-               a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
-            ++suffix;
-        for (size_t i = prefix; i < a.size() - suffix; ++i) addDamage(rects, bounds(a[i]));
-        for (size_t i = prefix; i < b.size() - suffix; ++i) addDamage(rects, bounds(b[i]));
+        bool resynced = false;
+        for (size_t k = 1; k <= kLookAhead && !resynced; ++k) {
+            if (i + k < a.size() && a[i + k] == b[j]) {
+                for (size_t n = 0; n < k; ++n) addDamage(rects, bounds(a[i + n]));
+                i += k;
+                resynced = true;
+            } else if (j + k < b.size() && a[i] == b[j + k]) {
+                for (size_t n = 0; n < k; ++n) addDamage(rects, bounds(b[j + n]));
+                j += k;
+                resynced = true;
+            }
+        }
+        if (!resynced) {
+            addDamage(rects, bounds(a[i++]));
+            addDamage(rects, bounds(b[j++]));
+        }
     }
+    for (; i < a.size(); ++i) addDamage(rects, bounds(a[i]));
+    for (; j < b.size(); ++j) addDamage(rects, bounds(b[j]));
     // Too many boxes: merge the pair whose union adds the least area, until few enough are left.
     while (rects.size() > maxRects) {
         size_t bestI = 0, bestJ = 1;
         float bestGrowth = std::numeric_limits<float>::infinity();
-        for (size_t i = 0; i < rects.size(); ++i)
-            for (size_t j = i + 1; j < rects.size(); ++j) {
-                float growth = area(unite(rects[i], rects[j])) - area(rects[i]) - area(rects[j]);
+        for (size_t p = 0; p < rects.size(); ++p)
+            for (size_t q = p + 1; q < rects.size(); ++q) {
+                float growth = area(unite(rects[p], rects[q])) - area(rects[p]) - area(rects[q]);
                 if (growth < bestGrowth) {
                     bestGrowth = growth;
-                    bestI = i;
-                    bestJ = j;
+                    bestI = p;
+                    bestJ = q;
                 }
             }
         Rect merged = unite(rects[bestI], rects[bestJ]);

@@ -36,11 +36,10 @@ constexpr uint32_t kMaxQuadsPerBatch = 16384;  // 65536 vertices: the reach of a
 void buildBatches(const DrawList& list, std::vector<Vertex>& vertices, std::vector<Batch>& batches);
 
 // The parts of the picture that differ between two frames, in design points: the bounding boxes of the
-// commands that are not the same in both lists, old and new place alike. Lists of one length are
-// compared command by command; otherwise the longest common runs at the start and at the end are shared
-// and whatever lies between them, in either list, is damage. Boxes that touch or nearly touch are
-// merged, and the closest ones are merged until at most `maxRects` are left. Empty when the lists are
-// equal.
+// commands that the two lists do not share, old and new places alike. The lists are walked side by side;
+// at a difference a short look ahead finds commands taken away or put in, otherwise the command changed
+// in place. Boxes that touch or nearly touch are merged, and the closest ones are merged until at most
+// `maxRects` are left. Empty when the lists are equal.
 std::vector<Rect> damageBetween(const DrawList& before, const DrawList& after, size_t maxRects = 8);
 
 // The index array for `quads` quads: two triangles a quad (0 1 2, 2 3 0 and so on).
