@@ -294,4 +294,25 @@ TEST_F(GameSceneShot, BurstAnimationRemovesTheSprite) {
     b->release();
 }
 
+TEST_F(GameSceneShot, BurstEffectsByKindAtTruncatedPlaces) {
+    // Row 1 lies at y = 691.175: the effects sit at 691, at depth 1; kind 6 uses file 0.
+    for (int kind = 1; kind <= 6; ++kind) {
+        SCOPED_TRACE(kind);
+        const char k = char('0' + kind);
+        setField(s, {"........5", std::string(3, k) + "......"});
+        const size_t before = s->getChildrenCount();
+        s->execClearBubble(s->m_board[1][0]);
+        std::vector<fw::Vec2> at;
+        for (const fw::Node* c : s->getChildren()) {
+            if (!dynamic_cast<const fw::ParticleSystem*>(c)) continue;
+            EXPECT_EQ(c->imageName(), "par/effect_bubble_" + std::to_string(kind == 6 ? 0 : kind) + ".plist");
+            EXPECT_EQ(c->getZOrder(), 1);
+            at.push_back(c->getPosition());
+        }
+        EXPECT_EQ(at, (std::vector<fw::Vec2>{{92, 691}, {138, 691}, {184, 691}}));
+        EXPECT_EQ(s->getChildrenCount(), before + 3);
+        frames(120);  // bursts and effects are gone
+    }
+}
+
 }  // namespace
