@@ -259,6 +259,10 @@ TEST_F(StartScreen, BackgroundAndForegroundPauseAndResumeTheMusicOnlyWithTheFlag
         EXPECT_TRUE(director().isAnimating());
         EXPECT_EQ(audioCount("resumeMusic"), music ? 1 : 0);
         EXPECT_EQ(audio().records().size(), music ? 2u : 0u);
+        // Each handler names its event; the resume is logged only when it happens.
+        EXPECT_TRUE(logHas("applicationDidEnterBackground"));
+        EXPECT_TRUE(logHas("applicationWillEnterForeground"));
+        EXPECT_EQ(logHas("resuming the background music"), music);
     }
 }
 
