@@ -136,6 +136,60 @@ TEST_F(GameSceneShot, TwoSwapsRestoreTheBubbles) {
     EXPECT_EQ(s->m_shotCount, 1);
 }
 
+// How far a hopping bubble is above (positive) or below the straight line between the two slots.
+float aboveSlotLine(const fw::Vec2& p) {
+    const fw::Vec2 ready(240, 115), wait(376, 129);
+    return p.y - (wait.y + (p.x - wait.x) * (ready.y - wait.y) / (ready.x - wait.x));
+}
+
+TEST_F(GameSceneShot, HopsBetweenTheSlots) {
+    // A swap: the new ready bubble dips (height -50), the new waiting one rises (+50); 0.3 s each.
+    Bubble* ready = s->m_curReady;
+    Bubble* wait = s->m_curWait;
+    tap(376, 129);
+    frames(1);
+    float readyMin = 0, readyMax = 0, waitMin = 0, waitMax = 0;
+    for (int i = 0; i < 17; ++i) {
+        readyMin = std::min(readyMin, aboveSlotLine(wait->getPosition()));
+        readyMax = std::max(readyMax, aboveSlotLine(wait->getPosition()));
+        waitMin = std::min(waitMin, aboveSlotLine(ready->getPosition()));
+        waitMax = std::max(waitMax, aboveSlotLine(ready->getPosition()));
+        frames(1);
+    }
+    EXPECT_LT(readyMin, -10.f);
+    EXPECT_LE(readyMax, 0.01f);
+    EXPECT_GT(waitMax, 10.f);
+    EXPECT_GE(waitMin, -0.01f);
+    EXPECT_EQ(wait->getPosition(), fw::Vec2(240, 115));
+    EXPECT_EQ(ready->getPosition(), fw::Vec2(376, 129));
+    // After a landing the waiting bubble rises into the cannon (+70) and a new one pops up beside it.
+    setField(s, {"........5"});
+    settle();
+    Bubble* next = s->m_curWait;
+    shoot(s, 240, 600);
+    ASSERT_EQ(s->m_curReady, next);
+    Bubble* fresh = s->m_curWait;
+    EXPECT_EQ(fresh->getPosition(), fw::Vec2(376, 129));
+    EXPECT_EQ(fresh->getZOrder(), GameScene::kBubbleDepth);
+    EXPECT_EQ(fresh->getTag(), GameScene::kBubbleTag);
+    float nextMin = 0, nextMax = 0;
+    for (int i = 0; i < 17; ++i) {
+        frames(1);
+        nextMin = std::min(nextMin, aboveSlotLine(next->getPosition()));
+        nextMax = std::max(nextMax, aboveSlotLine(next->getPosition()));
+        if (i == 0) {
+            EXPECT_LT(fresh->getScale(), 0.2f);
+        }
+    }
+    EXPECT_GT(nextMax, 10.f);
+    EXPECT_GE(nextMin, -0.01f);
+    frames(1);
+    EXPECT_EQ(next->getPosition(), fw::Vec2(240, 115));
+    EXPECT_LT(fresh->getScale(), 1.f);
+    frames(13);  // 0.0001 s + 0.5 s: 31 frames after the landing
+    EXPECT_EQ(fresh->getScale(), 1.f);
+}
+
 TEST_F(GameSceneShot, NoSwapWhileFlyingOrAfterTheEnd) {
     setField(s, {"....1...5"});
     tap(240, 600);
