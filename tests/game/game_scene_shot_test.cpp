@@ -100,7 +100,8 @@ TEST_F(GameSceneShot, SnapTieUnderFourThreeGoesToFiveTwo) {
     for (bool fiveTwoTaken : {false, true}) {
         setField(s, {});
         Bubble* hit = place(s, 4, 3, 2);
-        if (fiveTwoTaken) place(s, 5, 2, 3);
+        Bubble* beside = fiveTwoTaken ? place(s, 5, 2, 3) : nullptr;
+        Bubble* away = place(s, 0, 0, 4);
         setReady(s, 1);
         s->m_curReady->setPosition(207, getPosByRowAndCol(4, 3).y - 40);
         s->m_hitBubble = hit;
@@ -111,6 +112,15 @@ TEST_F(GameSceneShot, SnapTieUnderFourThreeGoesToFiveTwo) {
         EXPECT_EQ(s->m_curReady->getColumnIndex(), expected.col);
         EXPECT_EQ(s->m_curReady->getPosition(), getPosByRowAndCol(expected.row, expected.col));
         EXPECT_EQ(s->m_liveBubbles.back(), s->m_curReady);
+        // The occupied neighbours of the landed bubble are jolted, nothing else.
+        EXPECT_EQ(hit->numberOfRunningActions(), 1u);
+        EXPECT_EQ(beside ? beside->numberOfRunningActions() : 1u, 1u);
+        EXPECT_EQ(away->numberOfRunningActions(), 0u);
+        frames(2);
+        EXPECT_LT(hit->getScale(), 1.f);
+        frames(4);  // four steps of 0.02 s
+        EXPECT_EQ(hit->getScale(), 1.f);
+        EXPECT_EQ(hit->numberOfRunningActions(), 0u);
     }
 }
 
