@@ -19,8 +19,12 @@ import tempfile
 from PIL import Image, ImageChops, ImageStat
 
 MEAN_LIMIT = 3.0      # mean absolute difference per channel, in levels of 255
-CLOSE_SHARE = 0.99    # share of pixels whose channels all differ by CLOSE_LEVELS or less
+CLOSE_SHARE = 0.995   # share of pixels whose channels all differ by CLOSE_LEVELS or less
 CLOSE_LEVELS = 16
+# A picture left behind where something moved (a trail, a stale patch) is small but far off: at most
+# this share of pixels may differ by more than FAR_LEVELS in some channel.
+FAR_SHARE = 0.0002
+FAR_LEVELS = 64
 
 # name, extra arguments, script (None: no script, the first frame on the stage)
 CASES = [
@@ -29,6 +33,8 @@ CASES = [
     ("sample-pressed", ["--sample"], "frames 45\ndown 240 400\nframes 2\n"),
     ("start-screen", [], "frames 30\n"),
     ("theme-select", [], "frames 60\ntap 240 415\nframes 60\n"),
+    # The play field with a shot in flight (partial redraws on the way, the last frame drawn whole).
+    ("level-shot", ["--level", "1"], "frames 30\ntap 200 500\nframes 12\n"),
 ]
 
 
@@ -47,9 +53,11 @@ def compare(desktop_png, headless_png):
     diff = ImageChops.difference(a, b)
     mean = sum(ImageStat.Stat(diff).mean) / 3
     pixels = a.size[0] * a.size[1]
-    close = sum(1 for p in diff.getdata() if max(p) <= CLOSE_LEVELS) / pixels
+    worst = [max(p) for p in diff.getdata()]
+    close = sum(1 for w in worst if w <= CLOSE_LEVELS) / pixels
+    far = sum(1 for w in worst if w > FAR_LEVELS) / pixels
     colours = len(set(b.getdata()))
-    return (mean, close, colours), None
+    return (mean, close, far, colours), None
 
 
 def comparable(dump_path):
@@ -100,7 +108,7 @@ def main():
                 print(f"FAIL {name}: {error}")
                 failures += 1
                 continue
-            mean, close, colours = figures
+            mean, close, far, colours = figures
             if colours <= 1:
                 # Nothing drawn yet (the game's screens are not there): there is no picture to compare.
                 print(f"skip {name}: the headless picture is a single colour")
@@ -110,11 +118,14 @@ def main():
             if mean >= MEAN_LIMIT:
                 problems.append(f"mean difference {mean:.2f} levels (limit {MEAN_LIMIT})")
             if close < CLOSE_SHARE:
-                problems.append(f"only {close:.2%} of pixels close (need {CLOSE_SHARE:.0%})")
+                problems.append(f"only {close:.2%} of pixels close (need {CLOSE_SHARE:.1%})")
+            if far > FAR_SHARE:
+                problems.append(f"{far:.3%} of pixels far off (at most {FAR_SHARE:.2%})")
             if comparable(desktop_dump) != comparable(headless_dump):
                 problems.append("the desktop and headless state dumps differ (scene, store or frame)")
             status = "FAIL" if problems else "ok  "
-            print(f"{status} {name}: mean difference {mean:.2f} levels, {close:.2%} of pixels close"
+            print(f"{status} {name}: mean difference {mean:.2f} levels, {close:.2%} of pixels close, "
+                  f"{far:.3%} far off"
                   + ("; " + "; ".join(problems) if problems else ""))
             failures += bool(problems)
     if checked == 0:

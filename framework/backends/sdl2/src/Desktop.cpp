@@ -91,16 +91,21 @@ void reportPhase(bool report, const char* what) {
 
 // ----- [outputs]
 
-// Draws `list` once more through the GL renderer and writes what the framebuffer holds.
+// Writes the last frame as the GL renderer drew it, read back from the framebuffer.
 bool writeScreenshot(gles2::GlesRenderer& renderer, const std::string& path) {
     Director& director = Director::instance();
     DrawList list;
     if (director.frameCount() > 0) list = director.lastDrawList();
     else director.drawScene(list);  // no frame ran yet: what stands on the stage now
-    renderer.markDirty();
-    renderer.drawFrame(list);
+    // When the screen's buffer already holds this list's picture (made by partial redraws), that is
+    // what the player sees and what is saved; otherwise the list is drawn whole once more.
+    bool onScreen = renderer.screenHoldsLastList() && renderer.lastDrawList() == list;
+    if (!onScreen) {
+        renderer.markDirty();
+        renderer.drawFrame(list);
+    }
     headless::Image image;
-    if (!renderer.frameDrawn() || !renderer.readPixels(image.rgba, image.width, image.height)) {
+    if (!(onScreen || renderer.frameDrawn()) || !renderer.readPixels(image.rgba, image.width, image.height)) {
         fw::log("desktop: no screenshot: the frame could not be drawn");
         return false;
     }

@@ -67,6 +67,10 @@ public:
     // round's mark, present, then ask whether the mark is still there. Both rounds must pass; a screen
     // that rotates two or three buffers fails one of them.
     void drawKeepMark(int round);
+    // Screen mode: the screen's buffer holds the picture of lastDrawList(), built up by partial redraws.
+    bool screenHoldsLastList() const {
+        return m_partialRedraw == PartialRedraw::Screen && m_screenValid && !m_dirty;
+    }
     bool keepMarkSurvived(int round) const;
     // The next frame is drawn even when its list is unchanged (the window was exposed, say).
     void markDirty() { m_dirty = true; }
