@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -64,14 +65,16 @@ double epochSeconds() {
 // How frames draw only what changed: on the screen's own buffer when it keeps its picture across
 // presents (Mesa's software rasteriser does), else through the offscreen canvas. QV_PARTIAL_REDRAW=off,
 // screen or canvas decides outright.
-gles2::GlesRenderer::PartialRedraw choosePartialRedraw(GlWindow& window, gles2::GlesRenderer& renderer) {
+// It runs beside the launch, so a complaint about the setting goes to `warning` for the log afterwards.
+gles2::GlesRenderer::PartialRedraw choosePartialRedraw(GlWindow& window, gles2::GlesRenderer& renderer,
+                                                       std::string& warning) {
     using Mode = gles2::GlesRenderer::PartialRedraw;
     if (const char* forced = std::getenv("QV_PARTIAL_REDRAW")) {
         std::string f = forced;
         if (f == "off") return Mode::Off;
         if (f == "screen") return Mode::Screen;
         if (f == "canvas") return Mode::Canvas;
-        fw::log("desktop: QV_PARTIAL_REDRAW is off, screen or canvas, not '%s'; ignored", forced);
+        warning = "desktop: QV_PARTIAL_REDRAW is off, screen or canvas, not '" + f + "'; ignored";
     }
     bool kept = true;
     for (int round = 0; round < 2 && kept; ++round) {
@@ -83,10 +86,10 @@ gles2::GlesRenderer::PartialRedraw choosePartialRedraw(GlWindow& window, gles2::
 }
 
 // QV_DESKTOP_REPORT: how long each step of the start took.
-void reportPhase(bool report, const char* what) {
+void reportPhase(bool report, const char* what, SteadyClock::time_point at = SteadyClock::now()) {
     if (!report) return;
-    static const auto start = SteadyClock::now();
-    std::fprintf(stderr, "start: %-22s %.3f s\n", what, std::chrono::duration<double>(SteadyClock::now() - start).count());
+    static const auto start = at;
+    std::fprintf(stderr, "start: %-22s %.3f s\n", what, std::chrono::duration<double>(at - start).count());
 }
 
 // ----- [outputs]
@@ -174,8 +177,16 @@ int runDesktop(const fw::headless::RunOptions& options, const std::function<fw::
         Director& director = Director::instance();
         std::unique_ptr<Application> app;
         bool launched = false;
+        SteadyClock::time_point launchedAt, audioAt;
+        // The sound device opens on a third thread; the game's first sound waits for it.
+        std::string audioWarning;
+        std::shared_future<std::shared_ptr<MixerAudio>> mixer =
+            std::async(std::launch::async, [&audioWarning, &audioAt]() {
+                auto device = MixerAudio::open(audioWarning);
+                audioAt = SteadyClock::now();
+                return device;
+            }).share();
         std::thread launcher([&]() {
-            session.mixer = MixerAudio::open();
             Platform p;
             p.name = "sdl2";
             p.surfaceSize = Size(480.f, 800.f);  // until the window tells its drawable size
@@ -184,11 +195,11 @@ int runDesktop(const fw::headless::RunOptions& options, const std::function<fw::
                 // A scripted run plays the same game as the same headless run: virtual time, recorded
                 // sound and host calls.
                 p.clock = std::make_shared<VirtualClock>(options.clockStart);
-                p.audio = std::make_shared<headless::RecordingAudio>(session.mixer);
+                p.audio = std::make_shared<headless::RecordingAudio>(std::make_shared<DeferredAudio>(mixer));
                 p.hostBridge = std::make_shared<headless::RecordingHostBridge>(std::make_shared<NoHostBridge>());
             } else {
                 p.clock = std::make_shared<RealClock>();
-                p.audio = session.mixer;
+                p.audio = std::make_shared<DeferredAudio>(mixer);
                 p.hostBridge = std::make_shared<NoHostBridge>();
             }
             p.storeMedium = openStore(options.dataDir);
@@ -197,24 +208,38 @@ int runDesktop(const fw::headless::RunOptions& options, const std::function<fw::
             if (!options.resources.empty()) setResourceRoot(options.resources);
             app.reset(makeApp ? makeApp() : nullptr);
             launched = app && app->run();
+            launchedAt = SteadyClock::now();
         });
         std::string windowError;
         bool windowOpen = session.window.open("Quorvantile", 480, 800, false, windowError);
-        launcher.join();
-        reportPhase(report, "window, context, launch");
-
         int drawableW = 480, drawableH = 800;
+        gles2::GlesRenderer::PartialRedraw partialMode = gles2::GlesRenderer::PartialRedraw::Off;
+        std::string partialWarning;
+        if (windowOpen) {
+            // Still side by side with the launch: the renderer is not used before the first frame.
+            session.window.drawableSize(drawableW, drawableH);
+            session.renderer->setViewport(drawableW, drawableH);
+            partialMode = choosePartialRedraw(session.window, *session.renderer, partialWarning);
+            session.renderer->setPartialRedraw(partialMode);
+        }
+        reportPhase(report, "window and context");
+        launcher.join();
+        session.mixer = mixer.get();
+        reportPhase(report, "sound device (helper)", audioAt);
+        if (!audioWarning.empty()) fw::log("%s", audioWarning.c_str());
+        reportPhase(report, "launch (helper)", launchedAt);
+        if (!partialWarning.empty()) fw::log("%s", partialWarning.c_str());
+
         if (!windowOpen) {
             fw::log("desktop: %s", windowError.c_str());
             status = 1;
         } else {
-            fw::log("desktop: %s video, %s context, %s", SDL_GetCurrentVideoDriver(), session.window.contextKind().c_str(),
-                    gles2::GlesRenderer::contextDescription().c_str());
-            session.window.drawableSize(drawableW, drawableH);
-            session.renderer->setViewport(drawableW, drawableH);
+            fw::log("desktop: %s video, %s context, %s; partial redraws %s", SDL_GetCurrentVideoDriver(),
+                    session.window.contextKind().c_str(), gles2::GlesRenderer::contextDescription().c_str(),
+                    partialMode == gles2::GlesRenderer::PartialRedraw::Screen   ? "on the screen's buffer"
+                    : partialMode == gles2::GlesRenderer::PartialRedraw::Canvas ? "through a canvas"
+                                                                                : "off");
             platform().surfaceSize = Size(float(drawableW), float(drawableH));
-            session.renderer->setPartialRedraw(choosePartialRedraw(session.window, *session.renderer));
-            reportPhase(report, "partial redraw check");
         }
         if (windowOpen && !launched) {
             fw::log("the application did not launch");

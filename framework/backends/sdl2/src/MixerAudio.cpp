@@ -9,14 +9,14 @@
 
 namespace fw::sdl2 {
 
-std::shared_ptr<MixerAudio> MixerAudio::open() {
+std::shared_ptr<MixerAudio> MixerAudio::open(std::string& warning) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        fw::log("warning: no audio device (%s); the game runs silent", SDL_GetError());
+        warning = std::string("warning: no audio device (") + SDL_GetError() + "); the game runs silent";
         return nullptr;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);  // WAV needs no decoder library
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        fw::log("warning: no audio device (%s); the game runs silent", Mix_GetError());
+        warning = std::string("warning: no audio device (") + Mix_GetError() + "); the game runs silent";
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
