@@ -67,7 +67,8 @@ void MoveTo::startWithTarget(Node* target) {
 
 void MoveTo::update(float t) {
     if (!m_target) return;
-    if (t >= 1.f)
+    // Exactly the target at the end; an easing that overshoots (t above 1 before the end) goes past it.
+    if (t == 1.f)
         m_target->setPosition(m_to);
     else
         m_target->setPosition(Vec2(lerp(m_from.x, m_to.x, t), lerp(m_from.y, m_to.y, t)));
@@ -93,8 +94,8 @@ void ScaleTo::startWithTarget(Node* target) {
 
 void ScaleTo::update(float t) {
     if (!m_target) return;
-    m_target->setScaleX(t >= 1.f ? m_toX : lerp(m_fromX, m_toX, t));
-    m_target->setScaleY(t >= 1.f ? m_toY : lerp(m_fromY, m_toY, t));
+    m_target->setScaleX(t == 1.f ? m_toX : lerp(m_fromX, m_toX, t));
+    m_target->setScaleY(t == 1.f ? m_toY : lerp(m_fromY, m_toY, t));
 }
 
 // ----- JumpTo
@@ -115,7 +116,7 @@ void JumpTo::startWithTarget(Node* target) {
 
 void JumpTo::update(float t) {
     if (!m_target) return;
-    if (t >= 1.f) {
+    if (t == 1.f) {
         m_target->setPosition(m_to);
         return;
     }

@@ -102,13 +102,14 @@ TEST_F(Results, LeavingBeforeTheSaveStep) {
         TearDown();
         SetUp();
         storeInt("maxlevelpop", 3);
-        win(3, 10, 777);
-        seconds(2);  // slid in, the save step still ahead
+        LevelCompleteLayer* o = win(3, 10, 777);
+        ASSERT_TRUE(o);
+        seconds(2);  // still backing out past its place, the save step ahead
         audio().clear();
         if (byBackKey)
             backKey();
         else
-            tap(144, 283);
+            tap(144, 283 + o->getPositionY());
         frames(1);
         EXPECT_EQ(clicks(), 1);  // the Back key is heard once, though the play scene hears it too
         finishTransition();

@@ -108,6 +108,15 @@ TEST_F(ActionsTest, InBetweenValuesFollowTheirCurves) {
     runFrames(15);
     EXPECT_NEAR(m->getPositionY(), 0.f, 1e-3);
 
+    // An easing that overshoots carries a move past its target before it settles there.
+    ProbeNode* o = ProbeNode::create("o");
+    scene->addChild(o);
+    o->runAction(EaseBackOut::create(MoveTo::create(1.f, Vec2(100, 0))));
+    runFrames(48);
+    EXPECT_NEAR(o->getPositionX(), 100.f * easeBackOut(0.8f), 1e-3);
+    runFrames(12);
+    EXPECT_EQ(o->getPosition(), Vec2(100, 0));
+
     // A fade is linear in opacity.
     ProbeNode* f = ProbeNode::create("f");
     scene->addChild(f);

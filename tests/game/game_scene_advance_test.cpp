@@ -140,6 +140,43 @@ TEST_F(GameSceneAdvance, FiveBubblesCrossingTheFailLineGiveOneOverlay) {
     EXPECT_EQ(effects(), std::vector<std::string>{"sound/buttonsnd.mp3"});
 }
 
+TEST_F(GameSceneAdvance, EndOverlaysSlideDownFromAboveTheScreen) {
+    struct Case {
+        bool won;
+        const char* sound;
+        int delayFrames;  // then 1.5 s (90 frames) of movement
+    };
+    for (const Case& c : {Case{false, "sound/failsnd.mp3", 6}, Case{true, "sound/completesnd.mp3", 60}}) {
+        SCOPED_TRACE(c.sound);
+        director().reset();
+        s = play(1);
+        ASSERT_TRUE(s);
+        s->saveHighCol(92);
+        audio().clear();
+        c.won ? s->levelCompleteFun() : s->levelFailedFun();
+        EXPECT_TRUE(s->m_gameOver);
+        EXPECT_EQ(store().getInt("highcol", -1), 0);
+        EXPECT_FALSE(s->isScheduled(&GameScene::updateBubble));
+        EXPECT_EQ(effects(), std::vector<std::string>{c.sound});
+        fw::Node* overlay = s->getChildByTag(GameScene::kOverlayTag);
+        ASSERT_TRUE(overlay);
+        EXPECT_EQ(overlay->getZOrder(), GameScene::kOverlayDepth);
+        frames(c.delayFrames);
+        EXPECT_EQ(overlay->getPosition(), fw::Vec2(0, 1280));
+        frames(1);
+        EXPECT_LT(overlay->getPositionY(), 1280.f);
+        float lowest = 1280;
+        for (int i = 0; i < 88; ++i) {
+            frames(1);
+            lowest = std::min(lowest, overlay->getPositionY());
+        }
+        EXPECT_LT(lowest, -100.f);  // backing out: it passes the top of the screen and comes back
+        EXPECT_LT(overlay->getPositionY(), 0.f);
+        frames(1);
+        EXPECT_EQ(overlay->getPosition(), fw::Vec2(0, 0));
+    }
+}
+
 TEST_F(GameSceneAdvance, WarningLine) {
     for (auto [y, warns] : {std::pair<float, bool>{271.f, true}, {271.5f, false}}) {
         setField(s, {"....1...5"});
