@@ -169,11 +169,7 @@ void StartLayer::moreFun(fw::Ref*) {
     LayerMoreGames* page = LayerMoreGames::create(LayerMoreGames::kFromStartScreen);
     if (!page) return;
     m_moreGames = page;
-    page->setScaleX(LayerMoreGames::kScaleX);
-    page->setScaleY(LayerMoreGames::kScaleY);
-    page->setPosition(kMorePageHidden);
-    addChild(page, kMorePageDepth);
-    page->runAction(fw::EaseSineIn::create(fw::MoveTo::create(0.5f, fw::Vec2(0, 0))));
+    page->slideIn(this, kMorePageHidden, kMorePageDepth);
 }
 
 void StartLayer::closeShowMoreGames() {
@@ -184,10 +180,7 @@ void StartLayer::closeShowMoreGames() {
 
 void StartLayer::slideMoreGamesAway() {
     if (!m_moreGames || m_moreGames->isClosing()) return;
-    m_moreGames->setClosing();
-    m_moreGames->stopAllActions();
-    m_moreGames->runAction(fw::Sequence::create(fw::EaseSineIn::create(fw::MoveTo::create(0.5f, kMorePageHidden)),
-                                                fw::CallFuncN::create(this, &StartLayer::removeShowMoreGames)));
+    m_moreGames->slideAway(kMorePageHidden, fw::CallFuncN::create(this, &StartLayer::removeShowMoreGames));
     setKeypadEnabled(true);
 }
 

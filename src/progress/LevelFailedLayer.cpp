@@ -93,11 +93,7 @@ void LevelFailedLayer::gotoLevelSelect(fw::Ref*) {
     LayerMoreGames* page = LayerMoreGames::create(LayerMoreGames::kFromLevelFailed);
     if (!page) return;
     m_moreGames = page;
-    page->setScaleX(LayerMoreGames::kScaleX);
-    page->setScaleY(LayerMoreGames::kScaleY);
-    page->setPosition(kMorePageHidden);
-    addChild(page, kMorePageDepth);
-    page->runAction(fw::EaseSineIn::create(fw::MoveTo::create(0.5f, fw::Vec2(0, 0))));
+    page->slideIn(this, kMorePageHidden, kMorePageDepth);
     AAABridge::resetBannerPosition(2);
 }
 
@@ -109,10 +105,7 @@ void LevelFailedLayer::closeShowMoreGames() {
 
 void LevelFailedLayer::slideMoreGamesAway() {
     if (!m_moreGames || m_moreGames->isClosing()) return;
-    m_moreGames->setClosing();
-    m_moreGames->stopAllActions();
-    m_moreGames->runAction(fw::Sequence::create(fw::EaseSineIn::create(fw::MoveTo::create(0.5f, kMorePageHidden)),
-                                                fw::CallFuncN::create(this, &LevelFailedLayer::removeShowMoreGames)));
+    m_moreGames->slideAway(kMorePageHidden, fw::CallFuncN::create(this, &LevelFailedLayer::removeShowMoreGames));
 }
 
 void LevelFailedLayer::removeShowMoreGames(fw::Node*) {

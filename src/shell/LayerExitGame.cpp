@@ -85,11 +85,7 @@ void LayerExitGame::moreFun(fw::Ref*) {
     // While this page's more-games page is up, only that page answers the Back key.
     if (StartLayer* start = startScreen()) start->setKeypad(false);
     m_moreGamesPage = page;
-    page->setScaleX(LayerMoreGames::kScaleX);
-    page->setScaleY(LayerMoreGames::kScaleY);
-    page->setPosition(kMorePageHidden);
-    addChild(page, 100000);
-    page->runAction(fw::EaseSineIn::create(fw::MoveTo::create(0.5f, fw::Vec2(0, 0))));
+    page->slideIn(this, kMorePageHidden, 100000);
 }
 
 void LayerExitGame::closeShowMoreGames() {
@@ -100,10 +96,8 @@ void LayerExitGame::closeShowMoreGames() {
 
 void LayerExitGame::slideMoreGamesAway() {
     if (!m_moreGamesPage || m_moreGamesPage->isClosing()) return;
-    m_moreGamesPage->setClosing();
-    m_moreGamesPage->stopAllActions();
-    m_moreGamesPage->runAction(fw::Sequence::create(fw::EaseSineIn::create(fw::MoveTo::create(0.5f, kMorePageHidden)),
-                                                    fw::CallFuncN::create(this, &LayerExitGame::removeShowMoreGames)));
+    m_moreGamesPage->slideAway(kMorePageHidden,
+                               fw::CallFuncN::create(this, &LayerExitGame::removeShowMoreGames));
 }
 
 void LayerExitGame::removeShowMoreGames(fw::Node*) {

@@ -117,6 +117,20 @@ bool LayerMoreGames::init() {
     return true;
 }
 
+void LayerMoreGames::slideIn(fw::Node* opener, const fw::Vec2& hidden, int z) {
+    setScaleX(kScaleX);
+    setScaleY(kScaleY);
+    setPosition(hidden);
+    opener->addChild(this, z);
+    runAction(fw::EaseSineIn::create(fw::MoveTo::create(0.5f, fw::Vec2(0, 0))));
+}
+
+void LayerMoreGames::slideAway(const fw::Vec2& hidden, fw::Action* done) {
+    setClosing();
+    stopAllActions();
+    runAction(fw::Sequence::create(fw::EaseSineIn::create(fw::MoveTo::create(0.5f, hidden)), done));
+}
+
 void LayerMoreGames::gomoregameFun(fw::Ref* sender) {
     fw::Node* node = dynamic_cast<fw::Node*>(sender);
     if (!node) return;

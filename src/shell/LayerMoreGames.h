@@ -7,6 +7,9 @@
 #include "fw/ScrollView.h"
 
 class AFEScrollView;
+namespace fw {
+class Action;
+}
 
 // The promoted applications, numbered 1 to 10; entry 1 is also the one the exit page promotes.
 constexpr int kPromotedCount = 10;
@@ -35,6 +38,13 @@ public:
 
     void scrollViewDidScroll(fw::ScrollView* view) override;
     void scrollViewDidZoom(fw::ScrollView* view) override;
+
+    // Scales the page onto the screen, adds it to `opener` at depth z and slides it in half a second
+    // from `hidden` up to (0, 0).
+    void slideIn(fw::Node* opener, const fw::Vec2& hidden, int z);
+    // Marks the page closing, stops its slide and moves it back to `hidden` in half a second; then runs
+    // `done` (the opener's removal). The opener checks isClosing() first.
+    void slideAway(const fw::Vec2& hidden, fw::Action* done);
 
     // Set by the opener when it starts to slide the page away: from then on the close button and the
     // Back key do nothing, so one press closes the page once.
