@@ -173,10 +173,11 @@ DelayTime* DelayTime::create(float duration) {
 
 Sequence* Sequence::create(std::vector<Action*> actions) {
     Sequence* s = new Sequence();
-    for (Action* a : actions) {
-        if (!a) continue;
+    // The list becomes the sequence's own (no copy: a fall or a burst makes dozens of these at once).
+    actions.erase(std::remove(actions.begin(), actions.end(), nullptr), actions.end());
+    s->m_actions = std::move(actions);
+    for (Action* a : s->m_actions) {
         a->retain();
-        s->m_actions.push_back(a);
         s->m_duration += std::max(0.0, a->getDuration());
     }
     return finish(s);
@@ -365,26 +366,31 @@ void CallFunc::update(float) {
 
 void ActionManager::add(Action* action, Node* target, bool paused) {
     FW_ASSERT(action && target, "ActionManager::add needs an action and a node");
-    for (const Entry& e : m_entries)
-        FW_ASSERT(e.dead || e.action != action, "the action is already running");
+    FW_ASSERT(!action->m_running, "the action is already running");
+    action->m_running = true;
     action->retain();
     m_entries.push_back(Entry{target, action, paused, false, m_stepping});
     action->startWithTarget(target);
 }
 
 void ActionManager::removeAllFromTarget(Node* target) {
+    bool removed = false;
     for (Entry& e : m_entries) {
         if (e.dead || e.target != target) continue;
         e.dead = true;
+        e.action->m_running = false;
         e.action->stop();
+        removed = true;
     }
-    if (!m_stepping) sweep();
+    // Every node's cleanup comes here; most have nothing running and leave the list as it is.
+    if (removed && !m_stepping) sweep();
 }
 
 void ActionManager::remove(Action* action) {
     for (Entry& e : m_entries) {
         if (e.dead || e.action != action) continue;
         e.dead = true;
+        e.action->m_running = false;
         e.action->stop();
         break;
     }
@@ -395,6 +401,7 @@ void ActionManager::removeByTag(int tag, Node* target) {
     for (Entry& e : m_entries) {
         if (e.dead || e.target != target || e.action->getTag() != tag) continue;
         e.dead = true;
+        e.action->m_running = false;
         e.action->stop();
         break;
     }
@@ -405,6 +412,7 @@ void ActionManager::removeAll() {
     for (Entry& e : m_entries) {
         if (e.dead) continue;
         e.dead = true;
+        e.action->m_running = false;
         e.action->stop();
     }
     if (!m_stepping) sweep();
@@ -448,6 +456,7 @@ void ActionManager::step(double dt) {
         action->step(dt);
         if (!m_entries[i].dead && action->isDone()) {
             m_entries[i].dead = true;
+            action->m_running = false;
             action->stop();
         }
         target->release();

@@ -199,9 +199,11 @@ void Director::mainLoop() {
     if (m_animating) {
         if (!m_paused) m_scheduler.tick(Scheduler::kFrameTime);
         advanceTransition();
-        m_drawList.clear();
-        drawScene(m_drawList);
-        if (platform().renderer) platform().renderer->drawFrame(m_drawList);
+        if (m_drawing) {
+            m_drawList.clear();
+            drawScene(m_drawList);
+            if (platform().renderer) platform().renderer->drawFrame(m_drawList);
+        }
     }
     AutoreleasePool::instance().drain();
     if (platform().clock) platform().clock->frameDone();
@@ -242,6 +244,7 @@ void Director::reset() {
     m_queuedFade = 0;
     m_paused = false;
     m_animating = true;
+    m_drawing = true;
     m_ended = false;
     m_frames = 0;
     m_drawList.clear();

@@ -186,7 +186,8 @@ bool ParticleSystem::initWithConfig(const ParticleConfig& config, Texture* textu
     m_texture = texture;
     if (m_texture) m_texture->retain();
     m_name = name;
-    m_particles.reserve(size_t(m_config.maxParticles));
+    // The particles' memory is taken when the first one is emitted, not here: a landing that bursts a
+    // dozen bubbles makes a dozen systems in one frame.
     return true;
 }
 
@@ -273,6 +274,7 @@ void ParticleSystem::update(float dt) {
     const ParticleConfig& c = m_config;
     const size_t maxCount = size_t(c.maxParticles);
     if (m_active && c.emissionRate > 0) {
+        if (m_particles.capacity() < maxCount) m_particles.reserve(maxCount);
         double rate = 1.0 / double(c.emissionRate);
         if (m_particles.size() < maxCount) m_emitCounter += dt;
         size_t budget = maxCount;  // never more than a full set in one step

@@ -129,13 +129,6 @@ float aimRotation(float x, float y) {
     return float(turns) * 180.f - 90.f;
 }
 
-bool circlesTouch(const fw::Vec2& a, float ra, const fw::Vec2& b, float rb) {
-    float dx = a.x - b.x;
-    float dy = a.y - b.y;
-    double reach = double(ra + rb);
-    return double(dx) * double(dx) + double(dy) * double(dy) < reach * reach;
-}
-
 fw::Vec2 unitDirection(const fw::Vec2& from, const fw::Vec2& to) {
     fw::Vec2 d = to - from;
     float len = d.length();

@@ -93,7 +93,13 @@ inline bool aboveTopLine(float y, int highcol) {
 }
 // Whether two circles overlap: differences in single precision, squares and sum in double; strictly
 // closer than the sum of the radii.
-bool circlesTouch(const fw::Vec2& a, float ra, const fw::Vec2& b, float rb);
+// (Inline: the flight runs it against every field bubble in every frame.)
+inline bool circlesTouch(const fw::Vec2& a, float ra, const fw::Vec2& b, float rb) {
+    float dx = a.x - b.x;
+    float dy = a.y - b.y;
+    double reach = double(ra + rb);
+    return double(dx) * double(dx) + double(dy) * double(dy) < reach * reach;
+}
 // The unit vector from `from` to `to`.
 fw::Vec2 unitDirection(const fw::Vec2& from, const fw::Vec2& to);
 

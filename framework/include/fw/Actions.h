@@ -46,6 +46,10 @@ protected:
     double m_elapsed = 0;
     bool m_done = false;
     int m_tag = -1;
+
+private:
+    friend class ActionManager;
+    bool m_running = false;  // added to the action manager and not yet stopped (one node at a time)
 };
 
 class MoveTo : public Action {

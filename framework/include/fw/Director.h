@@ -62,6 +62,10 @@ public:
     bool isEnded() const { return m_ended; }
 
     void mainLoop();
+    // Whether each frame builds the draw list and hands it to the renderer (on by default). Runs that
+    // need no pictures (the autoplayer) switch it off; everything else about a frame stays the same.
+    void setDrawing(bool on) { m_drawing = on; }
+    bool isDrawing() const { return m_drawing; }
     // Draws the running scene (and the fade) into a list without presenting it.
     void drawScene(DrawList& out);
     const DrawList& lastDrawList() const { return m_drawList; }
@@ -74,8 +78,9 @@ public:
 
     // Tears everything down; tests call it between cases. The running, pending and queued scenes leave
     // (exit and cleanup), every timer, action, touch and Back-key handler is dropped, the pool is drained,
-    // the queued events are cleared and paused / animating / ended / the frame count start afresh. The
-    // texture and sprite-frame caches are left alone (their owners clear them when they want to).
+    // the queued events are cleared and paused / animating / drawing / ended / the frame count start
+    // afresh. The texture and sprite-frame caches are left alone (their owners clear them when they want
+    // to).
     void reset();
 
 private:
@@ -96,6 +101,7 @@ private:
     float m_queuedFade = 0;
     bool m_paused = false;
     bool m_animating = true;
+    bool m_drawing = true;
     bool m_ended = false;
     uint64_t m_frames = 0;
     Scheduler m_scheduler;
