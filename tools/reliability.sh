@@ -48,7 +48,10 @@ stage_sanitize() {
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" >/dev/null
   cmake --build "$ASAN_DIR" -j"$JOBS"
   say "reliability: the test suite under the sanitizers"
-  (cd "$ASAN_DIR" && ctest --output-on-failure -j"$JOBS")
+  # The GL renderer's cases load the system's GL driver, which keeps memory to the end of the process
+  # in a library it has already unloaded (no symbols to suppress by): they run with the leak check off.
+  (cd "$ASAN_DIR" && ctest --output-on-failure -j"$JOBS" -E '^GlRenderer[.]')
+  (cd "$ASAN_DIR" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure -j"$JOBS" -R '^GlRenderer[.]' --no-tests=ignore)
   autoplay_under_sanitizers
 }
 

@@ -24,6 +24,7 @@ PACKAGES=(
   xvfb xauth
   emscripten librapidxml-dev nodejs npm chromium
   python3 python3-pil python3-numpy lame fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 
 TEST_STAGES=(
@@ -31,6 +32,7 @@ TEST_STAGES=(
   resources
   desktop
   web
+  reliability
 )
 
 BUILD_DIR=build
@@ -123,6 +125,12 @@ stage_web() {
     (cd tests/web && as_user npm ci --no-audit --no-fund)
   fi
   as_user node tests/web/web_test.mjs build-web
+}
+
+# Sanitizer build with the whole suite and the autoplay, the fuzzers, long play (tools/reliability.sh).
+stage_reliability() {
+  say "stage: reliability (sanitizers, fuzzing, long play)"
+  as_user env QV_BUILD_DIR="$BUILD_DIR" bash tools/reliability.sh sanitize fuzz longplay
 }
 
 run_tests() {

@@ -46,9 +46,11 @@ SpriteFrame::~SpriteFrame() {
 
 // ----- SpriteFrameCache
 
+// Never destroyed: what it holds stays reachable to the end of the process (no exit-time order of
+// destruction to get wrong, and nothing for a leak checker to report).
 SpriteFrameCache& SpriteFrameCache::instance() {
-    static SpriteFrameCache cache;
-    return cache;
+    static SpriteFrameCache* cache = new SpriteFrameCache();
+    return *cache;
 }
 
 namespace {

@@ -179,9 +179,11 @@ Texture* Texture::createFromPixels(int width, int height, std::vector<uint8_t> r
     return t;
 }
 
+// Never destroyed: what it holds stays reachable to the end of the process (no exit-time order of
+// destruction to get wrong, and nothing for a leak checker to report).
 TextureCache& TextureCache::instance() {
-    static TextureCache cache;
-    return cache;
+    static TextureCache* cache = new TextureCache();
+    return *cache;
 }
 
 Texture* TextureCache::loadImage(const std::string& path, std::string& error) {
