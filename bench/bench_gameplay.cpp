@@ -75,16 +75,6 @@ void clearField(GameScene* s) {
         for (Bubble*& cell : row) cell = nullptr;
 }
 
-void place(GameScene* s, int r, int c, int kind) {
-    Bubble* b = s->addBubble(kind);
-    b->setPosition(getPosByRowAndCol(r, c));
-    s->addChild(b);
-    s->m_board[r][c] = b;
-    b->m_rowIndex = r;
-    b->m_columnIndex = c;
-    s->m_liveBubbles.push_back(b);
-}
-
 void BM_FlightStepOverFullField(benchmark::State& state) {
     Session session;
     GameScene* s = session.play(75);
@@ -106,10 +96,10 @@ void BM_LandingBurstAndFall(benchmark::State& state) {
         // of colour 2; the shot joins row 0 from below at (1, 7).
         clearField(s);
         fw::Director::instance().mainLoop();  // a frame between landings: actions step, the pool drains
-        for (int c = 0; c < 8; ++c) place(s, 0, c, 1);
-        place(s, 0, 8, 2);
+        for (int c = 0; c < 8; ++c) s->placeBubble(0, c, 1);
+        s->placeBubble(0, 8, 2);
         for (int r = 1; r <= 8; ++r)
-            for (int c = 0; c < 6; ++c) place(s, r, c, 3);
+            for (int c = 0; c < 6; ++c) s->placeBubble(r, c, 3);
         Bubble* ready = s->addBubble(1);
         s->addChild(ready, GameScene::kBubbleDepth, GameScene::kBubbleTag);
         if (s->m_curReady && !s->isLive(s->m_curReady)) s->m_curReady->removeFromParent();

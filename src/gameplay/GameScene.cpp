@@ -157,20 +157,25 @@ bool GameScene::initBoard() {
                 m_board[r][c] = nullptr;
                 continue;
             }
-            Bubble* b = addBubble(kind);
-            if (!b) break;  // the rest of this row stays empty
-            b->setPosition(getPosByRowAndCol(r, c));
-            addChild(b);
-            m_board[r][c] = b;
-            b->m_rowIndex = r;
-            b->m_columnIndex = c;
-            m_liveBubbles.push_back(b);
+            if (!placeBubble(r, c, kind)) break;  // the rest of this row stays empty
         }
     }
     return m_rowCount > 0;
 }
 
 Bubble* GameScene::addBubble(int kind) { return Bubble::createWithKind(kind); }
+
+Bubble* GameScene::placeBubble(int r, int c, int kind) {
+    Bubble* b = addBubble(kind);
+    if (!b) return nullptr;
+    b->setPosition(getPosByRowAndCol(r, c));
+    addChild(b);
+    m_board[r][c] = b;
+    b->m_rowIndex = r;
+    b->m_columnIndex = c;
+    m_liveBubbles.push_back(b);
+    return b;
+}
 
 int GameScene::getHighCol() const { return ::getHighCol(); }
 

@@ -48,6 +48,9 @@ public:
     bool init() override;
     bool initBoard();
     Bubble* addBubble(int kind);
+    // Puts a new bubble of the kind into cell (r, c) of the field and the live list, as the level's
+    // layout does; null, with the cell as it was, when the bubble cannot be built.
+    Bubble* placeBubble(int r, int c, int kind);
     int getHighCol() const;
     void saveHighCol(int value);
     void setEnable();

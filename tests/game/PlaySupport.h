@@ -21,7 +21,9 @@ protected:
 
     // Replaces the field by rows of digits ('.' = empty), row 0 first; bubbles arrive row by row.
     static void setField(GameScene* s, const std::vector<std::string>& rows) {
-        for (Bubble* b : s->m_liveBubbles) b->removeFromParent();
+        // A ready bubble that landed is in the field too: it stays, so setReady can still swap it.
+        for (Bubble* b : s->m_liveBubbles)
+            if (b != s->m_curReady && b != s->m_curWait) b->removeFromParent();
         s->m_liveBubbles.clear();
         for (auto& row : s->m_board)
             for (Bubble*& cell : row) cell = nullptr;
@@ -30,16 +32,7 @@ protected:
                 if (rows[r][c] >= '0' && rows[r][c] <= '6') place(s, int(r), int(c), rows[r][c] - '0');
     }
     // Puts one bubble of a kind into a cell, as the layout does.
-    static Bubble* place(GameScene* s, int r, int c, int kind) {
-        Bubble* b = s->addBubble(kind);
-        b->setPosition(getPosByRowAndCol(r, c));
-        s->addChild(b);
-        s->m_board[r][c] = b;
-        b->m_rowIndex = r;
-        b->m_columnIndex = c;
-        s->m_liveBubbles.push_back(b);
-        return b;
-    }
+    static Bubble* place(GameScene* s, int r, int c, int kind) { return s->placeBubble(r, c, kind); }
     // Gives the ready (or waiting) bubble another kind, keeping its place.
     static void setReady(GameScene* s, int kind) { s->m_curReady = swapIn(s, s->m_curReady, kind); }
     static void setWait(GameScene* s, int kind) { s->m_curWait = swapIn(s, s->m_curWait, kind); }
