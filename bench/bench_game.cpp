@@ -3,7 +3,9 @@
 // (The play scene's per-frame step, a landing and the draw list are measured in bench_gameplay.cpp.)
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "fw/Director.h"
 #include "fw/Files.h"
@@ -32,8 +34,8 @@ void BM_LoadFourSpriteSheets(benchmark::State& state) {
         textures.removeAll();
         fw::AutoreleasePool::instance().drain();
         state.ResumeTiming();
-        bool ok = true;
-        for (const char* sheet : kSheets) ok = frames.addSpriteFramesWithFile(sheet) && ok;
+        // As the start screen loads them: the four at once, their atlases decoded side by side.
+        const bool ok = frames.addSpriteFramesWithFiles({std::begin(kSheets), std::end(kSheets)});
         if (!ok) {
             state.SkipWithError("a sprite sheet did not load");
             break;
@@ -46,6 +48,29 @@ void BM_LoadFourSpriteSheets(benchmark::State& state) {
     fw::Director::instance().reset();
 }
 BENCHMARK(BM_LoadFourSpriteSheets)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same four one after another on one thread: the decoding work itself.
+void BM_LoadFourSpriteSheetsOneByOne(benchmark::State& state) {
+    fw::setLogSink(nullptr);
+    fw::Director::instance().reset();
+    auto headless = fw::headless::setupHeadlessPlatform({});
+    fw::setResourceRoot(QV_RESOURCES);
+    fw::SpriteFrameCache& frames = fw::SpriteFrameCache::instance();
+    fw::TextureCache& textures = fw::TextureCache::instance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        frames.removeAll();
+        textures.removeAll();
+        fw::AutoreleasePool::instance().drain();
+        state.ResumeTiming();
+        for (const char* sheet : kSheets)
+            if (!frames.addSpriteFramesWithFile(sheet)) state.SkipWithError("a sprite sheet did not load");
+    }
+    frames.removeAll();
+    textures.removeAll();
+    fw::Director::instance().reset();
+}
+BENCHMARK(BM_LoadFourSpriteSheetsOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

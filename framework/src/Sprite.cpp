@@ -160,23 +160,22 @@ bool SpriteFrameCache::parseSheet(const std::string& text, const std::string& sh
     return readSheet(root, sheetPath, out, error);
 }
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
+namespace {
+// A sheet file read and checked (one log line naming it when it cannot be).
+bool readSheetFile(const std::string& plistPath, SpriteFrameCache::Sheet& sheet) {
     PlistValue root;
     if (!loadPropertyList(plistPath, root)) return false;  // logged, naming the file
-    Sheet sheet;
     std::string error;
     if (!readSheet(root, plistPath, sheet, error)) {
         log("sprite sheet %s: %s", plistPath.c_str(), error.c_str());
         return false;
     }
-    const std::string& atlasPath = sheet.atlasPath;
-    const std::vector<FrameEntry>& entries = sheet.frames;
+    return true;
+}
+}  // namespace
 
-    Texture* texture = TextureCache::instance().loadImage(atlasPath, error);
-    if (!texture) {
-        log("sprite sheet %s: atlas %s: %s", plistPath.c_str(), atlasPath.c_str(), error.c_str());
-        return false;
-    }
+bool SpriteFrameCache::addSheetFrames(const std::string& plistPath, const Sheet& sheet, Texture* texture) {
+    const std::vector<FrameEntry>& entries = sheet.frames;
     for (const FrameEntry& s : entries) {
         float footW = s.rotated ? s.rect.size.height : s.rect.size.width;
         float footH = s.rotated ? s.rect.size.width : s.rect.size.height;
@@ -196,6 +195,44 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
         for (const std::string& alias : s.aliases) addSpriteFrame(f, alias);
     }
     return true;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
+    Sheet sheet;
+    if (!readSheetFile(plistPath, sheet)) return false;
+    std::string error;
+    Texture* texture = TextureCache::instance().loadImage(sheet.atlasPath, error);
+    if (!texture) {
+        log("sprite sheet %s: atlas %s: %s", plistPath.c_str(), sheet.atlasPath.c_str(), error.c_str());
+        return false;
+    }
+    return addSheetFrames(plistPath, sheet, texture);
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& plistPaths) {
+    // Every sheet is read first, then their atlases are loaded together, then the frames are added sheet
+    // by sheet in the order given.
+    std::vector<Sheet> sheets(plistPaths.size());
+    std::vector<size_t> readable;
+    std::vector<std::string> atlases;
+    for (size_t i = 0; i < plistPaths.size(); ++i) {
+        if (!readSheetFile(plistPaths[i], sheets[i])) continue;
+        readable.push_back(i);
+        atlases.push_back(sheets[i].atlasPath);
+    }
+    std::vector<std::string> errors;
+    const std::vector<Texture*> textures = TextureCache::instance().loadImages(atlases, errors);
+    bool all = readable.size() == plistPaths.size();
+    for (size_t k = 0; k < readable.size(); ++k) {
+        const std::string& plistPath = plistPaths[readable[k]];
+        if (!textures[k]) {
+            log("sprite sheet %s: atlas %s: %s", plistPath.c_str(), atlases[k].c_str(), errors[k].c_str());
+            all = false;
+            continue;
+        }
+        all = addSheetFrames(plistPath, sheets[readable[k]], textures[k]) && all;
+    }
+    return all;
 }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrame(const std::string& name) const {

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "Crypt.h"
 #include "fw/Files.h"
@@ -37,6 +39,13 @@ namespace {
 
 uint32_t g_key[4] = {0, 0, 0, 0};
 std::atomic<uint32_t> g_nextId{1};
+
+// A browser build without threads cannot start one (and may not be able to catch the failure).
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kHaveThreads = false;
+#else
+constexpr bool kHaveThreads = true;
+#endif
 
 // The largest picture we accept (in pixels), so a damaged header cannot ask for gigabytes.
 constexpr long long kMaxPixels = 8192LL * 8192LL;
@@ -103,58 +112,59 @@ bool pngChunksAreSafe(const uint8_t* d, size_t n) {
 
 }  // namespace
 
-Texture* Texture::decode(const std::vector<uint8_t>& bytes, const std::string& name, std::string& error) {
+bool Texture::decodePixels(const std::vector<uint8_t>& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
+                           std::string& error) {
     const uint8_t* data = bytes.data();
     size_t size = bytes.size();
     std::vector<uint8_t> plain;
     if (crypt::hasTextureHeader(data, size)) {
         if (!crypt::decryptTexture(data, size, g_key, plain)) {
             error = "encrypted payload is truncated or damaged";
-            return nullptr;
+            return false;
         }
         data = plain.data();
         size = plain.size();
     }
     if (size == 0 || size > size_t(0x7fffffff)) {
         error = size == 0 ? "empty file" : "file too large";
-        return nullptr;
+        return false;
     }
     if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8 && !jpegTablesAreSafe(data, size)) {
         error = "damaged JPEG (bad Huffman table or segment structure)";
-        return nullptr;
+        return false;
     }
     static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (size >= 8 && std::memcmp(data, kPngSignature, 8) == 0 && !pngChunksAreSafe(data, size)) {
         error = "damaged PNG (empty picture-data chunk)";
-        return nullptr;
+        return false;
     }
     int w = 0, h = 0, comp = 0;
     if (!stbi_info_from_memory(data, int(size), &w, &h, &comp)) {
         error = std::string("not a PNG or JPEG picture (") + stbi_failure_reason() + ")";
-        return nullptr;
+        return false;
     }
     if (w <= 0 || h <= 0 || (long long)w * h > kMaxPixels) {
         error = "picture dimensions out of range";
-        return nullptr;
+        return false;
     }
     unsigned char* pixels = stbi_load_from_memory(data, int(size), &w, &h, &comp, 4);
     if (!pixels) {
         error = std::string("cannot decode (") + stbi_failure_reason() + ")";
-        return nullptr;
+        return false;
     }
-    Texture* t = new (std::nothrow) Texture();
-    if (!t) {
-        stbi_image_free(pixels);
-        error = "out of memory";
-        return nullptr;
-    }
-    t->m_width = w;
-    t->m_height = h;
-    t->m_pixels.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
+    rgba.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
     stbi_image_free(pixels);
-    t->m_name = name;
-    t->m_id = g_nextId++;
-    t->autorelease();
+    width = w;
+    height = h;
+    return true;
+}
+
+Texture* Texture::decode(const std::vector<uint8_t>& bytes, const std::string& name, std::string& error) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    if (!decodePixels(bytes, w, h, rgba, error)) return nullptr;
+    Texture* t = createFromPixels(w, h, std::move(rgba), name);
+    if (!t) error = "out of memory";
     return t;
 }
 
@@ -202,6 +212,79 @@ Texture* TextureCache::loadImage(const std::string& path, std::string& error) {
     t->retain();
     m_textures[path] = t;
     return t;
+}
+
+std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& paths, std::vector<std::string>& errors) {
+    const size_t n = paths.size();
+    std::vector<Texture*> result(n, nullptr);
+    errors.assign(n, std::string());
+    struct Job {
+        size_t index = 0;
+        std::vector<uint8_t> bytes;
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba;
+        std::string error;
+        bool ok = false;
+    };
+    // Files are read here, on the calling thread; only the decoding is spread over threads.
+    std::vector<Job> jobs;
+    jobs.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        if ((result[i] = get(paths[i]))) continue;
+        bool repeated = false;
+        for (const Job& j : jobs) repeated = repeated || paths[j.index] == paths[i];
+        if (repeated) continue;  // filled in from the first mention below
+        if (resourcePath(paths[i]).empty()) {
+            errors[i] = "refused name (absolute or outside the resources)";
+            continue;
+        }
+        auto bytes = readResource(paths[i]);
+        if (!bytes) {
+            errors[i] = "not found";
+            continue;
+        }
+        Job job;
+        job.index = i;
+        job.bytes = std::move(*bytes);
+        jobs.push_back(std::move(job));
+    }
+    auto decodeJob = [](Job& job) { job.ok = Texture::decodePixels(job.bytes, job.width, job.height, job.rgba, job.error); };
+    // One thread per picture but the first, which this thread decodes itself. Where threads cannot be
+    // made (a browser build without them), the pictures are decoded here one after another.
+    std::vector<std::thread> threads;
+    std::vector<Job*> here;
+    for (size_t k = 0; k < jobs.size(); ++k) {
+        if (k == 0 || !kHaveThreads) {
+            here.push_back(&jobs[k]);
+            continue;
+        }
+        try {
+            threads.emplace_back(decodeJob, std::ref(jobs[k]));
+        } catch (const std::system_error&) {
+            here.push_back(&jobs[k]);
+        }
+    }
+    for (Job* job : here) decodeJob(*job);
+    for (std::thread& t : threads) t.join();
+    for (Job& job : jobs) {
+        const std::string& path = paths[job.index];
+        Texture* t = job.ok ? Texture::createFromPixels(job.width, job.height, std::move(job.rgba), path) : nullptr;
+        if (!t) {
+            errors[job.index] = job.ok ? "out of memory" : job.error;
+            continue;
+        }
+        t->retain();
+        m_textures[path] = t;
+        result[job.index] = t;
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (!result[i] && errors[i].empty()) {
+            result[i] = get(paths[i]);
+            if (!result[i])
+                for (const Job& j : jobs)
+                    if (paths[j.index] == paths[i]) errors[i] = errors[j.index];
+        }
+    return result;
 }
 
 Texture* TextureCache::addImage(const std::string& path) {

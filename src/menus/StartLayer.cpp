@@ -1,5 +1,6 @@
 #include "menus/StartLayer.h"
 
+#include <iterator>
 #include <new>
 
 #include "fw/Actions.h"
@@ -57,7 +58,7 @@ bool StartLayer::init() {
     m_moreGames = nullptr;
 
     fw::SpriteFrameCache& cache = fw::SpriteFrameCache::instance();
-    for (const char* sheet : kSheets) cache.addSpriteFramesWithFile(sheet);
+    cache.addSpriteFramesWithFiles({std::begin(kSheets), std::end(kSheets)});  // atlases decoded side by side
 
     if (settings()->m_musicOn)
         fw::Audio::playBackgroundMusic(kTitleMusic, true);

@@ -66,6 +66,10 @@ public:
     // Loads a sheet and its atlas. False with one log line naming the file when the sheet or its atlas
     // is missing or malformed; frames already in the cache stay.
     bool addSpriteFramesWithFile(const std::string& plistPath);
+    // Several sheets, as addSpriteFramesWithFile each in order, with their atlases decoded at the same
+    // time (TextureCache::loadImages). True when every sheet was added; each one that was not gets its
+    // one log line, and the others are added all the same.
+    bool addSpriteFramesWithFiles(const std::vector<std::string>& plistPaths);
     // Null when absent (the caller logs: only it knows what it wanted the frame for).
     SpriteFrame* getSpriteFrame(const std::string& name) const;
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
@@ -73,6 +77,8 @@ public:
     size_t count() const { return m_frames.size(); }
 
 private:
+    // Checks a read sheet's frames against its atlas and adds them (one log line when it cannot).
+    bool addSheetFrames(const std::string& plistPath, const Sheet& sheet, Texture* texture);
     std::map<std::string, SpriteFrame*> m_frames;  // retained
 };
 

@@ -26,6 +26,10 @@ public:
     static Texture* createFromPixels(int width, int height, std::vector<uint8_t> rgba, const std::string& name);
     // As createFromBytes, but the reason for a failure goes to `error` instead of the log.
     static Texture* decode(const std::vector<uint8_t>& bytes, const std::string& name, std::string& error);
+    // The decoding alone: RGBA pixels, no texture. It touches nothing shared (the key is only read), so
+    // several pictures may be decoded on threads of their own at once. False with `error` set.
+    static bool decodePixels(const std::vector<uint8_t>& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
+                             std::string& error);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -51,6 +55,10 @@ public:
     // Like addImage, but without a log line: the reason goes to `error` (for callers whose own log line
     // names the file that wanted the picture).
     Texture* loadImage(const std::string& path, std::string& error);
+    // Several files at once, as loadImage each, with their decoding spread over threads (one a picture;
+    // one after another where threads cannot be made). One texture or null per path, in order, with the
+    // reason for each null in `errors`. The cache is only touched from the calling thread.
+    std::vector<Texture*> loadImages(const std::vector<std::string>& paths, std::vector<std::string>& errors);
     Texture* get(const std::string& path) const;
     void removeAll();
     const std::map<std::string, Texture*>& all() const { return m_textures; }
