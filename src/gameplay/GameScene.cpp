@@ -18,6 +18,7 @@
 #include "progress/LevelTable.h"
 #include "shell/AAABridge.h"
 #include "shell/ControlLayer.h"
+#include "widgets/AFEMenu.h"
 #include "widgets/AFENumber.h"
 
 using grid::kScreenHeight;
@@ -102,16 +103,10 @@ bool GameScene::init() {
     // Two invisible swap buttons, over the waiting bubble and over the ready bubble.
     const fw::Vec2 swapAt[2] = {fw::Vec2(376, 129), fw::Vec2(240, _visibleOrigin.y + 115)};
     for (const fw::Vec2& at : swapAt) {
-        fw::Sprite* normal = fw::Sprite::createWithSpriteFrameName("bubble_0.png");
-        fw::Sprite* pressed = fw::Sprite::createWithSpriteFrameName("bubble_0.png");
-        if (!normal || !pressed) return false;
-        fw::MenuItem* item = fw::MenuItem::create(normal, pressed, this, &GameScene::changeBubble);
+        fw::MenuItem* item = ui::frameItem("bubble_0.png", "bubble_0.png", this, &GameScene::changeBubble);
         if (!item) return false;
         item->setOpacity(0);
-        fw::Menu* menu = fw::Menu::create(item);
-        if (!menu) return false;
-        menu->setPosition(at);
-        addChild(menu, kSwapDepth, kSwapTag);
+        if (!ui::addMenu(this, item, at, kSwapDepth, kSwapTag)) return false;
     }
 
     if (fw::Sprite* s = decoration("gameplayk.png", 240, 400)) addChild(s, 4);

@@ -42,13 +42,10 @@ ControlLayer* ControlLayer::create(int level) {
 bool ControlLayer::init() {
     if (!fw::Layer::init()) return false;
     m_pauseItem = ui::frameItem("pausebtn1.png", "pausebtn2.png", this, &ControlLayer::menuPauseCallback);
-    if (!m_pauseItem) return false;
-    fw::Menu* menu = fw::Menu::create(m_pauseItem);
-    if (!menu) return false;
     const fw::Size win = fw::Director::instance().getWinSize();
+    fw::Menu* menu = ui::addMenu(this, m_pauseItem, fw::Vec2(win.width - 95, win.height - 120 - 4), 0);
+    if (!menu) return false;
     menu->setScale(0.75f);
-    menu->setPosition(win.width - 95, win.height - 120 - 4);
-    addChild(menu, 0);
     return true;
 }
 
@@ -80,14 +77,11 @@ void ControlLayer::openPause(bool click) {
         return;
     }
 
-    fw::MenuItem* blockerItem =
-        ui::fileItem("dowawq.png", "dowawq.png", this, &ControlLayer::nothingFunc);
-    if (fw::Menu* blocker = blockerItem ? fw::Menu::create(blockerItem) : nullptr) {
-        const fw::Size win = fw::Director::instance().getWinSize();
+    const fw::Size win = fw::Director::instance().getWinSize();
+    fw::MenuItem* blockerItem = ui::fileItem("dowawq.png", "dowawq.png", this, &ControlLayer::nothingFunc);
+    if (fw::Menu* blocker =
+            ui::addMenu(this, blockerItem, fw::Vec2(win.width / 2, win.height / 2), kBlockerDepth, kBlockerTag))
         blocker->setOpacity(200);
-        blocker->setPosition(win.width / 2, win.height / 2);
-        addChild(blocker, kBlockerDepth, kBlockerTag);
-    }
 
     if (musicOn()) fw::Audio::pauseBackgroundMusic();
 
