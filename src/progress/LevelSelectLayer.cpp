@@ -155,13 +155,10 @@ bool LevelSelectLayer::init() {
         if (locked) continue;
         fw::MenuItem* tapArea =
             ui::frameItem("bangzi.png", "bangzi.png", this, &LevelSelectLayer::menuNewGameCallback);
-        AFEMenu* menu = tapArea ? AFEMenu::create() : nullptr;
-        if (!menu) continue;
+        if (!tapArea) continue;
         tapArea->setTag(i);
         tapArea->setOpacity(1);  // practically invisible: it only catches the tap over the button
-        menu->addItem(tapArea);
-        menu->setPosition(w / 2, y);
-        container->addChild(menu, 2);
+        ui::addListMenu(container, tapArea, fw::Vec2(w / 2, y), 2);
     }
 
     m_scrollView = AFEScrollView::create(fw::Size(w, h), container);

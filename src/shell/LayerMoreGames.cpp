@@ -85,14 +85,10 @@ bool LayerMoreGames::init() {
     char name[32];
     for (int k = 1; k <= kPromotedCount; ++k) {
         const float y = float(1440 - 120 * (k + 1));
-        fw::MenuItem* entry = ui::fileItem("exit/moregamesbtn1.png", "exit/moregamesbtn2.png", this,
-                                           &LayerMoreGames::gomoregameFun);
-        AFEMenu* menu = entry ? AFEMenu::create() : nullptr;
-        if (menu) {
+        if (fw::MenuItem* entry = ui::fileItem("exit/moregamesbtn1.png", "exit/moregamesbtn2.png", this,
+                                               &LayerMoreGames::gomoregameFun)) {
             entry->setTag(k);
-            menu->addItem(entry);
-            menu->setPosition(360, y);
-            container->addChild(menu, 2);
+            ui::addListMenu(container, entry, fw::Vec2(360, y), 2);
         }
         std::snprintf(name, sizeof name, "exit/icon%d.png", k);
         if (fw::Sprite* icon = ui::addPicture(container, ui::file(name), fw::Vec2(60, y - 4), 11))

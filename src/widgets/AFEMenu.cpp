@@ -63,6 +63,16 @@ fw::Menu* addMenu(fw::Node* parent, fw::MenuItem* item, const fw::Vec2& position
     return menu;
 }
 
+AFEMenu* addListMenu(fw::Node* parent, fw::MenuItem* item, const fw::Vec2& position, int z) {
+    if (!parent || !item) return nullptr;
+    AFEMenu* menu = AFEMenu::create();
+    if (!menu) return nullptr;
+    menu->addItem(item);
+    menu->setPosition(position);
+    parent->addChild(menu, z);
+    return menu;
+}
+
 fw::Sprite* addPicture(fw::Node* parent, fw::Sprite* sprite, const fw::Vec2& position, int z, int tag) {
     if (!parent || !sprite) return nullptr;
     sprite->setPosition(position);

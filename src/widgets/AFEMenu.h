@@ -68,6 +68,9 @@ inline fw::MenuItem* inertItem(fw::Sprite* normal, fw::Sprite* selected) {
 // Null (nothing added) when the item or the menu is null.
 fw::Menu* addMenu(fw::Node* parent, fw::MenuItem* item, const fw::Vec2& position, int z, int tag = -1);
 
+// The same with a tap-aware AFEMenu, for a button inside a scrolling list.
+AFEMenu* addListMenu(fw::Node* parent, fw::MenuItem* item, const fw::Vec2& position, int z);
+
 // A picture added to `parent` at `position` with z (and the tag when not -1); null when missing.
 fw::Sprite* addPicture(fw::Node* parent, fw::Sprite* sprite, const fw::Vec2& position, int z, int tag = -1);
 
