@@ -148,24 +148,23 @@ void LevelCompleteLayer::createXinXin() {
                                          fw::CallFuncN::create(this, &LevelCompleteLayer::playSound1)));
 }
 
+void LevelCompleteLayer::showLaterStar(int n, const fw::Vec2& position, void (LevelCompleteLayer::*next)(fw::Node*)) {
+    if (m_xinxinnumber < n) return;
+    fw::Node* star = addStar(position, true);
+    if (!star) return;
+    star->runAction(fw::Sequence::create({fw::DelayTime::create(0.6f),
+                                          fw::CallFuncN::create(this, &LevelCompleteLayer::setXinXin),
+                                          fw::ScaleTo::create(0.2f, 1.0f), fw::CallFuncN::create(this, next)}));
+}
+
 void LevelCompleteLayer::playSound1(fw::Node*) {
     playSoundEffect("sound/star_1.mp3");
-    if (m_xinxinnumber < 2) return;
-    fw::Node* star = addStar(fw::Vec2(238, 579), true);
-    if (!star) return;
-    star->runAction(fw::Sequence::create(
-        {fw::DelayTime::create(0.6f), fw::CallFuncN::create(this, &LevelCompleteLayer::setXinXin),
-         fw::ScaleTo::create(0.2f, 1.0f), fw::CallFuncN::create(this, &LevelCompleteLayer::playSound2)}));
+    showLaterStar(2, fw::Vec2(238, 579), &LevelCompleteLayer::playSound2);
 }
 
 void LevelCompleteLayer::playSound2(fw::Node*) {
     playSoundEffect("sound/star_2.mp3");
-    if (m_xinxinnumber < 3) return;
-    fw::Node* star = addStar(fw::Vec2(335, 562), true);
-    if (!star) return;
-    star->runAction(fw::Sequence::create(
-        {fw::DelayTime::create(0.6f), fw::CallFuncN::create(this, &LevelCompleteLayer::setXinXin),
-         fw::ScaleTo::create(0.2f, 1.0f), fw::CallFuncN::create(this, &LevelCompleteLayer::playSound3)}));
+    showLaterStar(3, fw::Vec2(335, 562), &LevelCompleteLayer::playSound3);
 }
 
 void LevelCompleteLayer::playSound3(fw::Node*) { playSoundEffect("sound/star_3.mp3"); }

@@ -49,5 +49,8 @@ protected:
     LevelCompleteLayer() = default;
     // A star sprite at `position`, blown up to 50 times its size.
     fw::Node* addStar(const fw::Vec2& position, bool hidden);
+    // Star `n` (2 or 3) when this attempt earned it: hidden at `position`, shown 0.6 s later as it
+    // shrinks into place, then `next` plays its sound.
+    void showLaterStar(int n, const fw::Vec2& position, void (LevelCompleteLayer::*next)(fw::Node*));
     void leaveTo(fw::Node* scene);
 };
