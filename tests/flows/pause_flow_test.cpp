@@ -24,11 +24,7 @@ protected:
         tap(p.x, p.y);
         frames(1);
     }
-    int panels() const {
-        int n = 0;
-        for (const fw::Node* c : m_bar->getChildren()) n += c->getTag() == ControlLayer::kPanelTag;
-        return n;
-    }
+    int panels() const { return gametest::childrenTagged(m_bar, ControlLayer::kPanelTag); }
     ControlLayer* m_bar = nullptr;
 };
 

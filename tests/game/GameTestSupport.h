@@ -37,6 +37,13 @@ inline void addBlankFrame(const std::string& name, float w, float h) {
     cache.addSpriteFrame(f, name);
 }
 
+// How many of the node's children carry the tag.
+inline int childrenTagged(const fw::Node* parent, int tag) {
+    int n = 0;
+    for (const fw::Node* c : parent->getChildren()) n += c->getTag() == tag;
+    return n;
+}
+
 // Every frame the play scene, the cannon and the number widgets name (one bubble kind may be left out).
 inline void addPlayFrames(int missingKind = -1) {
     for (int k = 0; k <= 6; ++k)

@@ -22,11 +22,7 @@ protected:
         while (director().frameCount() < n) frames(1);
     }
     static constexpr uint64_t kFirstAdvance = 1080;  // 18 s
-    int overlays() const {
-        int n = 0;
-        for (const fw::Node* c : s->getChildren()) n += c->getTag() == GameScene::kOverlayTag;
-        return n;
-    }
+    int overlays() const { return gametest::childrenTagged(s, GameScene::kOverlayTag); }
     GameScene* s = nullptr;
 };
 

@@ -90,8 +90,7 @@ TEST_F(GameSceneBuild, LevelOneInDetail) {
     EXPECT_EQ(s->m_curReady->getPosition(), fw::Vec2(240, 115));
     EXPECT_EQ(s->m_curWait->getPosition(), fw::Vec2(376, 129));
     EXPECT_EQ(s->m_curReady->getTag(), GameScene::kBubbleTag);
-    int swapMenus = 0;
-    for (const fw::Node* c : s->getChildren()) swapMenus += c->getTag() == GameScene::kSwapTag;
+    const int swapMenus = gametest::childrenTagged(s, GameScene::kSwapTag);
     EXPECT_EQ(swapMenus, 2);
     EXPECT_TRUE(s->isScheduled(&GameScene::updateBubble));
     EXPECT_TRUE(s->isScheduled(&GameScene::appearLine));
