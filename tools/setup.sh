@@ -2,8 +2,8 @@
 # Sets up a Debian 12 machine for Quorvantile and then plays or tests it.
 #
 #   sudo bash tools/setup.sh play   install what is missing, build, start the game
-#                                   (the desktop window when a display exists, else a headless sample run
-#                                   that prints its state)
+#                                   (the desktop window when a display exists, else a headless run of the
+#                                   game that prints its state)
 #   sudo bash tools/setup.sh test   install what is missing, build with warnings as errors, run every test
 #
 # Works as root without sudo. Only packages that are not installed yet are fetched (apt-get update runs
@@ -88,9 +88,9 @@ play() {
     say "starting the game"
     as_user "./$BUILD_DIR/quorvantile"
   else
-    say "no display: a headless run of the sample scene (a tap on its button), printing its state"
-    printf 'wait 0.5\ntap 240 400\nwait 0.5\n' |
-      as_user "./$BUILD_DIR/quorvantile" --headless --sample --script - --dump -
+    say "no display: a headless run of the game (the start screen, then Play), printing its state"
+    printf 'wait 1\ntap 240 415\nwait 1\n' |
+      as_user "./$BUILD_DIR/quorvantile" --headless --script - --dump -
   fi
 }
 
