@@ -22,7 +22,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri
   openjdk-17-jdk-headless
   xvfb xauth
-  emscripten librapidxml-dev nodejs npm chromium
+  emscripten librapidxml-dev chromium
   python3 python3-pil python3-numpy lame fonts-dejavu-core
   clang libclang-rt-14-dev
 )
@@ -56,6 +56,10 @@ install_missing() {
       missing+=("$p")
     fi
   done
+  # Node.js and npm (the browser test's driver) may come from elsewhere than Debian; Debian's own packages
+  # are installed only when the commands are missing, since they conflict with other builds of Node.js.
+  command -v node >/dev/null || missing+=(nodejs)
+  command -v npm >/dev/null || missing+=(npm)
   if [[ ${#missing[@]} -eq 0 ]]; then
     say "all packages are installed"
     return
