@@ -91,8 +91,15 @@ AutoplayLevelResult playLevel(int level) {
             frames(1);
             continue;
         }
-        autoplay::PlanContext context;
+        // The field's timed advance runs in the tick of every 1080th frame of the level. Due while the
+        // finger is down, it would move the field between the forecast and the shot: wait for it first.
+        // (Due once the finger is up, it waits for the landing, after the bubble has snapped.)
         const uint64_t sinceStart = director().frameCount() - start;
+        if ((sinceStart + 1) % kAdvanceFrames == 0 || (sinceStart + 2) % kAdvanceFrames == 0) {
+            frames(1);
+            continue;
+        }
+        autoplay::PlanContext context;
         context.advanceSoon = sinceStart % kAdvanceFrames + kShotFrames >= kAdvanceFrames;
         const autoplay::PlanField field = autoplay::planFieldOf(*scene);
         const autoplay::ShotChoice choice =
@@ -286,9 +293,12 @@ int runAutoplay(int argc, char** argv) {
         std::fprintf(stderr, "quorvantile: autoplay: cannot write the report '%s'\n", reportPath.c_str());
         return 1;
     }
-    std::printf("autoplay: levels %d-%d: %d won, %d lost, %llu frames, %.3f CPU seconds\n", options.first,
-                options.last, report.won, report.lost, static_cast<unsigned long long>(report.frames),
-                report.cpuSeconds);
+    int misses = 0;
+    for (const AutoplayLevelResult& r : report.levels) misses += r.forecastMisses;
+    std::printf("autoplay: levels %d-%d: %d won, %d lost, %llu frames, %.3f CPU seconds, %d landings off the "
+                "forecast\n",
+                options.first, options.last, report.won, report.lost, static_cast<unsigned long long>(report.frames),
+                report.cpuSeconds, misses);
     for (const AutoplayLevelResult& r : report.levels)
         if (!r.won) std::printf("autoplay: lost level %d after %d shots\n", r.level, r.shots);
     return 0;

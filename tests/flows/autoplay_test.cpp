@@ -1,0 +1,298 @@
+// The autoplayer: every level won from its start through the executable, the report and what the
+// overlays stored, the command line's refusals, and the planner's forecasts against the play scene's
+// own landings.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "flows/FlowSupport.h"
+#include "gameplay/GameScene.h"
+#include "progress/StarRules.h"
+#include "shell/Autoplay.h"
+#include "shell/autoplay/ShotPlanner.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const std::string kBinary = QV_BINARY_DIR "/quorvantile";
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+class AutoplayRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::temp_directory_path() / ("qv_autoplay_" + std::to_string(::getpid()) + "_" + info->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        ASSERT_TRUE(fs::exists(kBinary)) << kBinary << " is not built";
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    int run(const std::string& args) {
+        const std::string command = quote(kBinary) + " " + args + " >" + quote((m_dir / "out.txt").string()) + " 2>" +
+                                    quote((m_dir / "err.txt").string());
+        const int status = std::system(command.c_str());
+        m_stdout = readFile(m_dir / "out.txt");
+        m_stderr = readFile(m_dir / "err.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string path(const std::string& name) const { return quote((m_dir / name).string()); }
+    json readJson(const std::string& name) {
+        const std::string text = readFile(m_dir / name);
+        json j = json::parse(text, nullptr, false);
+        EXPECT_FALSE(j.is_discarded()) << "not JSON: " << text.substr(0, 300);
+        return j;
+    }
+
+    fs::path m_dir;
+    std::string m_stdout, m_stderr;
+};
+
+}  // namespace
+
+TEST_F(AutoplayRun, EveryLevelIsWonFromItsStart) {
+    ASSERT_EQ(run("--headless --autoplay 1-75 --report " + path("report.json")), 0) << m_stderr;
+    const json report = readJson("report.json");
+    ASSERT_TRUE(report.is_object());
+    for (const char* key : {"levels", "won", "lost", "frames", "cpuSeconds"})
+        EXPECT_TRUE(report.contains(key)) << key;
+    ASSERT_EQ(report["levels"].size(), 75u);
+
+    std::string lost;
+    uint64_t levelFrames = 0;
+    int threeStars = 0;
+    std::string belowThree;
+    for (size_t i = 0; i < report["levels"].size(); ++i) {
+        const json& l = report["levels"][i];
+        const int level = l["level"].get<int>();
+        ASSERT_EQ(level, int(i) + 1);
+        EXPECT_EQ(l.size(), 6u) << l.dump();
+        const int shots = l["shots"].get<int>();
+        if (!l["won"].get<bool>()) {
+            lost += " " + std::to_string(level) + " (" + std::to_string(shots) + " shots)";
+            continue;
+        }
+        EXPECT_GE(shots, 1) << "level " << level;
+        EXPECT_GT(l["score"].get<int>(), 0) << "level " << level;
+        const int stars = l["stars"].get<int>();
+        EXPECT_EQ(stars, stars::starsForShots(level, shots + 1)) << "level " << level;
+        EXPECT_GT(l["frames"].get<uint64_t>(), uint64_t(shots) * 10) << "level " << level;
+        levelFrames += l["frames"].get<uint64_t>();
+        if (stars == 3)
+            ++threeStars;
+        else
+            belowThree += " " + std::to_string(level) + " (" + std::to_string(shots) + " shots, threshold " +
+                          std::to_string(stars::thresholdOfLevel(level)) + ")";
+    }
+    EXPECT_TRUE(lost.empty()) << "levels the autoplayer lost:" << lost;
+    EXPECT_EQ(report["won"].get<int>(), 75);
+    EXPECT_EQ(report["lost"].get<int>(), 0);
+    EXPECT_GT(report["frames"].get<uint64_t>(), levelFrames);  // launch and the overlays' waits come on top
+    EXPECT_GT(report["cpuSeconds"].get<double>(), 0.0);
+    // The planner's forecasts are the game's own rules: every landing ends where it said.
+    EXPECT_NE(m_stdout.find(" 0 landings off the forecast"), std::string::npos) << m_stdout;
+    // Three stars are within the autoplayer's reach in most levels (the rest get two or one).
+    EXPECT_GE(threeStars, 50) << "levels below three stars:" << belowThree;
+    std::cout << "[ autoplay ] " << threeStars << " of 75 levels with three stars; below:" << belowThree << "\n";
+}
+
+TEST_F(AutoplayRun, ALevelPlayedStoresWhatTheOverlaysStore) {
+    const std::string data = (m_dir / "data").string();
+    ASSERT_EQ(run("--headless --autoplay 1-2 --report " + path("report.json") + " --data-dir " + quote(data)), 0)
+        << m_stderr;
+    const json report = readJson("report.json");
+    ASSERT_EQ(report["levels"].size(), 2u);
+    ASSERT_EQ(run("--headless --data-dir " + quote(data) + " --dump " + path("dump.json")), 0) << m_stderr;
+    const json store = readJson("dump.json")["store"];
+    EXPECT_EQ(store.value("maxlevelpop", 0), 3);
+    EXPECT_EQ(store.value("highcol", -1), 0);
+    for (const json& l : report["levels"]) {
+        const std::string n = std::to_string(l["level"].get<int>());
+        EXPECT_EQ(store.value("xinxinnumber" + n, 0), l["stars"].get<int>()) << n;
+        EXPECT_EQ(store.value("levelscore" + n, 0), l["score"].get<int>()) << n;
+    }
+}
+
+TEST_F(AutoplayRun, BadArgumentsExitWithTwoAndSayWhy) {
+    const std::string report = " --report " + path("r.json");
+    const std::pair<std::string, std::string> cases[] = {
+        {"--headless --autoplay", "needs a range"},
+        {"--headless --autoplay" + report, "FIRST-LAST"},  // "--report" is no range
+        {"--headless --autoplay 0-3" + report, "FIRST-LAST"},
+        {"--headless --autoplay 5-2" + report, "FIRST-LAST"},
+        {"--headless --autoplay 1-76" + report, "FIRST-LAST"},
+        {"--headless --autoplay one-two" + report, "FIRST-LAST"},
+        {"--headless --autoplay 3-" + report, "FIRST-LAST"},
+        {"--headless --autoplay 1-5", "--report"},
+        {"--headless --autoplay 1-5 --report", "--report needs"},
+        {"--headless --autoplay 1-5 --frames 3" + report, "unknown option '--frames'"},
+        {"--headless --autoplay 1-5 --clock-start soon" + report, "--clock-start"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(run(c.first), 2);
+        EXPECT_NE(m_stderr.find(c.second), std::string::npos) << m_stderr;
+        EXPECT_FALSE(fs::exists(m_dir / "r.json"));
+    }
+}
+
+TEST(AutoplayArguments, ReadsRangeReportAndSessionOptions) {
+    struct Case {
+        std::vector<std::string> args;
+        int first, last;
+        std::string dataDir, resources;
+        double clockStart;
+    };
+    const Case cases[] = {
+        {{"--headless", "--autoplay", "1-75", "--report", "r.json"}, 1, 75, "", "", 1700000000.0},
+        {{"--autoplay", "7", "--report", "r.json"}, 7, 7, "", "", 1700000000.0},
+        {{"--report", "r.json", "--autoplay", "26-50", "--data-dir", "d", "--resources", "res", "--clock-start", "12.5"},
+         26, 50, "d", "res", 12.5},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = {"quorvantile"};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        AutoplayOptions options;
+        std::string reportPath, error;
+        ASSERT_TRUE(parseAutoplayArguments(int(argv.size()), argv.data(), options, reportPath, error)) << error;
+        EXPECT_EQ(options.first, c.first);
+        EXPECT_EQ(options.last, c.last);
+        EXPECT_EQ(reportPath, "r.json");
+        EXPECT_EQ(options.dataDir, c.dataDir);
+        EXPECT_EQ(options.resources, c.resources);
+        EXPECT_DOUBLE_EQ(options.clockStart, c.clockStart);
+    }
+}
+
+TEST(AutoplayReportText, HasTheContractsFieldsInOrder) {
+    AutoplayReport report;
+    report.levels.push_back({3, true, 12, 3, 1450, 600, 0});
+    report.levels.push_back({4, false, 30, 0, 900, 2000, 0});
+    report.won = report.lost = 1;
+    report.frames = 2900;
+    report.cpuSeconds = 0.25;
+    const json j = json::parse(autoplayReportJson(report));
+    EXPECT_EQ(j, json::parse(R"({"levels": [
+        {"level": 3, "won": true, "shots": 12, "stars": 3, "score": 1450, "frames": 600},
+        {"level": 4, "won": false, "shots": 30, "stars": 0, "score": 900, "frames": 2000}],
+        "won": 1, "lost": 1, "frames": 2900, "cpuSeconds": 0.25})"));
+    EXPECT_EQ(json::parse(autoplayReportJson(AutoplayReport()))["levels"], json::array());
+}
+
+// ----- the planner against the play scene
+
+namespace {
+
+class AutoplayForecast : public flowtest::FlowTest {
+protected:
+    // Fires the ready bubble at `aim` by touch and waits until it has landed and the next one sits in the
+    // cannon, the touch guard open again.
+    void fire(const fw::Vec2& aim) {
+        down(aim.x, aim.y);
+        move(aim.x, aim.y);
+        frames(1);
+        up(aim.x, aim.y);
+        frames(1);
+        for (int i = 0; i < 200 && m_scene->isFlying(); ++i) frames(1);
+        frames(40);
+    }
+    GameScene* m_scene = nullptr;
+};
+
+}  // namespace
+
+// Shots across the whole fire zone, straight and off the walls, over a level's field as it changes:
+// the forecast cell, bursts, falls and score are what the scene then does.
+TEST_F(AutoplayForecast, ForecastsAreTheScenesLandings) {
+    launch();
+    int bursts = 0, falls = 0;
+    for (int level : {1, 40, 75}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        m_scene = GameScene::create(level);
+        show(m_scene);
+        const std::vector<fw::Vec2> aims = autoplay::candidateAims(fw::Vec2(240, 115), 11);
+        for (int shot = 0; shot < 14 && !m_scene->m_gameOver; ++shot) {
+            SCOPED_TRACE("shot " + std::to_string(shot));
+            const autoplay::PlanField field = autoplay::planFieldOf(*m_scene);
+            ASSERT_EQ(m_scene->m_curReady->getPosition(), fw::Vec2(240, 115));
+            const fw::Vec2 aim = aims[size_t(shot * 7) % aims.size()];
+            const int kind = m_scene->m_curReady->getBubbleColor();
+            const autoplay::ShotForecast f = autoplay::forecastShot(field, m_scene->m_curReady->getPosition(), aim, kind);
+            const int scoreBefore = m_scene->m_score, comboBefore = m_scene->m_combo;
+            fire(aim);
+            ASSERT_TRUE(f.landed);
+            EXPECT_EQ(m_scene->fieldGrid().cells, f.after.cells);
+            EXPECT_EQ(m_scene->m_score - scoreBefore, burstScore(f.burst, comboBefore) + kFallScore * f.fell);
+            if (f.burst == 0) {
+                EXPECT_EQ(m_scene->fieldGrid().kind(f.cell.row, f.cell.col), kind);
+            }
+            bursts += f.burst > 0;
+            falls += f.fell > 0;
+        }
+    }
+    // The shots above burst groups and dropped clusters, not only stuck.
+    EXPECT_GE(bursts, 3);
+    EXPECT_GE(falls, 1);
+}
+
+// The choice: a win in one shot is taken, and the waiting bubble is swapped in when only it can burst.
+TEST_F(AutoplayForecast, ChoosesTheWinAndSwapsForTheBetterBubble) {
+    autoplay::PlanField field;
+    field.highcol = 0;
+    // Row 0: two bubbles of kind 2 with a gap at column 2, where a third makes all three burst.
+    for (int c : {0, 1}) field.grid.set(0, c, 2);
+    for (int c : {0, 1}) {
+        field.cells.emplace_back(0, c);
+        field.positions.push_back(cellCentreAt(0, c, 0));
+    }
+    const fw::Vec2 cannon(240, 115);
+    autoplay::PlanContext context;
+    const autoplay::ShotChoice win = autoplay::chooseShot(field, cannon, 2, cannon, 5, context);
+    EXPECT_FALSE(win.swap);
+    ASSERT_TRUE(win.forecast.landed);
+    EXPECT_EQ(win.forecast.after.count(), 0) << "the shot that clears the field";
+    EXPECT_EQ(autoplay::forecastShot(field, cannon, win.aim, 2).after.count(), 0);
+
+    const autoplay::ShotChoice swap = autoplay::chooseShot(field, cannon, 5, cannon, 2, context);
+    EXPECT_TRUE(swap.swap);
+    EXPECT_EQ(swap.forecast.after.count(), 0);
+}
+
+// Every aim the planner tries ends in the fire zone, on the screen and below the control bar.
+TEST(AutoplayAims, StayInTheFireZone) {
+    const std::vector<fw::Vec2> aims = autoplay::candidateAims(fw::Vec2(240, 115), 121);
+    ASSERT_EQ(aims.size(), 121u);
+    for (const fw::Vec2& a : aims) {
+        EXPECT_GE(a.y, 215.f);
+        EXPECT_LE(a.y, 600.f);
+        EXPECT_GE(a.x, 0.f);
+        EXPECT_LE(a.x, 480.f);
+    }
+    // From the flattest to the left of the screen's bottom-right corner to the flattest to the right.
+    EXPECT_GT(aims.front().x, 400.f);
+    EXPECT_LT(aims.back().x, 80.f);
+}
