@@ -268,10 +268,15 @@ def plan():
             diff -= step
         i += 1
     # Hardness: groups of one colour, rising through each theme.
+    # The last levels of themes 2 and 3 stop short of where their flat star thresholds (20 and 25 shots)
+    # would put three stars out of reach.
     targets = {}
-    for theme, (lo, hi) in {1: (20, 36), 2: (25, 42), 3: (31, 52)}.items():
+    for theme, (lo, hi) in {1: (20, 36), 2: (25, 34), 3: (31, 44)}.items():
         for i, lv in enumerate(theme_levels(theme)):
             targets[lv] = lo + (hi - lo) * i / 24
+    # A few that still came out beyond three stars' reach, a little easier.
+    for lv in (47, 66, 70, 73):
+        targets[lv] -= 5
     # Full top row in 40 designed levels (levels 1 and 26 have one already): every level but a few
     # hanging shapes in each theme.
     open_top = {3, 4, 7, 9, 11, 13, 15, 17, 19, 21,
