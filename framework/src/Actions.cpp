@@ -332,12 +332,15 @@ CallFuncN::~CallFuncN() {
 }
 
 void CallFuncN::update(float) {
-    if (!m_fn) return;
+    if (!m_fn && m_member.empty()) return;
     // Keep the target alive through the call, then let it go (a repeated call-back still calls).
     Ref* held = m_callTarget;
     m_callTarget = nullptr;
     m_called = true;
-    m_fn(m_target);
+    if (m_fn)
+        m_fn(m_target);
+    else
+        m_member(m_target);
     if (held) held->release();
 }
 
@@ -354,11 +357,14 @@ CallFunc::~CallFunc() {
 }
 
 void CallFunc::update(float) {
-    if (!m_fn) return;
+    if (!m_fn && m_member.empty()) return;
     Ref* held = m_callTarget;
     m_callTarget = nullptr;
     m_called = true;
-    m_fn();
+    if (m_fn)
+        m_fn();
+    else
+        m_member();
     if (held) held->release();
 }
 

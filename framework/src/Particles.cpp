@@ -299,11 +299,15 @@ void ParticleSystem::update(float dt) {
             continue;
         }
         if (c.emitterType == 0) {
-            Vec2 radial(0, 0);
-            float len = p.pos.length();
-            if (len > 0.f) radial = Vec2(p.pos.x / len, p.pos.y / len);
-            Vec2 tangential(-radial.y, radial.x);
-            Vec2 acc = radial * p.radialAccel + tangential * p.tangentialAccel + c.gravity;
+            Vec2 acc = c.gravity;
+            // Without radial and tangential acceleration (most effects) the sum is the gravity alone.
+            if (p.radialAccel != 0.f || p.tangentialAccel != 0.f) {
+                Vec2 radial(0, 0);
+                float len = p.pos.length();
+                if (len > 0.f) radial = Vec2(p.pos.x / len, p.pos.y / len);
+                Vec2 tangential(-radial.y, radial.x);
+                acc = radial * p.radialAccel + tangential * p.tangentialAccel + c.gravity;
+            }
             p.dir = p.dir + acc * dt;
             p.pos = p.pos + p.dir * dt;
         } else {

@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -72,50 +74,61 @@ protected:
 
 }  // namespace
 
+// Three runs from fresh stores, each with its own clock (and so its own bubble colours): every level is
+// won in each, every landing ends where the planner said, and the best of the three reaches three stars
+// in most levels.
 TEST_F(AutoplayRun, EveryLevelIsWonFromItsStart) {
-    ASSERT_EQ(run("--headless --autoplay 1-75 --report " + path("report.json")), 0) << m_stderr;
-    const json report = readJson("report.json");
-    ASSERT_TRUE(report.is_object());
-    for (const char* key : {"levels", "won", "lost", "frames", "cpuSeconds"})
-        EXPECT_TRUE(report.contains(key)) << key;
-    ASSERT_EQ(report["levels"].size(), 75u);
+    std::vector<int> bestStars(76, 0);
+    for (const char* clock : {"1700000000", "1700007919", "1700015838"}) {
+        SCOPED_TRACE(std::string("clock start ") + clock);
+        ASSERT_EQ(run(std::string("--headless --autoplay 1-75 --clock-start ") + clock + " --report " + path("report.json")),
+                  0)
+            << m_stderr;
+        const json report = readJson("report.json");
+        ASSERT_TRUE(report.is_object());
+        for (const char* key : {"levels", "won", "lost", "frames", "cpuSeconds"})
+            EXPECT_TRUE(report.contains(key)) << key;
+        ASSERT_EQ(report["levels"].size(), 75u);
 
-    std::string lost;
-    uint64_t levelFrames = 0;
+        std::string lost;
+        uint64_t levelFrames = 0;
+        for (size_t i = 0; i < report["levels"].size(); ++i) {
+            const json& l = report["levels"][i];
+            const int level = l["level"].get<int>();
+            ASSERT_EQ(level, int(i) + 1);
+            EXPECT_EQ(l.size(), 6u) << l.dump();
+            const int shots = l["shots"].get<int>();
+            if (!l["won"].get<bool>()) {
+                lost += " " + std::to_string(level) + " (" + std::to_string(shots) + " shots)";
+                continue;
+            }
+            EXPECT_GE(shots, 1) << "level " << level;
+            EXPECT_GT(l["score"].get<int>(), 0) << "level " << level;
+            const int stars = l["stars"].get<int>();
+            EXPECT_EQ(stars, stars::starsForShots(level, shots + 1)) << "level " << level;
+            EXPECT_GT(l["frames"].get<uint64_t>(), uint64_t(shots) * 10) << "level " << level;
+            levelFrames += l["frames"].get<uint64_t>();
+            bestStars[size_t(level)] = std::max(bestStars[size_t(level)], stars);
+        }
+        EXPECT_TRUE(lost.empty()) << "levels the autoplayer lost:" << lost;
+        EXPECT_EQ(report["won"].get<int>(), 75);
+        EXPECT_EQ(report["lost"].get<int>(), 0);
+        EXPECT_GT(report["frames"].get<uint64_t>(), levelFrames);  // launch and the overlays' waits come on top
+        EXPECT_GT(report["cpuSeconds"].get<double>(), 0.0);
+        // The planner's forecasts are the game's own rules: every landing ends where it said.
+        EXPECT_NE(m_stdout.find(" 0 landings off the forecast"), std::string::npos) << m_stdout;
+    }
     int threeStars = 0;
     std::string belowThree;
-    for (size_t i = 0; i < report["levels"].size(); ++i) {
-        const json& l = report["levels"][i];
-        const int level = l["level"].get<int>();
-        ASSERT_EQ(level, int(i) + 1);
-        EXPECT_EQ(l.size(), 6u) << l.dump();
-        const int shots = l["shots"].get<int>();
-        if (!l["won"].get<bool>()) {
-            lost += " " + std::to_string(level) + " (" + std::to_string(shots) + " shots)";
-            continue;
-        }
-        EXPECT_GE(shots, 1) << "level " << level;
-        EXPECT_GT(l["score"].get<int>(), 0) << "level " << level;
-        const int stars = l["stars"].get<int>();
-        EXPECT_EQ(stars, stars::starsForShots(level, shots + 1)) << "level " << level;
-        EXPECT_GT(l["frames"].get<uint64_t>(), uint64_t(shots) * 10) << "level " << level;
-        levelFrames += l["frames"].get<uint64_t>();
-        if (stars == 3)
+    for (int level = 1; level <= 75; ++level) {
+        if (bestStars[size_t(level)] == 3)
             ++threeStars;
         else
-            belowThree += " " + std::to_string(level) + " (" + std::to_string(shots) + " shots, threshold " +
-                          std::to_string(stars::thresholdOfLevel(level)) + ")";
+            belowThree += " " + std::to_string(level);
     }
-    EXPECT_TRUE(lost.empty()) << "levels the autoplayer lost:" << lost;
-    EXPECT_EQ(report["won"].get<int>(), 75);
-    EXPECT_EQ(report["lost"].get<int>(), 0);
-    EXPECT_GT(report["frames"].get<uint64_t>(), levelFrames);  // launch and the overlays' waits come on top
-    EXPECT_GT(report["cpuSeconds"].get<double>(), 0.0);
-    // The planner's forecasts are the game's own rules: every landing ends where it said.
-    EXPECT_NE(m_stdout.find(" 0 landings off the forecast"), std::string::npos) << m_stdout;
-    // Three stars are within the autoplayer's reach in most levels (the rest get two or one).
-    EXPECT_GE(threeStars, 50) << "levels below three stars:" << belowThree;
-    std::cout << "[ autoplay ] " << threeStars << " of 75 levels with three stars; below:" << belowThree << "\n";
+    EXPECT_GE(threeStars, 65) << "levels below three stars in all three runs:" << belowThree;
+    std::cout << "[ autoplay ] three stars in " << threeStars << " of 75 levels (best of three runs); not in:"
+              << belowThree << "\n";
 }
 
 TEST_F(AutoplayRun, ALevelPlayedStoresWhatTheOverlaysStore) {

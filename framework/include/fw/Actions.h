@@ -10,6 +10,7 @@
 // paused. A call-back action keeps a reference to its target until it has run or is destroyed.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -161,11 +162,43 @@ private:
 };
 
 // Calls a member function with the node that runs the action.
+// (A member function is kept as the object, the member pointer's bytes and a small function that calls
+// it, not in a std::function: a landing makes dozens of these, and the pair would not fit its small
+// buffer.)
+class MemberCall {
+public:
+    template <class T, class... Args>
+    void set(T* object, void (T::*member)(Args...)) {
+        static_assert(sizeof(member) <= sizeof(m_member), "member function pointer too large");
+        m_object = object;
+        std::memcpy(m_member, &member, sizeof(member));
+        m_call = reinterpret_cast<void (*)()>(&callThunk<T, Args...>);
+    }
+    bool empty() const { return !m_call; }
+    template <class... Args>
+    void operator()(Args... args) const {
+        reinterpret_cast<void (*)(void*, const unsigned char*, Args...)>(m_call)(m_object, m_member, args...);
+    }
+
+private:
+    template <class T, class... Args>
+    static void callThunk(void* object, const unsigned char* bytes, Args... args) {
+        void (T::*member)(Args...);
+        std::memcpy(&member, bytes, sizeof(member));
+        (static_cast<T*>(object)->*member)(args...);
+    }
+    void* m_object = nullptr;
+    alignas(8) unsigned char m_member[2 * sizeof(void*)] = {};
+    void (*m_call)() = nullptr;
+};
+
 class CallFuncN : public Action {
 public:
     template <class T>
     static CallFuncN* create(T* target, void (T::*member)(Node*)) {
-        return createWith(target, [target, member](Node* n) { (target->*member)(n); });
+        CallFuncN* a = createWith(target, NodeFn());
+        a->m_member.set(target, member);
+        return a;
     }
     static CallFuncN* createWith(Ref* target, NodeFn fn);
     ~CallFuncN() override;
@@ -174,6 +207,7 @@ public:
 private:
     Ref* m_callTarget = nullptr;  // retained until run
     NodeFn m_fn;
+    MemberCall m_member;
     bool m_called = false;
 };
 
@@ -182,7 +216,9 @@ class CallFunc : public Action {
 public:
     template <class T>
     static CallFunc* create(T* target, void (T::*member)()) {
-        return createWith(target, [target, member]() { (target->*member)(); });
+        CallFunc* a = createWith(target, VoidFn());
+        a->m_member.set(target, member);
+        return a;
     }
     static CallFunc* createWith(Ref* target, VoidFn fn);
     ~CallFunc() override;
@@ -191,6 +227,7 @@ public:
 private:
     Ref* m_callTarget = nullptr;
     VoidFn m_fn;
+    MemberCall m_member;
     bool m_called = false;
 };
 

@@ -26,12 +26,6 @@ int lowestRow(const FieldGrid& field) {
     return -1;
 }
 
-bool hasKind(const FieldGrid& field, int kind) {
-    for (int8_t k : field.cells)
-        if (k == kind) return true;
-    return false;
-}
-
 int kindCount(const FieldGrid& field) {
     bool seen[8] = {};
     int n = 0;
@@ -60,7 +54,7 @@ struct Best {
 // The best of the forecast landings for a bubble of `kind`. Neighbouring aims often end in the same
 // cell; each cell is resolved and judged once.
 Best bestShot(const PlanField& field, const std::vector<fw::Vec2>& aims, const std::vector<ShotForecast>& landings,
-              int kind, int otherKind, const PlanContext& context) {
+              int kind, const PlanContext& context) {
     Best best;
     struct Judged {
         RowCol cell;
@@ -79,7 +73,7 @@ Best bestShot(const PlanField& field, const std::vector<fw::Vec2>& aims, const s
             } else {
                 ShotForecast f = landing;
                 resolveLanding(field, kind, f);
-                value = judgeShot(f, field, otherKind, context);
+                value = judgeShot(f, field, context);
                 judged.push_back({landing.cell, value});
             }
         }
@@ -180,7 +174,7 @@ std::vector<fw::Vec2> candidateAims(const fw::Vec2& from, int count) {
     return aims;
 }
 
-double judgeShot(const ShotForecast& shot, const PlanField& before, int waitKind, const PlanContext& context) {
+double judgeShot(const ShotForecast& shot, const PlanField& before, const PlanContext& context) {
     if (!shot.landed) return -1e6;
     const FieldGrid& after = shot.after;
     const int left = after.count();
@@ -192,23 +186,23 @@ double judgeShot(const ShotForecast& shot, const PlanField& before, int waitKind
     const float lowestY = cellCentreAt(lowest, 0, highcol).y;
     if (lowestY < kFailLine) return -1e5 + lowestY;
 
-    double value = 10.0 * shot.burst + 15.0 * shot.fell;
+    // Bubbles that fall cost no shot of their own: worth more than those burst.
+    double value = 10.0 * shot.burst + 25.0 * shot.fell;
     if (shot.burst == 0) {
-        // A bubble that bursts nothing is a shot spent: better where it pairs with its own colour, and
-        // where it covers few bubbles of other colours.
+        // A bubble that bursts nothing is a shot spent: much better where it pairs with its own colour
+        // (the next shot of that colour bursts it), and where it covers few bubbles of other colours.
         value -= 4;
         const int kind = after.kind(shot.cell.row, shot.cell.col);
-        if (shot.group >= 2) value += 3;
+        if (shot.group >= 2) value += 8;
         std::vector<RowCol> around;
         GetAround(shot.cell.row, shot.cell.col, around);
         for (const RowCol& n : around)
             if (after.occupied(n.row, n.col) && after.kind(n.row, n.col) != kind) value -= 0.75;
         value -= 0.25 * shot.cell.row;
     }
-    // Every colour gone from the field is one the next bubbles can no longer take.
-    value += 3.0 * (kindCount(before.grid) - kindCount(after));
-    // The waiting bubble is useful only while its colour is still on the field.
-    if (waitKind >= 0 && !hasKind(after, waitKind)) value -= 6;
+    // Every colour gone from the field is one the next bubbles can no longer take: the bubbles still to
+    // come all match something.
+    value += 10.0 * (kindCount(before.grid) - kindCount(after));
     // Keep the lowest bubble well above the fail line: two steps of the field are a comfortable margin.
     const float margin = lowestY - kFailLine;
     const float comfortable = 2.f * GameScene::kAdvanceStep;
@@ -218,10 +212,10 @@ double judgeShot(const ShotForecast& shot, const PlanField& before, int waitKind
 
 ShotChoice chooseShot(const PlanField& field, const fw::Vec2& readyAt, int readyKind, const fw::Vec2& readyHome,
                       int waitKind, const PlanContext& context) {
-    constexpr int kAims = 121;
+    constexpr int kAims = 81;
     const std::vector<fw::Vec2> readyAims = candidateAims(readyAt, kAims);
     const std::vector<ShotForecast> readyLandings = landingsOf(field, readyAt, readyAims);
-    const Best ready = bestShot(field, readyAims, readyLandings, readyKind, waitKind, context);
+    const Best ready = bestShot(field, readyAims, readyLandings, readyKind, context);
     ShotChoice choice;
     choice.aim = ready.aim;
     choice.value = ready.value;
@@ -233,7 +227,7 @@ ShotChoice chooseShot(const PlanField& field, const fw::Vec2& readyAt, int ready
         const std::vector<fw::Vec2> waitAims = sameStart ? readyAims : candidateAims(readyHome, kAims);
         const std::vector<ShotForecast> waitLandings =
             sameStart ? std::vector<ShotForecast>() : landingsOf(field, readyHome, waitAims);
-        const Best wait = bestShot(field, waitAims, sameStart ? readyLandings : waitLandings, waitKind, readyKind, context);
+        const Best wait = bestShot(field, waitAims, sameStart ? readyLandings : waitLandings, waitKind, context);
         if (wait.value > ready.value + 0.5) {
             choice.swap = true;
             choice.value = wait.value;

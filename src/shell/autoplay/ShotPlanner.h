@@ -58,7 +58,7 @@ struct PlanContext {
 
 // A plain number for how good the field after a shot is (higher is better); the win dominates, a loss
 // is worse than anything else.
-double judgeShot(const ShotForecast& shot, const PlanField& before, int waitKind, const PlanContext& context);
+double judgeShot(const ShotForecast& shot, const PlanField& before, const PlanContext& context);
 
 struct ShotChoice {
     bool swap = false;    // tap the waiting bubble first (then plan again from the new ready bubble)
