@@ -279,12 +279,22 @@ int runAutoplay(int argc, char** argv) {
         std::fprintf(stderr, "quorvantile: %s\n", error.c_str());
         return 2;
     }
+    // A report that cannot be written is found out before anything is played.
+    std::error_code ec;
+    const bool reportExisted = std::filesystem::exists(reportPath, ec);
+    if (!std::ofstream(reportPath, std::ios::binary | std::ios::app)) {
+        std::fprintf(stderr, "quorvantile: autoplay: cannot write the report '%s'\n", reportPath.c_str());
+        return 1;
+    }
     // The game's own debug lines (one a shot) stay in memory; the autoplayer prints its summary.
     fw::setLogSink(nullptr);
     const AutoplayReport report = playLevels(options);
     fw::setLogSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     if (!report.launched) {
+        // The lines that say why were kept in memory while the sink was silent.
+        for (const std::string& line : fw::logLines()) std::fprintf(stderr, "%s\n", line.c_str());
         std::fprintf(stderr, "quorvantile: autoplay: the game could not be launched\n");
+        if (!reportExisted) std::filesystem::remove(reportPath, ec);
         return 1;
     }
     const std::string json = autoplayReportJson(report);

@@ -171,6 +171,23 @@ TEST_F(AutoplayRun, BadArgumentsExitWithTwoAndSayWhy) {
     }
 }
 
+// A report that cannot be written, or a data folder that cannot be used, stops the run before it plays,
+// with one line that names the file, and exit status 1.
+TEST_F(AutoplayRun, UnusableFilesExitWithOneAndNameThem) {
+    std::ofstream(m_dir / "plain-file") << "x";
+    const std::pair<std::string, std::string> cases[] = {
+        {"--headless --autoplay 1-75 --report " + path("no/such/folder/r.json"), "no/such/folder/r.json"},
+        {"--headless --autoplay 1-75 --report " + path("r.json") + " --data-dir " + path("plain-file"), "plain-file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(run(c.first), 1);
+        EXPECT_NE(m_stderr.find(c.second), std::string::npos) << m_stderr;
+        EXPECT_EQ(m_stdout.find("won"), std::string::npos) << "nothing was played: " << m_stdout;
+        EXPECT_FALSE(fs::exists(m_dir / "r.json"));
+    }
+}
+
 TEST(AutoplayArguments, ReadsRangeReportAndSessionOptions) {
     struct Case {
         std::vector<std::string> args;
