@@ -67,8 +67,8 @@ bool hopping(const Bubble* b) { return b && b->getActionByTag(GameScene::kJumpAc
 bool readyForShot(const GameScene& scene) {
     if (director().isTransitioning() || director().isPaused()) return false;
     if (scene.m_gameOver || scene.isFlying() || !scene.m_curReady || !scene.m_curWait) return false;
-    if (hopping(scene.m_curReady) || hopping(scene.m_curWait)) return false;
-    return scene.m_firstTouchMs == 0 || scene.millisecondNow() - scene.m_firstTouchMs >= kTouchGuardMs;
+    if (scene.m_firstTouchMs != 0 && scene.millisecondNow() - scene.m_firstTouchMs < kTouchGuardMs) return false;
+    return !hopping(scene.m_curReady) && !hopping(scene.m_curWait);
 }
 
 bool sameField(const FieldGrid& a, const FieldGrid& b) { return a.cells == b.cells; }
