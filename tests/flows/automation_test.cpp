@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "flows/ExecutableRun.h"
 #include "fw/Ref.h"
 #include "fw/Texture.h"
 
@@ -21,53 +22,13 @@ using nlohmann::json;
 
 namespace {
 
-const std::string kBinary = QV_BINARY_DIR "/quorvantile";
+using flowtest::quote;
+using flowtest::readFile;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-class Automation : public ::testing::Test {
+class Automation : public flowtest::ExecutableRun {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::temp_directory_path() / ("qv_automation_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        ASSERT_TRUE(fs::exists(kBinary)) << kBinary << " is not built";
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    // Runs the executable with `args` (already quoted as needed) and a script text; returns its exit status.
-    int run(const std::string& args, const std::string& script = {}) {
-        std::string command = quote(kBinary) + " " + args;
-        if (!script.empty()) {
-            std::ofstream(m_dir / "script.txt") << script;
-            command += " --script " + quote((m_dir / "script.txt").string());
-        }
-        command += " >" + quote((m_dir / "stdout.txt").string()) + " 2>" + quote((m_dir / "stderr.txt").string());
-        int status = std::system(command.c_str());
-        m_stdout = readFile(m_dir / "stdout.txt");
-        m_stderr = readFile(m_dir / "stderr.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    json dump(const std::string& name = "dump.json") {
-        std::string text = readFile(m_dir / name);
-        json j = json::parse(text, nullptr, false);
-        EXPECT_FALSE(j.is_discarded()) << "not JSON: " << text.substr(0, 200);
-        return j;
-    }
-    std::string path(const std::string& name) const { return quote((m_dir / name).string()); }
-
-    fs::path m_dir;
-    std::string m_stdout, m_stderr;
+    Automation() : ExecutableRun("qv_automation") {}
+    json dump(const std::string& name = "dump.json") { return readJson(name); }
 };
 
 // The records of an audio or bridge list whose field `key` equals `value`.

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "flows/ExecutableRun.h"
 #include "flows/FlowSupport.h"
 #include "gameplay/GameScene.h"
 #include "progress/StarRules.h"
@@ -28,48 +29,11 @@ using nlohmann::json;
 
 namespace {
 
-const std::string kBinary = QV_BINARY_DIR "/quorvantile";
+using flowtest::quote;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-class AutoplayRun : public ::testing::Test {
+class AutoplayRun : public flowtest::ExecutableRun {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::temp_directory_path() / ("qv_autoplay_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        ASSERT_TRUE(fs::exists(kBinary)) << kBinary << " is not built";
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    int run(const std::string& args) {
-        const std::string command = quote(kBinary) + " " + args + " >" + quote((m_dir / "out.txt").string()) + " 2>" +
-                                    quote((m_dir / "err.txt").string());
-        const int status = std::system(command.c_str());
-        m_stdout = readFile(m_dir / "out.txt");
-        m_stderr = readFile(m_dir / "err.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string path(const std::string& name) const { return quote((m_dir / name).string()); }
-    json readJson(const std::string& name) {
-        const std::string text = readFile(m_dir / name);
-        json j = json::parse(text, nullptr, false);
-        EXPECT_FALSE(j.is_discarded()) << "not JSON: " << text.substr(0, 300);
-        return j;
-    }
-
-    fs::path m_dir;
-    std::string m_stdout, m_stderr;
+    AutoplayRun() : ExecutableRun("qv_autoplay") {}
 };
 
 }  // namespace
