@@ -8,6 +8,8 @@ Map: colours and fonts | gradients | masks and shapes | shadows, glows and compo
 """
 import math
 import os
+import struct
+import zlib
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
@@ -547,5 +549,27 @@ def slash(img, color=(255, 255, 255, 255), under=(200, 40, 40, 255)):
 
 
 def save_png(img, path):
+    """Writes a PNG whose rows are all stored unfiltered (filter type 0), deflated at level 9.
+
+    Pillow picks a filter per row (mostly Paeth), which makes files a little smaller but nearly doubles the
+    time the game's decoder spends on the big atlases at start-up; unfiltered rows cost about a tenth more
+    bytes and decode in about half the time. The bytes depend only on the pixels and zlib, so re-running
+    the generator reproduces them.
+    """
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    img.save(path, "PNG", optimize=False, compress_level=9)
+    if img.mode not in ("L", "LA", "RGB", "RGBA"):
+        img = img.convert("RGBA")
+    colour_type = {"L": 0, "RGB": 2, "LA": 4, "RGBA": 6}[img.mode]
+    width, height = img.size
+    stride = width * len(img.mode)
+    raw = img.tobytes()
+    rows = b"".join(b"\x00" + raw[y * stride:(y + 1) * stride] for y in range(height))
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) +
+                chunk(b"IEND", b""))

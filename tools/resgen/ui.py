@@ -563,9 +563,7 @@ def result_panel():
 
 
 def gameplay_frames():
-    f = {}
-    for t in (1, 2, 3):
-        f["spritebg%d.png" % t] = play_background(t)
+    f = {"spritebg1.png": play_background(1)}
     f["gameplayk.png"] = frame_overlay()
     f["zaw.png"] = ceiling()
     f["scorebg2.png"] = score_bar()
@@ -584,19 +582,6 @@ def gameplay_frames():
     f.update(digit_family("gv%d.png", 25, 40, 36, (rgb("#ffe27a"), rgb("#ff9d1c")), 3, NAVY, "condensed"))
     f.update(digit_family("sl%d.png", 21, 40, 36, ((255, 255, 255, 255), (220, 235, 255, 255)), 3,
                           rgb("#1b3a9a"), "condensed"))
-    # level complete / failed
-    f["gameoverbg.png"] = result_panel()
-    f["completed.png"] = panel_title("Level complete", 40, 340)
-    f["failure.png"] = panel_title("Level failed", 42, 340)
-    f["gameoverlevel.png"] = text_image("Level", 28, fill=NAVY)
-    f["gameoverscore.png"] = text_image("Score", 28, fill=NAVY)
-    f["homebtn1.png"], f["homebtn2.png"] = both(lambda p: tile_button(86, "Home", *BLUE, lambda s: icon(s, "home"), p))
-    f["returnbtn1.png"], f["returnbtn2.png"] = both(
-        lambda p: tile_button(86, "Replay", *ORANGE, lambda s: icon(s, "replay"), p))
-    f["continuebtn1.png"], f["continuebtn2.png"] = both(
-        lambda p: tile_button(86, "Continue", *GREEN, lambda s: icon(s, "play"), p))
-    f["morebtn1.png"], f["morebtn2.png"] = both(lambda p: tile_button(86, "More", *PURPLE, lambda s: icon(s, "grid"), p))
-    f["bigstar.png"] = big_star(100)
     return f
 
 
@@ -629,7 +614,23 @@ def round_pressed(d, kind, colors):
 
 
 def gamepause_frames():
-    f = {}
+    """The panels over the play field (pause, level complete, level failed) with their buttons, and two of
+    the three play backgrounds: the play scene draws from both of its sheets, and splitting its pictures
+    evenly lets the two atlases decode side by side at start-up instead of one large one holding up the rest."""
+    f = {"spritebg2.png": play_background(2), "spritebg3.png": play_background(3)}
+    # level complete / failed
+    f["gameoverbg.png"] = result_panel()
+    f["completed.png"] = panel_title("Level complete", 40, 340)
+    f["failure.png"] = panel_title("Level failed", 42, 340)
+    f["gameoverlevel.png"] = text_image("Level", 28, fill=NAVY)
+    f["gameoverscore.png"] = text_image("Score", 28, fill=NAVY)
+    f["homebtn1.png"], f["homebtn2.png"] = both(lambda p: tile_button(86, "Home", *BLUE, lambda s: icon(s, "home"), p))
+    f["returnbtn1.png"], f["returnbtn2.png"] = both(
+        lambda p: tile_button(86, "Replay", *ORANGE, lambda s: icon(s, "replay"), p))
+    f["continuebtn1.png"], f["continuebtn2.png"] = both(
+        lambda p: tile_button(86, "Continue", *GREEN, lambda s: icon(s, "play"), p))
+    f["morebtn1.png"], f["morebtn2.png"] = both(lambda p: tile_button(86, "More", *PURPLE, lambda s: icon(s, "grid"), p))
+    f["bigstar.png"] = big_star(100)
     f["pausebg.png"] = panel(390, 290, r=34, header=(64, rgb("#6f8cff"), rgb("#3d55d6")))
     f["pause.png"] = panel_title("Pause", 44, 300)
     return f
