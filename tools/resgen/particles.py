@@ -84,8 +84,9 @@ def descriptions():
         kind = 6 if n == 0 else n
         c = BUBBLE_COLORS[kind][1]
         light = tuple(min(255, int(v + (255 - v) * 0.35)) for v in c[:3])
-        d = base(maxParticles=40, duration=0.15, emissionRate=270.0, speed=190.0, speedVariance=70.0,
-                 particleLifespan=0.5, particleLifespanVariance=0.2, startParticleSize=24.0,
+        # A few large sparks rather than many small ones: a landing can burst a dozen bubbles at once.
+        d = base(maxParticles=24, duration=0.15, emissionRate=160.0, speed=190.0, speedVariance=70.0,
+                 particleLifespan=0.42, particleLifespanVariance=0.15, startParticleSize=28.0,
                  startParticleSizeVariance=8.0, finishParticleSize=3.0, radialAcceleration=-120.0,
                  blendFuncDestination=BLEND_ONE_MINUS_SRC_ALPHA)
         d.update(_color("startColor", light, 1.0))
