@@ -1,5 +1,7 @@
 #include "gameplay/Grid.h"
 
+#include <array>
+
 #include "fw/Store.h"
 
 using namespace grid;
@@ -37,31 +39,50 @@ RowCol GetRowColByPos(int x, int y) { return rowColAt(x, y, getHighCol()); }
 bool IsValidPos(int row, int col) { return row >= 0 && row < kRows && col >= 0 && col < kCols; }
 
 namespace {
-void appendIfValid(int row, int col, std::vector<RowCol>& out) {
-    if (IsValidPos(row, col)) out.emplace_back(row, col);
-}
+// The on-grid neighbours of one cell, in the order below.
+struct Neighbours {
+    RowCol cells[6];
+    int count = 0;
+    void addIfValid(int row, int col) {
+        if (IsValidPos(row, col)) cells[count++] = RowCol(row, col);
+    }
+};
 
 // Left, right; then for an odd row the cells straight above and below followed by those up-right and
 // down-right; for an even row those up-left and down-left followed by straight above and below.
-void around(int r, int c, std::vector<RowCol>& out) {
-    if (!IsValidPos(r, c)) return;
-    if (c > 0) appendIfValid(r, c - 1, out);
-    if (c < kCols - 1) appendIfValid(r, c + 1, out);
+Neighbours neighboursOf(int r, int c) {
+    Neighbours n;
+    if (c > 0) n.addIfValid(r, c - 1);
+    if (c < kCols - 1) n.addIfValid(r, c + 1);
     if (r % 2 == 1) {
-        appendIfValid(r - 1, c, out);
-        appendIfValid(r + 1, c, out);
+        n.addIfValid(r - 1, c);
+        n.addIfValid(r + 1, c);
         if (c < kCols - 1) {
-            appendIfValid(r - 1, c + 1, out);
-            appendIfValid(r + 1, c + 1, out);
+            n.addIfValid(r - 1, c + 1);
+            n.addIfValid(r + 1, c + 1);
         }
     } else {
         if (c > 0) {
-            appendIfValid(r - 1, c - 1, out);
-            appendIfValid(r + 1, c - 1, out);
+            n.addIfValid(r - 1, c - 1);
+            n.addIfValid(r + 1, c - 1);
         }
-        appendIfValid(r - 1, c, out);
-        appendIfValid(r + 1, c, out);
+        n.addIfValid(r - 1, c);
+        n.addIfValid(r + 1, c);
     }
+    return n;
+}
+
+// The flood fills ask for neighbours thousands of times a landing: every cell's list is worked out once.
+void around(int r, int c, std::vector<RowCol>& out) {
+    if (!IsValidPos(r, c)) return;
+    static const std::array<std::array<Neighbours, kCols>, kRows> table = [] {
+        std::array<std::array<Neighbours, kCols>, kRows> t{};
+        for (int row = 0; row < kRows; ++row)
+            for (int col = 0; col < kCols; ++col) t[row][col] = neighboursOf(row, col);
+        return t;
+    }();
+    const Neighbours& n = table[r][c];
+    out.insert(out.end(), n.cells, n.cells + n.count);
 }
 }  // namespace
 
