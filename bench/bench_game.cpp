@@ -20,55 +20,58 @@ namespace {
 const char* const kSheets[] = {"bubblewelcome.plist", "bubbleselectmap.plist", "bubblegameplay.plist",
                                "bubblegamepause.plist"};
 
-void BM_LoadFourSpriteSheets(benchmark::State& state) {
-    fw::setLogSink(nullptr);
-    fw::Director::instance().reset();
-    auto headless = fw::headless::setupHeadlessPlatform({});
-    fw::setResourceRoot(QV_RESOURCES);
+// A headless platform over the committed resources with empty caches; emptied again when it ends.
+struct SheetBench {
+    std::unique_ptr<fw::headless::HeadlessSession> headless;
     fw::SpriteFrameCache& frames = fw::SpriteFrameCache::instance();
     fw::TextureCache& textures = fw::TextureCache::instance();
-    size_t frameCount = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+
+    SheetBench() {
+        fw::setLogSink(nullptr);
+        fw::Director::instance().reset();
+        headless = fw::headless::setupHeadlessPlatform({});
+        fw::setResourceRoot(QV_RESOURCES);
+    }
+    ~SheetBench() {
+        emptyCaches();
+        fw::Director::instance().reset();
+    }
+    void emptyCaches() {
         frames.removeAll();
         textures.removeAll();
         fw::AutoreleasePool::instance().drain();
+    }
+};
+
+void BM_LoadFourSpriteSheets(benchmark::State& state) {
+    SheetBench bench;
+    size_t frameCount = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.emptyCaches();
         state.ResumeTiming();
         // As the start screen loads them: the four at once, their atlases decoded side by side.
-        const bool ok = frames.addSpriteFramesWithFiles({std::begin(kSheets), std::end(kSheets)});
+        const bool ok = bench.frames.addSpriteFramesWithFiles({std::begin(kSheets), std::end(kSheets)});
         if (!ok) {
             state.SkipWithError("a sprite sheet did not load");
             break;
         }
-        frameCount = frames.count();
+        frameCount = bench.frames.count();
     }
     state.counters["frames"] = double(frameCount);
-    frames.removeAll();
-    textures.removeAll();
-    fw::Director::instance().reset();
 }
 BENCHMARK(BM_LoadFourSpriteSheets)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same four one after another on one thread: the decoding work itself.
 void BM_LoadFourSpriteSheetsOneByOne(benchmark::State& state) {
-    fw::setLogSink(nullptr);
-    fw::Director::instance().reset();
-    auto headless = fw::headless::setupHeadlessPlatform({});
-    fw::setResourceRoot(QV_RESOURCES);
-    fw::SpriteFrameCache& frames = fw::SpriteFrameCache::instance();
-    fw::TextureCache& textures = fw::TextureCache::instance();
+    SheetBench bench;
     for (auto _ : state) {
         state.PauseTiming();
-        frames.removeAll();
-        textures.removeAll();
-        fw::AutoreleasePool::instance().drain();
+        bench.emptyCaches();
         state.ResumeTiming();
         for (const char* sheet : kSheets)
-            if (!frames.addSpriteFramesWithFile(sheet)) state.SkipWithError("a sprite sheet did not load");
+            if (!bench.frames.addSpriteFramesWithFile(sheet)) state.SkipWithError("a sprite sheet did not load");
     }
-    frames.removeAll();
-    textures.removeAll();
-    fw::Director::instance().reset();
 }
 BENCHMARK(BM_LoadFourSpriteSheetsOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
 
