@@ -3,8 +3,10 @@
 #include "fw/Particles.h"
 
 #include <cmath>
+#include <map>
 #include <new>
 
+#include "fw/Director.h"
 #include "fw/DrawList.h"
 #include "fw/Files.h"
 #include "fw/Log.h"
@@ -37,6 +39,15 @@ uint64_t nextSeed() {
     static uint64_t sequence = 0;
     uint64_t s = splitMix(++sequence);
     return s ? s : 1;
+}
+
+// xorshift64*: [0, 1) in 24 bits.
+inline float nextUnit(uint64_t& state) {
+    state ^= state >> 12;
+    state ^= state << 25;
+    state ^= state >> 27;
+    const uint64_t v = state * 2685821657736338717ull;
+    return float(v >> 40) / 16777216.f;
 }
 
 bool validBlend(int f) { return f == kBlendZero || f == kBlendOne || (f >= kBlendSrcColor && f <= kBlendOneMinusDstColor); }
@@ -139,7 +150,30 @@ bool ParticleSystem::parseConfig(const std::string& plistText, ParticleConfig& o
     return true;
 }
 
+namespace {
+// Descriptions already read, by resource folder and file, with their texture: the win overlay makes
+// the same three effects for every level. An entry counts while the texture cache still holds its
+// texture (emptying the cache reads the files afresh).
+struct ReadDescription {
+    ParticleConfig config;
+    std::string texturePath;
+    RefPtr<Texture> texture;
+};
+std::map<std::string, ReadDescription>& readDescriptions() {
+    static auto* cache = new std::map<std::string, ReadDescription>();
+    return *cache;
+}
+}  // namespace
+
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
+    const std::string key = resourceRoot() + '|' + plistFile;
+    auto known = readDescriptions().find(key);
+    if (known != readDescriptions().end()) {
+        const ReadDescription& d = known->second;
+        if (TextureCache::instance().get(d.texturePath) == d.texture.get())
+            return createWithConfig(d.config, d.texture.get(), plistFile);
+        readDescriptions().erase(known);
+    }
     auto bytes = readResource(plistFile);
     if (!bytes) {
         log("particle description not found: %s", plistFile.c_str());
@@ -157,6 +191,10 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
         log("particle description %s: texture %s: %s", plistFile.c_str(), texturePath.c_str(), error.c_str());
         return nullptr;
     }
+    ReadDescription& d = readDescriptions()[key];
+    d.config = config;
+    d.texturePath = texturePath;
+    d.texture.reset(texture);
     return createWithConfig(config, texture, plistFile);
 }
 
@@ -191,16 +229,9 @@ bool ParticleSystem::initWithConfig(const ParticleConfig& config, Texture* textu
     return true;
 }
 
-float ParticleSystem::random01() {
-    // xorshift64*
-    m_rng ^= m_rng >> 12;
-    m_rng ^= m_rng << 25;
-    m_rng ^= m_rng >> 27;
-    uint64_t v = m_rng * 2685821657736338717ull;
-    return float(v >> 40) / 16777216.f;
-}
+float ParticleSystem::random01() { return nextUnit(m_rng); }
 
-float ParticleSystem::randomMinus1To1() { return random01() * 2.f - 1.f; }
+float ParticleSystem::randomMinus1To1() { return nextUnit(m_rng) * 2.f - 1.f; }
 
 void ParticleSystem::onEnter() {
     Node::onEnter();
@@ -220,31 +251,38 @@ void ParticleSystem::resetSystem() {
     m_particles.clear();
 }
 
-void ParticleSystem::addParticle() {
+void ParticleSystem::addParticle(bool visible) {
     const ParticleConfig& c = m_config;
+    uint64_t& rng = m_rng;
+    auto spread = [&rng] { return nextUnit(rng) * 2.f - 1.f; };  // [-1, 1)
     Particle p;
-    float life = c.life + c.lifeVar * randomMinus1To1();
+    float life = c.life + c.lifeVar * spread();
     p.timeToLive = life > 0.f ? life : 0.f;
-    p.pos = Vec2(c.posVar.x * randomMinus1To1(), c.posVar.y * randomMinus1To1());
+    if (!visible) {
+        // Nobody draws: only the lifetime matters (it decides when the system has finished).
+        if (p.timeToLive > 0.f) m_particles.push_back(p);
+        return;
+    }
+    p.pos = Vec2(c.posVar.x * spread(), c.posVar.y * spread());
 
-    Color4F start{clamp01(c.startColor.r + c.startColorVar.r * randomMinus1To1()),
-                  clamp01(c.startColor.g + c.startColorVar.g * randomMinus1To1()),
-                  clamp01(c.startColor.b + c.startColorVar.b * randomMinus1To1()),
-                  clamp01(c.startColor.a + c.startColorVar.a * randomMinus1To1())};
-    Color4F end{clamp01(c.endColor.r + c.endColorVar.r * randomMinus1To1()),
-                clamp01(c.endColor.g + c.endColorVar.g * randomMinus1To1()),
-                clamp01(c.endColor.b + c.endColorVar.b * randomMinus1To1()),
-                clamp01(c.endColor.a + c.endColorVar.a * randomMinus1To1())};
-    float startSize = c.startSize + c.startSizeVar * randomMinus1To1();
+    Color4F start{clamp01(c.startColor.r + c.startColorVar.r * spread()),
+                  clamp01(c.startColor.g + c.startColorVar.g * spread()),
+                  clamp01(c.startColor.b + c.startColorVar.b * spread()),
+                  clamp01(c.startColor.a + c.startColorVar.a * spread())};
+    Color4F end{clamp01(c.endColor.r + c.endColorVar.r * spread()),
+                clamp01(c.endColor.g + c.endColorVar.g * spread()),
+                clamp01(c.endColor.b + c.endColorVar.b * spread()),
+                clamp01(c.endColor.a + c.endColorVar.a * spread())};
+    float startSize = c.startSize + c.startSizeVar * spread();
     p.size = startSize > 0.f ? startSize : 0.f;
     float endSize = p.size;
     if (c.endSize != -1.f) {
-        endSize = c.endSize + c.endSizeVar * randomMinus1To1();
+        endSize = c.endSize + c.endSizeVar * spread();
         if (endSize < 0.f) endSize = 0.f;
     }
-    float spinStart = c.spinStart + c.spinStartVar * randomMinus1To1();
-    float spinEnd = c.spinEnd + c.spinEndVar * randomMinus1To1();
-    float angle = degToRad(c.angle + c.angleVar * randomMinus1To1());
+    float spinStart = c.spinStart + c.spinStartVar * spread();
+    float spinEnd = c.spinEnd + c.spinEndVar * spread();
+    float angle = degToRad(c.angle + c.angleVar * spread());
 
     float inv = p.timeToLive > 0.f ? 1.f / p.timeToLive : 0.f;
     p.color = start;
@@ -255,16 +293,16 @@ void ParticleSystem::addParticle() {
     p.deltaRotation = (spinEnd - spinStart) * inv;
 
     if (c.emitterType == 0) {
-        float speed = c.speed + c.speedVar * randomMinus1To1();
+        float speed = c.speed + c.speedVar * spread();
         p.dir = Vec2(std::cos(angle) * speed, std::sin(angle) * speed);
-        p.radialAccel = c.radialAccel + c.radialAccelVar * randomMinus1To1();
-        p.tangentialAccel = c.tangentialAccel + c.tangentialAccelVar * randomMinus1To1();
+        p.radialAccel = c.radialAccel + c.radialAccelVar * spread();
+        p.tangentialAccel = c.tangentialAccel + c.tangentialAccelVar * spread();
     } else {
-        float startRadius = c.maxRadius + c.maxRadiusVar * randomMinus1To1();
+        float startRadius = c.maxRadius + c.maxRadiusVar * spread();
         p.radius = startRadius;
         p.deltaRadius = (c.minRadius - startRadius) * inv;
         p.angle = angle;
-        p.degreesPerSecond = degToRad(c.rotatePerSecond + c.rotatePerSecondVar * randomMinus1To1());
+        p.degreesPerSecond = degToRad(c.rotatePerSecond + c.rotatePerSecondVar * spread());
         p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
     }
     if (p.timeToLive > 0.f) m_particles.push_back(p);
@@ -272,6 +310,9 @@ void ParticleSystem::addParticle() {
 
 void ParticleSystem::update(float dt) {
     const ParticleConfig& c = m_config;
+    // A session that draws nothing (a headless run nobody watches) keeps only the particles' lifetimes:
+    // motion, size and colour are only ever seen in a drawing.
+    const bool visible = Director::instance().isDrawing();
     const size_t maxCount = size_t(c.maxParticles);
     if (m_active && c.emissionRate > 0) {
         if (m_particles.capacity() < maxCount) m_particles.reserve(maxCount);
@@ -279,7 +320,7 @@ void ParticleSystem::update(float dt) {
         if (m_particles.size() < maxCount) m_emitCounter += dt;
         size_t budget = maxCount;  // never more than a full set in one step
         while (m_particles.size() < maxCount && budget > 0 && m_emitCounter >= rate * (1.0 - 1e-6)) {
-            addParticle();
+            addParticle(visible);
             m_emitCounter -= rate;
             --budget;
         }
@@ -298,13 +339,20 @@ void ParticleSystem::update(float dt) {
             m_particles.pop_back();
             continue;
         }
+        if (!visible) {
+            ++i;
+            continue;
+        }
         if (c.emitterType == 0) {
             Vec2 acc = c.gravity;
             // Without radial and tangential acceleration (most effects) the sum is the gravity alone.
             if (p.radialAccel != 0.f || p.tangentialAccel != 0.f) {
                 Vec2 radial(0, 0);
-                float len = p.pos.length();
-                if (len > 0.f) radial = Vec2(p.pos.x / len, p.pos.y / len);
+                const float len = p.pos.length();
+                if (len > 0.f) {
+                    const float inv = 1.f / len;
+                    radial = Vec2(p.pos.x * inv, p.pos.y * inv);
+                }
                 Vec2 tangential(-radial.y, radial.x);
                 acc = radial * p.radialAccel + tangential * p.tangentialAccel + c.gravity;
             }
@@ -346,6 +394,7 @@ void ParticleSystem::draw(DrawList& list, const Affine& worldTransform, float op
     cmd.blendSrc = m_config.blendSrc;
     cmd.blendDst = m_config.blendDst;
     for (const Particle& p : m_particles) {
+        if (p.size <= 0.f) continue;  // nothing to see (also a particle emitted while nothing was drawn)
         float h = p.size * 0.5f;
         // Clockwise rotation in a y-up space.
         float rad = -degToRad(p.rotation);

@@ -41,10 +41,14 @@ void AutoreleasePool::add(Ref* object) {
 }
 
 void AutoreleasePool::drain() {
-    // Objects autoreleased by the destructors that run here go into a fresh list for the next drain.
-    std::vector<Ref*> objects;
+    // Objects autoreleased by the destructors that run here go into a fresh list for the next drain
+    // (the previous drain's list: a frame's worth of room without growing it again).
+    std::vector<Ref*> objects = std::move(m_spare);
+    objects.clear();
     objects.swap(m_objects);
     for (Ref* o : objects) o->release();
+    objects.clear();
+    if (objects.capacity() > m_spare.capacity()) m_spare = std::move(objects);
 }
 
 }  // namespace fw

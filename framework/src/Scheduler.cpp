@@ -35,6 +35,7 @@ void Scheduler::schedule(const CallbackKey& key, TimerFn fn, float interval, int
     t->repeat = repeat < 0 ? -1 : repeat;
     t->paused = paused;
     t->fresh = m_ticking;
+    m_changedDuringTick |= m_ticking;
     m_timers.push_back(std::move(t));
 }
 
@@ -47,6 +48,7 @@ void Scheduler::unschedule(const CallbackKey& key) {
         if (m_timers[i]->dead || m_timers[i]->key != key) continue;
         if (m_ticking) {
             m_timers[i]->dead = true;
+            m_changedDuringTick = true;
         } else {
             m_timers.erase(m_timers.begin() + long(i));
         }
@@ -67,6 +69,7 @@ void Scheduler::scheduleUpdate(const void* target, TimerFn fn, int priority, boo
     u->priority = priority;
     u->paused = paused;
     u->fresh = m_ticking;
+    m_changedDuringTick |= m_ticking;
     if (m_ticking) {
         m_updates.push_back(std::move(u));  // sorted in after the tick
     } else {
@@ -79,9 +82,10 @@ void Scheduler::scheduleUpdate(const void* target, TimerFn fn, int priority, boo
 void Scheduler::unscheduleUpdate(const void* target) {
     for (size_t i = 0; i < m_updates.size(); ++i) {
         if (m_updates[i]->dead || m_updates[i]->target != target) continue;
-        if (m_ticking)
+        if (m_ticking) {
             m_updates[i]->dead = true;
-        else
+            m_changedDuringTick = true;
+        } else
             m_updates.erase(m_updates.begin() + long(i));
         return;
     }
@@ -91,6 +95,7 @@ bool Scheduler::isUpdateScheduled(const void* target) const { return findUpdate(
 
 void Scheduler::unscheduleAllForTarget(const void* target) {
     if (m_ticking) {
+        m_changedDuringTick = true;
         for (auto& t : m_timers)
             if (t->key.target == target) t->dead = true;
         for (auto& u : m_updates)
@@ -110,6 +115,7 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
 
 void Scheduler::unscheduleAll() {
     if (m_ticking) {
+        m_changedDuringTick = true;
         for (auto& t : m_timers) t->dead = true;
         for (auto& u : m_updates) u->dead = true;
         return;
@@ -175,7 +181,10 @@ void Scheduler::tick(double dt) {
         if (t->interval > 0 && t->elapsed >= t->interval) t->elapsed = 0;  // at most one firing a tick
         ++t->fired;
         // A last firing ends the entry before the call, so the callback may schedule the key anew.
-        if (t->repeat >= 0 && t->fired > t->repeat) t->dead = true;
+        if (t->repeat >= 0 && t->fired > t->repeat) {
+            t->dead = true;
+            m_changedDuringTick = true;
+        }
         t->fn(passed);
     }
 
@@ -186,6 +195,9 @@ void Scheduler::tick(double dt) {
 }
 
 void Scheduler::compact() {
+    // Most ticks neither end nor add an entry: then there is nothing to do.
+    if (!m_changedDuringTick) return;
+    m_changedDuringTick = false;
     std::vector<std::unique_ptr<Timer>> deadTimers;
     std::vector<std::unique_ptr<Update>> deadUpdates;
     for (auto& t : m_timers) {
@@ -202,10 +214,11 @@ void Scheduler::compact() {
     }
     m_timers.erase(std::remove(m_timers.begin(), m_timers.end(), nullptr), m_timers.end());
     m_updates.erase(std::remove(m_updates.begin(), m_updates.end(), nullptr), m_updates.end());
-    std::stable_sort(m_updates.begin(), m_updates.end(),
-                     [](const std::unique_ptr<Update>& a, const std::unique_ptr<Update>& b) {
-                         return a->priority < b->priority;
-                     });
+    const auto byPriority = [](const std::unique_ptr<Update>& a, const std::unique_ptr<Update>& b) {
+        return a->priority < b->priority;
+    };
+    if (!std::is_sorted(m_updates.begin(), m_updates.end(), byPriority))
+        std::stable_sort(m_updates.begin(), m_updates.end(), byPriority);
     // deadTimers / deadUpdates are destroyed here, after the lists are consistent again.
 }
 

@@ -10,12 +10,13 @@
 
 namespace {
 struct Prototype {
+    std::string root;  // the resource folder it was read from
     bool ok = false;
     fw::ParticleConfig config;
     fw::RefPtr<fw::Texture> texture;  // kept even if the texture cache is emptied
 };
 
-// Keyed by resource root and file, so a change of resource folder reads the files afresh.
+// Keyed by file; a prototype read from another resource folder than today's is read afresh.
 std::map<std::string, Prototype>& prototypes() {
     static auto* cache = new std::map<std::string, Prototype>();
     return *cache;
@@ -46,9 +47,15 @@ Prototype load(const std::string& file) {
 }  // namespace
 
 fw::ParticleSystem* makeEffect(const std::string& plistFile) {
-    const std::string key = fw::resourceRoot() + "|" + plistFile;
-    auto it = prototypes().find(key);
-    if (it == prototypes().end()) it = prototypes().emplace(key, load(plistFile)).first;
+    const std::string& root = fw::resourceRoot();
+    auto it = prototypes().find(plistFile);
+    if (it == prototypes().end()) {
+        it = prototypes().emplace(plistFile, load(plistFile)).first;
+        it->second.root = root;
+    } else if (it->second.root != root) {
+        it->second = load(plistFile);
+        it->second.root = root;
+    }
     const Prototype& p = it->second;
     if (!p.ok) return nullptr;
     return fw::ParticleSystem::createWithConfig(p.config, p.texture.get(), plistFile);

@@ -11,10 +11,15 @@
 
 namespace {
 // The burst effect of a kind: colours 1 to 5 have their own, colour 6 (and anything else) the 0 file.
-std::string burstEffectFile(int kind) {
-    const int n = (kind >= 1 && kind <= 5) ? kind : 0;
-    return "par/effect_bubble_" + std::to_string(n) + ".plist";
+const std::string& burstEffectFile(int kind) {
+    static const std::string files[6] = {"par/effect_bubble_0.plist", "par/effect_bubble_1.plist",
+                                         "par/effect_bubble_2.plist", "par/effect_bubble_3.plist",
+                                         "par/effect_bubble_4.plist", "par/effect_bubble_5.plist"};
+    return files[(kind >= 1 && kind <= 5) ? kind : 0];
 }
+// Made once: a landing plays them a dozen times.
+const std::string kLandingSound = "sound/popexit.mp3";
+const std::string kBurstSound = "sound/bubbleconnectsnd.mp3";
 }  // namespace
 
 std::vector<RowCol> GameScene::findSameBubble(Bubble* b) {
@@ -32,13 +37,13 @@ std::vector<RowCol> GameScene::findClearBubble(Bubble* b) {
 void GameScene::execClearBubble(Bubble* b) { clearBubble(findClearBubble(b)); }
 
 void GameScene::clearBubble(const std::vector<RowCol>& cells) {
-    playSoundEffect("sound/popexit.mp3");  // after every landing, a burst or not
+    playSoundEffect(kLandingSound);  // after every landing, a burst or not
     const int n = int(cells.size());
     m_score += burstScore(n, m_combo);
     if (m_scoreLabel) m_scoreLabel->setNumberWithAnimation(m_score);
     m_combo = comboAfter(n, m_combo);
     for (const RowCol& rc : cells) {
-        playSoundEffect("sound/bubbleconnectsnd.mp3");
+        playSoundEffect(kBurstSound);
         Bubble* b = m_board[rc.row][rc.col];
         if (!b) continue;
         if (fw::ParticleSystem* effect = makeEffect(burstEffectFile(b->getBubbleColor()))) {

@@ -1,7 +1,10 @@
 #include "widgets/AFENumber.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "fw/Director.h"
 #include "fw/Scheduler.h"
@@ -62,10 +65,31 @@ AFENumber5* AFENumber5::create(int v, int s) { return make<AFENumber5>(v, s); }
 // ----- digit sprite
 
 namespace {
-std::string digitFrame(const AFENumberStyle& style, int digit) {
-    char name[64];
-    std::snprintf(name, sizeof name, style.digitPattern, digit);
-    return name;
+// The frame names of a style's ten digits, made once (a counting score changes a digit every frame).
+const std::string& digitFrame(const AFENumberStyle& style, int digit) {
+    struct Names {
+        const char* pattern;
+        std::string names[10];
+    };
+    static std::vector<Names> cache;
+    if (digit < 0 || digit > 9) {  // not a digit: its (missing) frame name, logged where it is looked up
+        static std::string other;
+        char name[64];
+        std::snprintf(name, sizeof name, style.digitPattern, digit);
+        other = name;
+        return other;
+    }
+    for (const Names& n : cache)
+        if (n.pattern == style.digitPattern) return n.names[digit];
+    Names made;
+    made.pattern = style.digitPattern;
+    for (int d = 0; d < 10; ++d) {
+        char name[64];
+        std::snprintf(name, sizeof name, style.digitPattern, d);
+        made.names[d] = name;
+    }
+    cache.push_back(std::move(made));
+    return cache.back().names[digit];
 }
 }  // namespace
 
@@ -139,8 +163,12 @@ bool AFENumber::init(int value, int spacing) {
 
 void AFENumber::setNumber(int value) {
     m_currentNumber = value;
-    std::vector<int> digits = getIntArray(value);
-    const int n = int(digits.size());
+    // The digits, most significant first (none for a negative value).
+    int digits[12];
+    int n = 0;
+    if (value == 0) digits[n++] = 0;
+    for (int v = value; v > 0; v /= 10) digits[n++] = v % 10;
+    std::reverse(digits, digits + n);
     m_displayedNumber = value;
     for (int i = m_digitCount; i < n; ++i) buildDigit(digits[i], i);
     while (m_digitCount > n && !m_digits.empty()) {
@@ -156,8 +184,11 @@ void AFENumber::setNumber(int value) {
 
 void AFENumber::setNumberWithAnimation(int value) {
     m_currentNumber = value;
-    fw::Director::instance().scheduler().schedule(
-        countKey(this), [this](float dt) { numberUpdate(dt); }, kCountInterval, -1, 0.f, false);
+    // Already counting (a landing raises the score once for every bubble it drops): it counts on to
+    // the new value.
+    fw::Scheduler& scheduler = fw::Director::instance().scheduler();
+    if (scheduler.isScheduled(countKey(this))) return;
+    scheduler.schedule(countKey(this), [this](float dt) { numberUpdate(dt); }, kCountInterval, -1, 0.f, false);
 }
 
 void AFENumber::numberUpdate(float) {

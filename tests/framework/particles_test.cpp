@@ -285,3 +285,37 @@ TEST_F(ParticlesOnStageTest, RunsOnTheSchedulerAndStandsStillWhilePaused) {
     EXPECT_EQ(scene->getChildrenCount(), 0u);
     EXPECT_EQ(fw::Node::liveNodeCount(), nodes - 1);
 }
+
+TEST_F(ParticlesOnStageTest, WithoutDrawingOnlyLifetimesAreKeptAndTheSystemEndsOnTheSameFrame) {
+    // Population frame by frame and the frame it leaves the scene, with drawing on and off.
+    auto trace = [this](bool drawing) {
+        director().setDrawing(drawing);
+        fw::Scene* scene = runEmptyScene();
+        runFrames(1);
+        fw::ParticleSystem* p = fw::ParticleSystem::create("par/spark.plist");
+        p->setSeed(99);
+        p->setAutoRemoveOnFinish(true);
+        scene->addChild(p);
+        std::vector<size_t> counts;
+        while (scene->getChildrenCount() > 0 && counts.size() < 500) {
+            counts.push_back(p->particleCount());
+            runFrames(1);
+        }
+        return counts;
+    };
+    const std::vector<size_t> drawn = trace(true);
+    const std::vector<size_t> unseen = trace(false);
+    director().setDrawing(true);
+    ASSERT_LT(drawn.size(), 500u);
+    EXPECT_EQ(unseen, drawn);
+
+    // Particles emitted while nothing was drawn show nothing once drawing is back.
+    director().setDrawing(false);
+    fw::ParticleSystem* p = fw::ParticleSystem::create("par/spark.plist");
+    run(p, 12);
+    director().setDrawing(true);
+    ASSERT_GT(p->particleCount(), 0u);
+    fw::DrawList list;
+    p->visit(list, fw::Affine::identity(), 1.f);
+    EXPECT_EQ(list.size(), 0u);
+}

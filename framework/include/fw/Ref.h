@@ -52,6 +52,7 @@ public:
 
 private:
     std::vector<Ref*> m_objects;
+    std::vector<Ref*> m_spare;  // the last drained list, empty, kept for its memory
 };
 
 // Keeps a reference for its lifetime (used where framework code must hold an object across a callback).

@@ -86,6 +86,7 @@ private:
     std::vector<const void*> m_pausedTargets;
     std::function<void(double)> m_actionStep;
     bool m_ticking = false;
+    bool m_changedDuringTick = false;  // an entry was added or ended while ticking: compact() has work
     void compact();
     Timer* findTimer(const CallbackKey& key) const;
     Update* findUpdate(const void* target) const;
