@@ -1,6 +1,7 @@
 // The play scene's hot paths on the headless backend: the per-frame step with a bubble in flight over
 // level 75's full field, a landing that bursts a large group and drops a large cluster, and the draw list
-// of a full play scene. Goals on the development machine: 5 us, 20 us and 30 us per call.
+// of a full play scene. Goals on the development machine: 5 us, 20 us and 30 us per call. Also the
+// autoplayer's plan for one shot over level 75's field.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,6 +18,7 @@
 #include "fw/Texture.h"
 #include "fw/headless/HeadlessPlatform.h"
 #include "gameplay/GameScene.h"
+#include "shell/autoplay/ShotPlanner.h"
 
 namespace {
 
@@ -117,6 +119,27 @@ void BM_LandingBurstAndFall(benchmark::State& state) {
     if (s->m_liveBubbles.size() != 1 || s->m_combo == 0) state.SkipWithError("the landing did not burst and drop as planned");
 }
 BENCHMARK(BM_LandingBurstAndFall);
+
+// The autoplayer's plan for one shot over level 75's full field: 81 aims for the ready bubble, each
+// forecast landing judged for it and for a waiting bubble of another colour. Plans from the cannon keep
+// their flight paths from one plan to the next, as in a run.
+void BM_ChooseShotFullField(benchmark::State& state) {
+    Session session;
+    GameScene* s = session.play(75);
+    const autoplay::PlanField field = autoplay::planFieldOf(*s);
+    const int readyKind = s->m_curReady->getBubbleColor();
+    const int waitColour = s->m_curWait->getBubbleColor();
+    const int waitKind = waitColour != readyKind ? waitColour : (readyKind + 1) % 7;
+    const fw::Vec2 cannon(240.f, 115.f);
+    autoplay::PlanContext context;
+    for (auto _ : state) {
+        const autoplay::ShotChoice choice =
+            autoplay::chooseShot(field, s->m_curReady->getPosition(), readyKind, cannon, waitKind, context);
+        benchmark::DoNotOptimize(choice.value);
+    }
+    state.counters["bubbles"] = double(field.positions.size());
+}
+BENCHMARK(BM_ChooseShotFullField);
 
 void BM_DrawListOfFullPlayScene(benchmark::State& state) {
     Session session;

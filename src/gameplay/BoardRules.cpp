@@ -20,26 +20,29 @@ struct CellSet {
 };
 }  // namespace
 
-std::vector<RowCol> findSameGroup(const FieldGrid& field, RowCol start) {
-    std::vector<RowCol> result;
-    if (!IsValidPos(start.row, start.col) || !field.occupied(start.row, start.col)) return result;
+int findSameGroupInto(const FieldGrid& field, RowCol start, CellList& out) {
+    out.count = 0;
+    if (!IsValidPos(start.row, start.col) || !field.occupied(start.row, start.col)) return 0;
     const int k = field.kind(start.row, start.col);
     CellSet seen;
-    result.push_back(start);
+    out.push(start);
     seen.add(start);
-    std::vector<RowCol> around;
-    around.reserve(6);
-    for (size_t i = 0; i < result.size(); ++i) {
-        around.clear();
-        GetAround(result[i].row, result[i].col, around);
-        for (const RowCol& n : around) {
+    for (int i = 0; i < out.count; ++i) {
+        const RowCol at = out[i];
+        for (const RowCol& n : cellNeighbours(at.row, at.col)) {
             if (field.kind(n.row, n.col) == k && !seen.test(n)) {
                 seen.add(n);
-                result.push_back(n);
+                out.push(n);
             }
         }
     }
-    return result;
+    return out.count;
+}
+
+std::vector<RowCol> findSameGroup(const FieldGrid& field, RowCol start) {
+    CellList group;
+    findSameGroupInto(field, start, group);
+    return std::vector<RowCol>(group.begin(), group.end());
 }
 
 std::vector<RowCol> findBurstGroup(const FieldGrid& field, RowCol start) {
@@ -48,39 +51,78 @@ std::vector<RowCol> findBurstGroup(const FieldGrid& field, RowCol start) {
     return group;
 }
 
-std::vector<RowCol> findLooseCells(const FieldGrid& field) {
-    std::vector<RowCol> held;
-    CellSet seen;
-    for (int c = 0; c < kCols; ++c) {
-        if (field.occupied(0, c)) {
-            held.emplace_back(0, c);
-            seen.add(RowCol(0, c));
-        }
+RowMasks occupiedRows(const FieldGrid& field) {
+    RowMasks m;
+    for (int r = 0; r < kRows; ++r) {
+        unsigned bits = 0;
+        for (int c = 0; c < kCols; ++c) bits |= unsigned(field.occupied(r, c)) << c;
+        m.rows[size_t(r)] = uint16_t(bits);
     }
-    // With no seed nothing is held and everything falls; otherwise grow the held set from row 0.
-    std::vector<RowCol> around;
-    around.reserve(6);
-    for (size_t i = 0; i < held.size(); ++i) {
-        around.clear();
-        GetAround2(held[i].row, held[i].col, around);
-        for (const RowCol& n : around) {
-            if (field.occupied(n.row, n.col) && !seen.test(n)) {
-                seen.add(n);
-                held.push_back(n);
-            }
-        }
-    }
-    std::vector<RowCol> loose;
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kCols; ++c)
-            if (field.occupied(r, c) && !seen.test(RowCol(r, c))) loose.emplace_back(r, c);
-    return loose;
+    return m;
 }
 
-float snapDistance(int x, int y, const fw::Vec2& centre) {
-    float dx = float(x) - centre.x;
-    float dy = float(y) - centre.y;
-    return float(double(dx) * double(dx) + double(dy) * double(dy));
+namespace {
+constexpr unsigned kRowBits = (1u << kCols) - 1;
+
+// `seed` grown along the row through the cells of `cells` it touches.
+unsigned spreadAlongRow(unsigned seed, unsigned cells) {
+    for (;;) {
+        const unsigned grown = (seed | (seed << 1) | (seed >> 1)) & cells;
+        if (grown == seed) return seed;
+        seed = grown;
+    }
+}
+
+// The cells of row `row` that touch a cell of `next` in the row above or below: a cell of an odd row
+// touches the same column and the one to its right there, a cell of an even row the same column and
+// the one to its left.
+unsigned touchedFrom(unsigned next, int row) {
+    return row % 2 == 1 ? (next | (next >> 1)) : ((next | (next << 1)) & kRowBits);
+}
+}  // namespace
+
+RowMasks heldRows(const RowMasks& occupied) {
+    // Row 0 holds itself. A sweep down the rows has each row take the occupied cells the row above
+    // touches (and those beside them along the row); after it no row can take more from the row above.
+    // A sweep up does the same from below. Sweeps alternate until one adds nothing: then no row can take
+    // more from either side.
+    RowMasks held;
+    held.rows[0] = occupied.rows[0];
+    if (held.rows[0] == 0) return held;
+    auto grow = [&](int row, int from) {
+        const unsigned cells = occupied.rows[size_t(row)];
+        const unsigned have = held.rows[size_t(row)];
+        const unsigned reached = touchedFrom(held.rows[size_t(from)], row) & cells & ~have;
+        if (reached == 0) return false;
+        held.rows[size_t(row)] = uint16_t(spreadAlongRow(have | reached, cells));
+        return true;
+    };
+    auto sweepDown = [&] {
+        bool changed = false;
+        for (int r = 1; r < kRows; ++r) changed |= grow(r, r - 1);
+        return changed;
+    };
+    auto sweepUp = [&] {
+        bool changed = false;
+        for (int r = kRows - 2; r >= 0; --r) changed |= grow(r, r + 1);
+        return changed;
+    };
+    sweepDown();
+    while (sweepUp() && sweepDown()) {
+    }
+    return held;
+}
+
+std::vector<RowCol> findLooseCells(const FieldGrid& field) {
+    const RowMasks occupied = occupiedRows(field);
+    const RowMasks held = heldRows(occupied);
+    std::vector<RowCol> loose;
+    for (int r = 0; r < kRows; ++r) {
+        const unsigned bits = unsigned(occupied.rows[size_t(r)]) & ~unsigned(held.rows[size_t(r)]);
+        for (int c = 0; c < kCols; ++c)
+            if (bits >> c & 1u) loose.emplace_back(r, c);
+    }
+    return loose;
 }
 
 RowCol nearestFreeCell(const FieldGrid& field, int x, int y, int highcol) {
@@ -106,10 +148,7 @@ RowCol chooseSnapCell(const FieldGrid& field, int x, int y, const RowCol* hit, i
     } else {
         float best = 1111000.f;
         result = *hit;
-        std::vector<RowCol> around;
-        around.reserve(6);
-        GetAround(hit->row, hit->col, around);
-        for (const RowCol& n : around) {
+        for (const RowCol& n : cellNeighbours(hit->row, hit->col)) {
             float d = snapDistance(x, y, cellCentreAt(n.row, n.col, highcol));
             if (d < best && !field.occupied(n.row, n.col)) {
                 best = d;
@@ -136,6 +175,39 @@ fw::Vec2 unitDirection(const fw::Vec2& from, const fw::Vec2& to) {
     return fw::Vec2(d.x / len, d.y / len);
 }
 
+ContactIndex::ContactIndex(const std::vector<fw::Vec2>& positions) : m_lowestY(INFINITY) {
+    // Counted into buckets, then laid out bucket by bucket, each in order of arrival.
+    std::vector<int> bucket(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const fw::Vec2& p = positions[i];
+        m_lowestY = std::min(m_lowestY, p.y);
+        bucket[i] = bucketOf(p.y, kBucketsY) * kBucketsX + bucketOf(p.x, kBucketsX);
+        ++m_start[size_t(bucket[i]) + 1];
+    }
+    for (size_t b = 1; b < m_start.size(); ++b) m_start[b] += m_start[b - 1];
+    std::array<int32_t, kBucketsX * kBucketsY + 1> fill = m_start;
+    m_entries.resize(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) m_entries[size_t(fill[size_t(bucket[i])]++)] = {positions[i], int(i)};
+}
+
+int ContactIndex::newestTouching(const fw::Vec2& at) const {
+    // Whatever touches lies less than 46 away on each axis, so within one bucket in each direction.
+    const int bx = bucketOf(at.x, kBucketsX), by = bucketOf(at.y, kBucketsY);
+    const int x0 = std::max(bx - 1, 0), x1 = std::min(bx + 1, kBucketsX - 1);
+    const int y0 = std::max(by - 1, 0), y1 = std::min(by + 1, kBucketsY - 1);
+    const float r = float(grid::kBubbleRadius);
+    int newest = kFliesOn;
+    for (int y = y0; y <= y1; ++y) {
+        // Buckets x0..x1 of one row lie side by side.
+        const int from = m_start[size_t(y * kBucketsX + x0)], to = m_start[size_t(y * kBucketsX + x1 + 1)];
+        for (int e = from; e < to; ++e) {
+            const Entry& entry = m_entries[size_t(e)];
+            if (entry.index > newest && circlesTouch(entry.at, r, at, r)) newest = entry.index;
+        }
+    }
+    return newest;
+}
+
 FlightEnd simulateFlight(fw::Vec2 from, fw::Vec2 dir, const std::vector<fw::Vec2>& positions, int highcol,
                          int maxFrames) {
     // Below lowestY - 47 no field bubble can be within 46 (nor the top line reached, which lies above
@@ -149,6 +221,42 @@ FlightEnd simulateFlight(fw::Vec2 from, fw::Vec2 dir, const std::vector<fw::Vec2
         end.frames = frame;
         if (end.at.y + 47.f < lowestY) continue;
         end.stop = flightStop(end.at, highcol, positions.size(), [&](size_t i) { return positions[i]; });
+        if (end.stop != kFliesOn) return end;
+    }
+    return end;
+}
+
+int FlightPath::firstFrameNear(float lowestY, int maxFrames) {
+    // Only the x direction ever turns, so with dir.y >= 0 every step adds a non-negative amount to y and
+    // y never falls: the frames far below form a prefix of the path, found by halving.
+    if (!(m_dir.y >= 0.f) || maxFrames < 1) return 1;
+    auto far = [&](int frame) { return m_frames[size_t(frame - 1)].y + 47.f < lowestY; };
+    while (int(m_frames.size()) < maxFrames && (m_frames.empty() || far(int(m_frames.size()))))
+        at(int(m_frames.size()) + 1);
+    const int n = std::min(int(m_frames.size()), maxFrames);
+    if (far(n)) return n;  // then n is maxFrames
+    int lo = 1, hi = n;    // the first frame that is not far lies in [lo, hi]
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (far(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+FlightEnd simulateFlight(FlightPath& path, const ContactIndex& field, int highcol, int maxFrames) {
+    // As above, frame for frame, with the positions taken from the path; the frames the path can tell are
+    // far below the field are passed over at once (the loop would skip each of them).
+    const float lowestY = std::min(float(grid::kScreenHeight - 23 - highcol - 46), field.lowestY());
+    FlightEnd end;
+    end.at = path.from();
+    for (int frame = path.firstFrameNear(lowestY, maxFrames); frame <= maxFrames; ++frame) {
+        end.at = path.at(frame);
+        end.frames = frame;
+        if (end.at.y + 47.f < lowestY) continue;
+        end.stop = aboveTopLine(end.at.y, highcol) ? kStopsAtTop : field.newestTouching(end.at);
         if (end.stop != kFliesOn) return end;
     }
     return end;

@@ -35,6 +35,26 @@ std::vector<RowCol> findBurstGroup(const FieldGrid& field, RowCol start);
 // occupied cell when row 0 is empty).
 std::vector<RowCol> findLooseCells(const FieldGrid& field);
 
+// The same two rules without heap lists, for hot paths (the autoplayer resolves thousands of landings a
+// plan). A CellList has room for the whole grid; a hot path keeps one and fills it again and again.
+struct CellList {
+    std::array<RowCol, grid::kRows * grid::kCols> cells;
+    int count = 0;
+    const RowCol* begin() const { return cells.data(); }
+    const RowCol* end() const { return cells.data() + count; }
+    const RowCol& operator[](int i) const { return cells[size_t(i)]; }
+    void push(RowCol rc) { cells[size_t(count++)] = rc; }
+};
+// The group of findSameGroup, in the same order, into `out`; returns its size.
+int findSameGroupInto(const FieldGrid& field, RowCol start, CellList& out);
+// Cells as one 9-bit mask per row, bit c for column c.
+struct RowMasks {
+    std::array<uint16_t, grid::kRows> rows{};
+};
+RowMasks occupiedRows(const FieldGrid& field);
+// The cells of `occupied` that chains of touching cells connect to row 0: findLooseCells' complement.
+RowMasks heldRows(const RowMasks& occupied);
+
 // ----- snapping
 
 // The cell a stopping bubble at (x, y) (already truncated to integers) snaps into. Without a hit bubble
@@ -45,7 +65,11 @@ std::vector<RowCol> findLooseCells(const FieldGrid& field);
 RowCol chooseSnapCell(const FieldGrid& field, int x, int y, const RowCol* hit, int highcol);
 // The squared distance used by the snapping rule: differences in single precision, the sum of squares in
 // double precision rounded to single.
-float snapDistance(int x, int y, const fw::Vec2& centre);
+inline float snapDistance(int x, int y, const fw::Vec2& centre) {
+    float dx = float(x) - centre.x;
+    float dy = float(y) - centre.y;
+    return float(double(dx) * double(dx) + double(dy) * double(dy));
+}
 // The free on-grid cell nearest to (x, y); (-1, -1) when none is free.
 RowCol nearestFreeCell(const FieldGrid& field, int x, int y, int highcol);
 
@@ -126,6 +150,62 @@ int flightStop(const fw::Vec2& at, int highcol, size_t count, PositionOf&& posit
     return kFliesOn;
 }
 
+// The field bubbles' centres sorted into square buckets by position, so that a contact test looks only at
+// the bubbles near the flying one. Built once for a field that stays put (the autoplayer's forecasts fly
+// dozens of bubbles over one field).
+class ContactIndex {
+public:
+    explicit ContactIndex(const std::vector<fw::Vec2>& positions);
+    // The index of the newest bubble touching a bubble at `at` (flightStop's answer without the top line:
+    // the highest index whose circle overlaps), or kFliesOn.
+    int newestTouching(const fw::Vec2& at) const;
+    // The lowest centre of them all (+infinity for no bubble).
+    float lowestY() const { return m_lowestY; }
+
+private:
+    // A bucket is wider than a contact distance (46), so every bubble touching one in bucket (bx, by)
+    // lies in one of the buckets (bx +- 1, by +- 1). Points off the screen go to its edge buckets.
+    static constexpr float kBucketSize = 48.f;
+    static constexpr int kBucketsX = grid::kScreenWidth / 48;       // 10
+    static constexpr int kBucketsY = grid::kScreenHeight / 48 + 1;  // 17
+    struct Entry {
+        fw::Vec2 at;
+        int index;
+    };
+    static int bucketOf(float v, int buckets) {
+        // Truncation is the floor for what is not clamped to bucket 0.
+        const float b = v / kBucketSize;
+        return b < 0.f ? 0 : b >= float(buckets - 1) ? buckets - 1 : int(b);
+    }
+    std::vector<Entry> m_entries;                          // grouped by bucket, row-major, oldest first
+    std::array<int32_t, kBucketsX * kBucketsY + 1> m_start{};  // where each bucket's entries begin
+    float m_lowestY;
+};
+
+// The positions of one flight frame by frame (stepFlight from a start and a direction), worked out as far
+// as they are asked for and kept: the path does not depend on the field, so forecasts along the same aim
+// over different fields share it.
+class FlightPath {
+public:
+    FlightPath(const fw::Vec2& from, const fw::Vec2& dir) : m_from(from), m_pos(from), m_dir(dir) {}
+    const fw::Vec2& from() const { return m_from; }
+    // The position after `frame` frames (frame >= 1).
+    fw::Vec2 at(int frame) {
+        while (int(m_frames.size()) < frame) {
+            stepFlight(m_pos, m_dir);
+            m_frames.push_back(m_pos);
+        }
+        return m_frames[size_t(frame - 1)];
+    }
+    // The first frame from 1 to maxFrames whose position satisfies !(y + 47 < lowestY), or 1 when that
+    // cannot be told without looking at every frame. Every frame before it satisfies y + 47 < lowestY.
+    int firstFrameNear(float lowestY, int maxFrames);
+
+private:
+    fw::Vec2 m_from, m_pos, m_dir;
+    std::vector<fw::Vec2> m_frames;
+};
+
 // A whole flight, from the cannon to the frame it stops, over field bubbles that stay where they are.
 struct FlightEnd {
     fw::Vec2 at;          // the position in the frame it stopped
@@ -136,3 +216,5 @@ struct FlightEnd {
 // more than a contact distance below the lowest of them skip the contact test (it cannot hold there).
 FlightEnd simulateFlight(fw::Vec2 from, fw::Vec2 dir, const std::vector<fw::Vec2>& positions, int highcol,
                          int maxFrames = 400);
+// The same flight along a kept path over an index of the field (the same answer, frame for frame).
+FlightEnd simulateFlight(FlightPath& path, const ContactIndex& field, int highcol, int maxFrames = 400);

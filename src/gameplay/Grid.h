@@ -7,6 +7,7 @@
 // the rules can be tested and run without the store.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -43,8 +44,15 @@ constexpr double kRowPitch = 39.82495261664784;  // 46 * kRowFactor
 // The store key of the field offset.
 constexpr const char* kHighColKey = "highcol";
 
-// The centre of a cell on the screen, for a given field offset.
-fw::Vec2 cellCentreAt(int row, int col, int highcol);
+// The centre of a cell on the screen, for a given field offset: x in integers; y in double precision,
+// narrowed to float at the end. (Inline: snapping measures against it many times a forecast.)
+inline fw::Vec2 cellCentreAt(int row, int col, int highcol) {
+    using namespace grid;
+    int x = kBubbleDiameter * col + kBubbleRadius * (row % 2) + kFirstColumnX;
+    double y = double(kScreenHeight) - (double(kBubbleDiameter * row) * kRowFactor + kBubbleRadius) -
+               kBubbleDiameter - highcol;
+    return fw::Vec2(float(x), float(y));
+}
 // The cell nearest to a point, with x taken as 46 less than the point's own x (callers pass x - 46).
 RowCol rowColAt(int x, int y, int highcol);
 
@@ -52,12 +60,28 @@ RowCol rowColAt(int x, int y, int highcol);
 fw::Vec2 getPosByRowAndCol(int row, int col);
 RowCol GetRowColByPos(int x, int y);
 
-bool IsValidPos(int row, int col);
+inline bool IsValidPos(int row, int col) { return row >= 0 && row < grid::kRows && col >= 0 && col < grid::kCols; }
 // Append the on-grid neighbours of a cell: left, right, then the rows above and below (see Grid.cpp).
 // Nothing is appended for a cell off the grid. Matching uses GetAround, the fall test GetAround2; the two
 // give the same cells in the same order.
 void GetAround(int row, int col, std::vector<RowCol>& out);
 void GetAround2(int row, int col, std::vector<RowCol>& out);
+
+// The same neighbours without a list to fill, for the flood fills and the autoplayer's forecasts, which
+// ask thousands of times a landing: a fixed entry per cell, worked out once.
+struct CellNeighbours {
+    RowCol cells[6];
+    int count = 0;
+    const RowCol* begin() const { return cells; }
+    const RowCol* end() const { return cells + count; }
+};
+namespace grid {
+extern const std::array<CellNeighbours, kRows * kCols + 1> kNeighbourTable;  // the last entry is empty
+}
+// The on-grid neighbours of a cell in the order of GetAround; none for a cell off the grid.
+inline const CellNeighbours& cellNeighbours(int row, int col) {
+    return grid::kNeighbourTable[IsValidPos(row, col) ? row * grid::kCols + col : grid::kRows * grid::kCols];
+}
 
 // "highcol" from the store (0 when never written).
 int getHighCol();
