@@ -6,7 +6,6 @@
 #include <map>
 #include <new>
 
-#include "fw/Director.h"
 #include "fw/DrawList.h"
 #include "fw/Files.h"
 #include "fw/Log.h"
@@ -251,18 +250,13 @@ void ParticleSystem::resetSystem() {
     m_particles.clear();
 }
 
-void ParticleSystem::addParticle(bool visible) {
+void ParticleSystem::addParticle() {
     const ParticleConfig& c = m_config;
     uint64_t& rng = m_rng;
     auto spread = [&rng] { return nextUnit(rng) * 2.f - 1.f; };  // [-1, 1)
     Particle p;
     float life = c.life + c.lifeVar * spread();
     p.timeToLive = life > 0.f ? life : 0.f;
-    if (!visible) {
-        // Nobody draws: only the lifetime matters (it decides when the system has finished).
-        if (p.timeToLive > 0.f) m_particles.push_back(p);
-        return;
-    }
     p.pos = Vec2(c.posVar.x * spread(), c.posVar.y * spread());
 
     Color4F start{clamp01(c.startColor.r + c.startColorVar.r * spread()),
@@ -310,9 +304,6 @@ void ParticleSystem::addParticle(bool visible) {
 
 void ParticleSystem::update(float dt) {
     const ParticleConfig& c = m_config;
-    // A session that draws nothing (a headless run nobody watches) keeps only the particles' lifetimes:
-    // motion, size and colour are only ever seen in a drawing.
-    const bool visible = Director::instance().isDrawing();
     const size_t maxCount = size_t(c.maxParticles);
     if (m_active && c.emissionRate > 0) {
         if (m_particles.capacity() < maxCount) m_particles.reserve(maxCount);
@@ -320,7 +311,7 @@ void ParticleSystem::update(float dt) {
         if (m_particles.size() < maxCount) m_emitCounter += dt;
         size_t budget = maxCount;  // never more than a full set in one step
         while (m_particles.size() < maxCount && budget > 0 && m_emitCounter >= rate * (1.0 - 1e-6)) {
-            addParticle(visible);
+            addParticle();
             m_emitCounter -= rate;
             --budget;
         }
@@ -337,10 +328,6 @@ void ParticleSystem::update(float dt) {
         if (p.timeToLive <= 0.f) {
             p = m_particles.back();
             m_particles.pop_back();
-            continue;
-        }
-        if (!visible) {
-            ++i;
             continue;
         }
         if (c.emitterType == 0) {
@@ -394,7 +381,6 @@ void ParticleSystem::draw(DrawList& list, const Affine& worldTransform, float op
     cmd.blendSrc = m_config.blendSrc;
     cmd.blendDst = m_config.blendDst;
     for (const Particle& p : m_particles) {
-        if (p.size <= 0.f) continue;  // nothing to see (also a particle emitted while nothing was drawn)
         float h = p.size * 0.5f;
         // Clockwise rotation in a y-up space.
         float rad = -degToRad(p.rotation);

@@ -112,6 +112,31 @@ TEST_F(ParticlesTest, CreateLogsOneLineNamingTheFile) {
     }
 }
 
+TEST_F(ParticlesTest, ADescriptionIsReadOnceWhileItsTextureStaysLoaded) {
+    fwtest::TempDir dir;
+    fwtest::writeBytes(dir.file("par/spark.png"), fwtest::encodePng(1, 1, {255, 255, 255, 255}));
+    fwtest::writeFile(dir.file("par/a.plist"), describe(""));
+    fw::setResourceRoot(dir.path());
+    ASSERT_NE(fw::ParticleSystem::create("par/a.plist"), nullptr);
+
+    // Changed on disk: the description already read still serves...
+    fwtest::writeFile(dir.file("par/a.plist"), "<plist><dict>");
+    fw::ParticleSystem* again = fw::ParticleSystem::create("par/a.plist");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->config().maxParticles, 5);
+    run(again, 30);  // 5 a second: a few emitted
+    fw::DrawList list;
+    again->visit(list, fw::Affine::identity(), 1.f);
+    ASSERT_FALSE(list.commands().empty());
+    EXPECT_EQ(list.commands()[0].texture, fw::TextureCache::instance().get("par/spark.png"));
+
+    // ...until the texture cache is emptied: then the file is read afresh (and found broken).
+    fw::TextureCache::instance().removeAll();
+    fwtest::LogCapture log;
+    EXPECT_EQ(fw::ParticleSystem::create("par/a.plist"), nullptr);
+    EXPECT_EQ(log.count(), 1u);
+}
+
 TEST_F(ParticlesTest, EmitsForItsDurationThenDiesOut) {
     fw::ParticleSystem* p = fw::ParticleSystem::create("par/spark.plist");  // 20/s for 0.5 s, life 1 s
     ASSERT_NE(p, nullptr);
@@ -284,38 +309,4 @@ TEST_F(ParticlesOnStageTest, RunsOnTheSchedulerAndStandsStillWhilePaused) {
     runFrames(100);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
     EXPECT_EQ(fw::Node::liveNodeCount(), nodes - 1);
-}
-
-TEST_F(ParticlesOnStageTest, WithoutDrawingOnlyLifetimesAreKeptAndTheSystemEndsOnTheSameFrame) {
-    // Population frame by frame and the frame it leaves the scene, with drawing on and off.
-    auto trace = [this](bool drawing) {
-        director().setDrawing(drawing);
-        fw::Scene* scene = runEmptyScene();
-        runFrames(1);
-        fw::ParticleSystem* p = fw::ParticleSystem::create("par/spark.plist");
-        p->setSeed(99);
-        p->setAutoRemoveOnFinish(true);
-        scene->addChild(p);
-        std::vector<size_t> counts;
-        while (scene->getChildrenCount() > 0 && counts.size() < 500) {
-            counts.push_back(p->particleCount());
-            runFrames(1);
-        }
-        return counts;
-    };
-    const std::vector<size_t> drawn = trace(true);
-    const std::vector<size_t> unseen = trace(false);
-    director().setDrawing(true);
-    ASSERT_LT(drawn.size(), 500u);
-    EXPECT_EQ(unseen, drawn);
-
-    // Particles emitted while nothing was drawn show nothing once drawing is back.
-    director().setDrawing(false);
-    fw::ParticleSystem* p = fw::ParticleSystem::create("par/spark.plist");
-    run(p, 12);
-    director().setDrawing(true);
-    ASSERT_GT(p->particleCount(), 0u);
-    fw::DrawList list;
-    p->visit(list, fw::Affine::identity(), 1.f);
-    EXPECT_EQ(list.size(), 0u);
 }

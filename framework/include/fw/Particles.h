@@ -79,8 +79,7 @@ private:
     bool initWithConfig(const ParticleConfig& config, Texture* texture, const std::string& name);
     float random01();     // [0, 1)
     float randomMinus1To1();  // [-1, 1)
-    // Emits one particle; `visible` false sets up its lifetime only (nothing is drawn).
-    void addParticle(bool visible);
+    void addParticle();
 
     struct Particle {
         Vec2 pos;  // relative to the emitter (the node's origin)
