@@ -150,51 +150,55 @@ bool ParticleSystem::parseConfig(const std::string& plistText, ParticleConfig& o
 }
 
 namespace {
-// Descriptions already read, by resource folder and file, with their texture: the win overlay makes
-// the same three effects for every level. An entry counts while the texture cache still holds its
-// texture (emptying the cache reads the files afresh).
+// Descriptions already read, by resource folder and file: a landing bursts a dozen bubbles with the same
+// few effects, and the win overlay makes the same three for every level. A description read well counts
+// while the texture cache still holds its texture (emptying the cache reads the files afresh); one that
+// could not be used is not tried again (its one log line is written).
 struct ReadDescription {
+    bool ok = false;
     ParticleConfig config;
     std::string texturePath;
     RefPtr<Texture> texture;
 };
-std::map<std::string, ReadDescription>& readDescriptions() {
-    static auto* cache = new std::map<std::string, ReadDescription>();
+// By resource folder, then by file (a lookup builds no string).
+std::map<std::string, std::map<std::string, ReadDescription>>& readDescriptions() {
+    static auto* cache = new std::map<std::string, std::map<std::string, ReadDescription>>();
     return *cache;
+}
+
+ReadDescription readDescription(const std::string& plistFile) {
+    ReadDescription d;
+    auto bytes = readResource(plistFile);
+    if (!bytes) {
+        log("particle description not found: %s", plistFile.c_str());
+        return d;
+    }
+    std::string error;
+    if (!ParticleSystem::parseConfig(std::string(bytes->begin(), bytes->end()), d.config, error)) {
+        log("malformed particle description %s: %s", plistFile.c_str(), error.c_str());
+        return d;
+    }
+    d.texturePath = resourceFolder(plistFile) + d.config.textureFile;
+    Texture* texture = TextureCache::instance().loadImage(d.texturePath, error);
+    if (!texture) {
+        log("particle description %s: texture %s: %s", plistFile.c_str(), d.texturePath.c_str(), error.c_str());
+        return d;
+    }
+    d.texture.reset(texture);
+    d.ok = true;
+    return d;
 }
 }  // namespace
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
-    const std::string key = resourceRoot() + '|' + plistFile;
-    auto known = readDescriptions().find(key);
-    if (known != readDescriptions().end()) {
-        const ReadDescription& d = known->second;
-        if (TextureCache::instance().get(d.texturePath) == d.texture.get())
-            return createWithConfig(d.config, d.texture.get(), plistFile);
-        readDescriptions().erase(known);
-    }
-    auto bytes = readResource(plistFile);
-    if (!bytes) {
-        log("particle description not found: %s", plistFile.c_str());
-        return nullptr;
-    }
-    ParticleConfig config;
-    std::string error;
-    if (!parseConfig(std::string(bytes->begin(), bytes->end()), config, error)) {
-        log("malformed particle description %s: %s", plistFile.c_str(), error.c_str());
-        return nullptr;
-    }
-    std::string texturePath = resourceFolder(plistFile) + config.textureFile;
-    Texture* texture = TextureCache::instance().loadImage(texturePath, error);
-    if (!texture) {
-        log("particle description %s: texture %s: %s", plistFile.c_str(), texturePath.c_str(), error.c_str());
-        return nullptr;
-    }
-    ReadDescription& d = readDescriptions()[key];
-    d.config = config;
-    d.texturePath = texturePath;
-    d.texture.reset(texture);
-    return createWithConfig(config, texture, plistFile);
+    std::map<std::string, ReadDescription>& files = readDescriptions()[resourceRoot()];
+    auto it = files.find(plistFile);
+    if (it != files.end() && it->second.ok &&
+        TextureCache::instance().get(it->second.texturePath) != it->second.texture.get())
+        it->second = readDescription(plistFile);  // the texture cache was emptied: read afresh
+    if (it == files.end()) it = files.emplace(plistFile, readDescription(plistFile)).first;
+    const ReadDescription& d = it->second;
+    return d.ok ? createWithConfig(d.config, d.texture.get(), plistFile) : nullptr;
 }
 
 ParticleSystem* ParticleSystem::createWithConfig(const ParticleConfig& config, Texture* texture,

@@ -2,7 +2,6 @@
 // level with their overlays.
 #include "fw/Actions.h"
 #include "fw/Particles.h"
-#include "gameplay/Effects.h"
 #include "gameplay/GameScene.h"
 #include "progress/AFEUserDefaultManager.h"
 #include "progress/LevelCompleteLayer.h"
@@ -37,7 +36,7 @@ void GameScene::appearLine(float) {
     const bool warning = isWarning();
     fw::Node* effect = getChildByTag(kWarningTag);
     if (warning && !effect) {
-        fw::Node* line = makeEffect("par/lineappear.plist");
+        fw::Node* line = fw::ParticleSystem::create("par/lineappear.plist");
         // Without its particle file the warning is still marked, by an empty node, so the line's state
         // stays visible to the game.
         if (!line) line = fw::Node::create();

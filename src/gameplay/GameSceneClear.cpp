@@ -4,7 +4,6 @@
 
 #include "fw/Actions.h"
 #include "fw/Particles.h"
-#include "gameplay/Effects.h"
 #include "gameplay/GameScene.h"
 #include "progress/AFEUserDefaultManager.h"
 #include "widgets/AFENumber.h"
@@ -46,7 +45,7 @@ void GameScene::clearBubble(const std::vector<RowCol>& cells) {
         playSoundEffect(kBurstSound);
         Bubble* b = m_board[rc.row][rc.col];
         if (!b) continue;
-        if (fw::ParticleSystem* effect = makeEffect(burstEffectFile(b->getBubbleColor()))) {
+        if (fw::ParticleSystem* effect = fw::ParticleSystem::create(burstEffectFile(b->getBubbleColor()))) {
             const fw::Vec2 at = b->getPosition();
             effect->setPosition(float(int(at.x)), float(int(at.y)));
             effect->setAutoRemoveOnFinish(true);

@@ -107,6 +107,7 @@ TEST_F(ParticlesTest, CreateLogsOneLineNamingTheFile) {
         SCOPED_TRACE(name);
         fwtest::LogCapture log;
         EXPECT_EQ(fw::ParticleSystem::create(name), nullptr);
+        EXPECT_EQ(fw::ParticleSystem::create(name), nullptr);  // not tried (nor logged) again
         ASSERT_EQ(log.count(), 1u) << log.joined();
         EXPECT_NE(log.lines()[0].find(name), std::string::npos) << log.lines()[0];
     }

@@ -49,7 +49,8 @@ struct ParticleConfig {
 
 class ParticleSystem : public Node {
 public:
-    // Null with one log line naming the file when it is missing, malformed or its texture is missing.
+    // Null with one log line naming the file when it is missing, malformed or its texture is missing (the
+    // first time: a file is read once per resource folder and kept while its texture stays loaded).
     static ParticleSystem* create(const std::string& plistFile);
     static ParticleSystem* createWithConfig(const ParticleConfig& config, Texture* texture, const std::string& name);
     ~ParticleSystem() override;
