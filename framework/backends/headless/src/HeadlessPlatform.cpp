@@ -34,11 +34,9 @@ std::unique_ptr<HeadlessSession> setupHeadlessPlatform(const HeadlessOptions& op
         session->dataDir = pattern;
         session->temporaryDataDir = true;
     } else {
-        std::error_code ec;
-        fs::create_directories(options.dataDir, ec);
-        if (ec || !fs::is_directory(options.dataDir)) {
-            log("cannot use '%s' as the data folder: %s", options.dataDir.c_str(),
-                ec ? ec.message().c_str() : "not a folder");
+        std::string error;
+        if (!makeDataFolder(options.dataDir, error)) {
+            log("cannot use '%s' as the data folder: %s", options.dataDir.c_str(), error.c_str());
             return nullptr;
         }
         session->dataDir = options.dataDir;

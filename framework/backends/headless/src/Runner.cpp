@@ -7,6 +7,7 @@
 #include "fw/Director.h"
 #include "fw/Files.h"
 #include "fw/Log.h"
+#include "fw/Store.h"
 #include "fw/headless/HeadlessPlatform.h"
 #include "fw/headless/Rasterizer.h"
 
@@ -68,6 +69,11 @@ int runHeadless(const RunOptions& options, const std::function<Application*()>& 
         runFrames(options.frames);
         if (!options.dumpPath.empty() && !writeStateDump(options.dumpPath)) status = 1;
         if (!options.screenshotPath.empty() && !writeScreenshot(options.screenshotPath)) status = 1;
+    }
+    // A run whose progress could not be kept does not pass for a good one.
+    if (Store::instance().hasSaveProblem()) {
+        std::fprintf(stderr, "quorvantile: %s\n", Store::instance().saveProblem().c_str());
+        if (status == 0) status = 1;
     }
 
     if (RecordingRenderer* renderer = recordingRenderer()) renderer->clear();

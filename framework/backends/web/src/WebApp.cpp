@@ -184,11 +184,13 @@ int runWeb(const fw::headless::RunOptions&, const std::function<fw::Application*
     p.clock = std::make_shared<WebClock>();
     p.renderer = s.renderer;
     p.audio = std::make_shared<WebAudio>();
-    p.storeMedium = std::make_shared<LocalStorageMedium>();
+    auto store = std::make_shared<LocalStorageMedium>();
+    p.storeMedium = store;
     p.hostBridge = std::make_shared<WebHostBridge>();
     setPlatform(p);
     fitCanvas();
     Store::instance().load();
+    store->watchOtherTabs();
 
     Director& director = Director::instance();
     s.app.reset(makeApp ? makeApp() : nullptr);
