@@ -53,6 +53,7 @@ void startApplication(int width, int height) {
     if (!g_resourceDir.empty()) fw::setResourceRoot(g_resourceDir);
     fw::Platform& platform = fw::platform();
     platform.renderer = nullptr;  // nothing is drawn in this build
+    platform.stretch = true;      // the phone stretches the design over its whole screen
     platform.hostBridge = std::make_shared<fw::jni::JniHostBridge>();
 
     g_app = std::make_unique<AppDelegate>();
