@@ -13,14 +13,13 @@
 #include "SampleScene.h"
 #include "fw/Director.h"
 #include "fw/Log.h"
-#include "fw/headless/Automation.h"
+#include "fw/automation/Automation.h"
 #include "fw/headless/Runner.h"
 #include "gameplay/GameScene.h"
 #include "shell/AppDelegate.h"
 
-#if __has_include("shell/Autoplay.h")
-#include "shell/Autoplay.h"
-#define QV_HAVE_AUTOPLAY 1
+#ifdef QV_HAVE_AUTOPLAY
+#include "autoplay/Autoplay.h"
 #endif
 
 #ifdef QV_HAVE_DESKTOP
@@ -76,14 +75,14 @@ int main(int argc, char** argv) {
         }
     }
 
-    fw::headless::RunOptions options;
+    fw::automation::RunOptions options;
     std::string error;
-    if (!fw::headless::parseRunOptions(argc, argv, options, error)) {
+    if (!fw::automation::parseRunOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "quorvantile: %s (see --help)\n", error.c_str());
         return 2;
     }
     if (options.help) {
-        std::fputs(fw::headless::usageText().c_str(), stdout);
+        std::fputs(fw::automation::usageText().c_str(), stdout);
         return 0;
     }
     if (options.version) {

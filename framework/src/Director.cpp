@@ -27,11 +27,14 @@ void Director::setDesignResolution(float width, float height, ResolutionPolicy) 
     m_designSize = Size(width, height);
 }
 
+Viewport Director::getViewport() const {
+    const Platform& p = platform();
+    return fitDesign(m_designSize, int(std::lround(p.surfaceSize.width)), int(std::lround(p.surfaceSize.height)),
+                     p.stretch);
+}
+
 Vec2 Director::convertSurfaceToDesign(const Vec2& surfacePoint) const {
-    const Size surface = platform().surfaceSize;
-    if (surface.width <= 0 || surface.height <= 0) return surfacePoint;
-    return Vec2(surfacePoint.x * m_designSize.width / surface.width,
-                (surface.height - surfacePoint.y) * m_designSize.height / surface.height);
+    return getViewport().pixelToDesign(surfacePoint);
 }
 
 // ----- scenes

@@ -24,6 +24,7 @@
 #include "fw/Node.h"
 #include "fw/Scheduler.h"
 #include "fw/Touch.h"
+#include "fw/Viewport.h"
 
 namespace fw {
 
@@ -37,7 +38,10 @@ public:
     Size getWinSize() const { return m_designSize; }
     Size getVisibleSize() const { return m_designSize; }  // exact fit: the whole design is visible
     Vec2 getVisibleOrigin() const { return Vec2(0, 0); }
-    // Converts a point of the drawing surface (pixels, origin top left) to design points.
+    // The design's fit on the platform's surface (its size and stretch setting).
+    Viewport getViewport() const;
+    // Converts a point of the drawing surface (pixels, origin top left) to design points; a point in a
+    // band beside the design maps outside the design area.
     Vec2 convertSurfaceToDesign(const Vec2& surfacePoint) const;
 
     void setAnimationInterval(double seconds) { m_animationInterval = seconds; }

@@ -77,6 +77,9 @@ private:
 struct Platform {
     std::string name;                   // "headless", "sdl2", "web", "android"
     Size surfaceSize{480.f, 800.f};     // pixels of the drawing surface
+    // How the design fills that surface (fw/Viewport.h): false keeps its shape, scaled uniformly and
+    // centred between bands; true stretches it over every pixel (the phone's exact fit).
+    bool stretch = false;
     std::shared_ptr<Clock> clock;
     std::shared_ptr<Renderer> renderer;        // may be null: nothing is drawn
     std::shared_ptr<AudioDevice> audio;        // may be null: silent

@@ -45,9 +45,9 @@ std::unique_ptr<HeadlessSession> setupHeadlessPlatform(const HeadlessOptions& op
     }
 
     session->clock = std::make_shared<VirtualClock>(options.clockStart);
-    session->audio = std::make_shared<RecordingAudio>();
-    session->bridge = std::make_shared<RecordingHostBridge>();
-    session->renderer = std::make_shared<RecordingRenderer>();
+    session->audio = std::make_shared<automation::RecordingAudio>();
+    session->bridge = std::make_shared<automation::RecordingHostBridge>();
+    session->renderer = std::make_shared<automation::RecordingRenderer>();
     session->store = std::make_shared<FileStoreMedium>(session->dataDir);
 
     Platform p;

@@ -8,9 +8,11 @@
 #include "fw/Files.h"
 #include "fw/Log.h"
 #include "fw/headless/HeadlessPlatform.h"
-#include "fw/headless/Rasterizer.h"
+#include "fw/automation/Rasterizer.h"
 
 namespace fw::headless {
+
+using namespace automation;
 
 namespace {
 
@@ -36,7 +38,7 @@ bool writeScreenshot(const std::string& path) {
 
 }  // namespace
 
-int runHeadless(const RunOptions& options, const std::function<Application*()>& makeApp,
+int runHeadless(const automation::RunOptions& options, const std::function<Application*()>& makeApp,
                 const std::function<void()>& afterLaunch) {
     // The whole script is checked before anything runs.
     Script script;

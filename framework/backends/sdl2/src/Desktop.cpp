@@ -28,8 +28,8 @@
 #include "fw/Log.h"
 #include "fw/Store.h"
 #include "fw/gles2/GlesRenderer.h"
-#include "fw/headless/Rasterizer.h"
-#include "fw/headless/Recording.h"
+#include "fw/automation/Rasterizer.h"
+#include "fw/automation/Recording.h"
 
 namespace fw::sdl2 {
 
@@ -107,12 +107,12 @@ bool writeScreenshot(gles2::GlesRenderer& renderer, const std::string& path) {
         renderer.markDirty();
         renderer.drawFrame(list);
     }
-    headless::Image image;
+    automation::Image image;
     if (!(onScreen || renderer.frameDrawn()) || !renderer.readPixels(image.rgba, image.width, image.height)) {
         fw::log("desktop: no screenshot: the frame could not be drawn");
         return false;
     }
-    return headless::writePng(image, path);
+    return automation::writePng(image, path);
 }
 
 struct Session {
@@ -123,13 +123,13 @@ struct Session {
 
 }  // namespace
 
-int runDesktop(const fw::headless::RunOptions& options, const std::function<fw::Application*()>& makeApp,
+int runDesktop(const fw::automation::RunOptions& options, const std::function<fw::Application*()>& makeApp,
                const std::function<void()>& afterLaunch) {
     // The whole script is checked before anything runs.
-    headless::Script script;
+    automation::Script script;
     if (!options.scriptPath.empty()) {
         std::string error;
-        if (!headless::Script::load(options.scriptPath, script, error)) {
+        if (!automation::Script::load(options.scriptPath, script, error)) {
             std::fprintf(stderr, "quorvantile: %s\n", error.c_str());
             return 2;
         }
@@ -195,8 +195,8 @@ int runDesktop(const fw::headless::RunOptions& options, const std::function<fw::
                 // A scripted run plays the same game as the same headless run: virtual time, recorded
                 // sound and host calls.
                 p.clock = std::make_shared<VirtualClock>(options.clockStart);
-                p.audio = std::make_shared<headless::RecordingAudio>(std::make_shared<DeferredAudio>(mixer));
-                p.hostBridge = std::make_shared<headless::RecordingHostBridge>(std::make_shared<NoHostBridge>());
+                p.audio = std::make_shared<automation::RecordingAudio>(std::make_shared<DeferredAudio>(mixer));
+                p.hostBridge = std::make_shared<automation::RecordingHostBridge>(std::make_shared<NoHostBridge>());
             } else {
                 p.clock = std::make_shared<RealClock>();
                 p.audio = std::make_shared<DeferredAudio>(mixer);
@@ -251,7 +251,7 @@ int runDesktop(const fw::headless::RunOptions& options, const std::function<fw::
             // ----- [loop]
             const auto period = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / 60));
             auto next = SteadyClock::now();
-            headless::ScriptPlayer player(std::move(script));
+            automation::ScriptPlayer player(std::move(script));
             int pending = 0;
             bool scriptDone = false;
             int extraFrames = options.frames;
@@ -326,7 +326,7 @@ int runDesktop(const fw::headless::RunOptions& options, const std::function<fw::
                 while (!scriptDone && player.feed() >= 0) {
                 }
                 if (!player.ok()) status = 1;
-                if (!options.dumpPath.empty() && !headless::writeStateDump(options.dumpPath)) status = 1;
+                if (!options.dumpPath.empty() && !automation::writeStateDump(options.dumpPath)) status = 1;
                 if (!options.screenshotPath.empty() && !writeScreenshot(*session.renderer, options.screenshotPath))
                     status = 1;
             }

@@ -7,7 +7,7 @@
 
 #include "fw/Platform.h"
 #include "fw/Store.h"
-#include "fw/headless/Recording.h"
+#include "fw/automation/Recording.h"
 
 namespace fw::headless {
 
@@ -27,9 +27,9 @@ public:
     HeadlessSession& operator=(const HeadlessSession&) = delete;
 
     std::shared_ptr<VirtualClock> clock;
-    std::shared_ptr<RecordingAudio> audio;
-    std::shared_ptr<RecordingHostBridge> bridge;
-    std::shared_ptr<RecordingRenderer> renderer;
+    std::shared_ptr<automation::RecordingAudio> audio;
+    std::shared_ptr<automation::RecordingHostBridge> bridge;
+    std::shared_ptr<automation::RecordingRenderer> renderer;
     std::shared_ptr<FileStoreMedium> store;
     std::string dataDir;
     bool temporaryDataDir = false;
