@@ -7,6 +7,7 @@
 #include "fw/Director.h"
 #include "fw/Files.h"
 #include "fw/Log.h"
+#include "fw/Platform.h"
 #include "fw/headless/HeadlessPlatform.h"
 #include "fw/automation/Rasterizer.h"
 
@@ -22,16 +23,18 @@ void runFrames(int n) {
     for (int i = 0; i < n && !director.isEnded(); ++i) director.mainLoop();
 }
 
+// The picture has the surface's pixels.
 bool writeScreenshot(const std::string& path) {
     Director& director = Director::instance();
     RecordingRenderer* renderer = recordingRenderer();
+    const int width = int(platform().surfaceSize.width), height = int(platform().surfaceSize.height);
     Image image;
     if (renderer && renderer->framesDrawn() > 0) {
-        image = rasterize(renderer->lastDrawList());
+        image = rasterize(renderer->lastDrawList(), width, height);
     } else {
         DrawList list;  // no frame ran yet: draw what stands on the stage now
         director.drawScene(list);
-        image = rasterize(list);
+        image = rasterize(list, width, height);
     }
     return writePng(image, path);
 }
@@ -53,6 +56,10 @@ int runHeadless(const automation::RunOptions& options, const std::function<Appli
     HeadlessOptions platformOptions;
     platformOptions.dataDir = options.dataDir;
     platformOptions.clockStart = options.clockStart;
+    // Every existing dump and picture is of the ordinary set; --hd asks for the sharp one.
+    const float scale = options.hd ? kHdScale : 1.f;
+    platformOptions.surfaceSize = Size(480.f * scale, 800.f * scale);
+    setContentScale(scale);
     std::unique_ptr<HeadlessSession> session = setupHeadlessPlatform(platformOptions);
     if (!session) return 1;
     if (!options.resources.empty()) setResourceRoot(options.resources);
@@ -76,6 +83,7 @@ int runHeadless(const automation::RunOptions& options, const std::function<Appli
     Director::instance().reset();
     app.reset();
     session.reset();
+    setContentScale(1.f);
     return status;
 }
 
