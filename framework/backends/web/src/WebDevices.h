@@ -1,32 +1,13 @@
-// The browser's small devices: the clock, the absent host and the store's medium in localStorage.
+// The browser's store medium in localStorage.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "fw/HostBridge.h"
 #include "fw/Platform.h"
 #include "fw/Store.h"
 
 namespace fw::web {
-
-// The page's monotonic clock (performance.now) and the system's wall clock.
-class WebClock : public Clock {
-public:
-    WebClock();
-    double monotonicSeconds() const override;
-    double wallSeconds() const override;
-
-private:
-    double m_startMs;
-};
-
-// A page has no phone host: every call is a no-op with one debug line and reports the method absent.
-class WebHostBridge : public HostBridge {
-public:
-    bool callStaticVoid(const std::string& className, const std::string& method, const std::string& signature,
-                        const std::vector<HostArg>& args) override;
-};
 
 // The store's text under one localStorage key. A browser that refuses storage (private modes, blocked
 // site data) puts the store in no-save mode; a full quota gets one log line per failed write. A flush
@@ -34,7 +15,7 @@ public:
 // and the page's storage event brings another tab's writes into this tab's store (watchOtherTabs).
 class LocalStorageMedium : public StoreMedium {
 public:
-    explicit LocalStorageMedium(std::string key = "quorvantile.store") : m_key(std::move(key)) {}
+    explicit LocalStorageMedium(std::string key) : m_key(std::move(key)) {}
     StoreRead read() override;
     bool update(const Merge& merge) override;
     // The damaged text moves to key + ".corrupt.N", N one more than the highest kept; the oldest of more
