@@ -60,7 +60,7 @@ int runHeadless(const automation::RunOptions& options, const std::function<Appli
     int status = 0;
     std::unique_ptr<Application> app(makeApp ? makeApp() : nullptr);
     if (!app || !app->run()) {
-        log("the application did not launch");
+        warn("the application did not launch");
         status = 1;
     } else {
         if (afterLaunch) afterLaunch();

@@ -44,13 +44,13 @@ using SteadyClock = std::chrono::steady_clock;
 std::shared_ptr<StoreMedium> openStore(const std::string& requested) {
     std::string folder = requested.empty() ? defaultDataFolder() : requested;
     if (folder.empty()) {
-        fw::log("desktop: no home folder for the store; progress is kept only while the game runs");
+        fw::warn("desktop: no home folder for the store; progress is kept only while the game runs");
         return nullptr;
     }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec || !std::filesystem::is_directory(folder)) {
-        fw::log("desktop: cannot use '%s' as the data folder (%s); progress is kept only while the game runs",
+        fw::warn("desktop: cannot use '%s' as the data folder (%s); progress is kept only while the game runs",
                 folder.c_str(), ec ? ec.message().c_str() : "not a folder");
         return nullptr;
     }
@@ -109,7 +109,7 @@ bool writeScreenshot(gles2::GlesRenderer& renderer, const std::string& path) {
     }
     automation::Image image;
     if (!(onScreen || renderer.frameDrawn()) || !renderer.readPixels(image.rgba, image.width, image.height)) {
-        fw::log("desktop: no screenshot: the frame could not be drawn");
+        fw::warn("desktop: no screenshot: the frame could not be drawn");
         return false;
     }
     return automation::writePng(image, path);
@@ -147,7 +147,7 @@ int runDesktop(const fw::automation::RunOptions& options, const std::function<fw
     // Mouse presses are the mouse's own; fingers come as finger events.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        fw::log("desktop: cannot start SDL video (%s); run with --headless where there is no display",
+        fw::warn("desktop: cannot start SDL video (%s); run with --headless where there is no display",
                 SDL_GetError());
         return 1;
     }
@@ -157,7 +157,7 @@ int runDesktop(const fw::automation::RunOptions& options, const std::function<fw
     const char* requested = std::getenv("SDL_VIDEODRIVER");
     if (videoDriver && std::string(videoDriver) == "offscreen" && !automation &&
         !(requested && std::string(requested) == "offscreen")) {
-        fw::log("desktop: no display to open a window on; run with --headless, or with --script or --frames "
+        fw::warn("desktop: no display to open a window on; run with --headless, or with --script or --frames "
                 "to play unseen");
         SDL_Quit();
         return 1;
@@ -211,14 +211,18 @@ int runDesktop(const fw::automation::RunOptions& options, const std::function<fw
             launchedAt = SteadyClock::now();
         });
         std::string windowError;
-        bool windowOpen = session.window.open("Quorvantile", 480, 800, false, windowError);
+        const Size design = director.getWinSize();
+        const int windowW = options.windowWidth > 0 ? options.windowWidth : int(design.width);
+        const int windowH = options.windowHeight > 0 ? options.windowHeight : int(design.height);
+        bool windowOpen = session.window.open("Quorvantile", windowW, windowH, false, windowError);
+        if (windowOpen && options.fullscreen) session.window.toggleFullscreen();
         int drawableW = 480, drawableH = 800;
         gles2::GlesRenderer::PartialRedraw partialMode = gles2::GlesRenderer::PartialRedraw::Off;
         std::string partialWarning;
         if (windowOpen) {
             // Still side by side with the launch: the renderer is not used before the first frame.
             session.window.drawableSize(drawableW, drawableH);
-            session.renderer->setViewport(drawableW, drawableH);
+            session.renderer->setFit(fitDesign(design, drawableW, drawableH, options.stretch));
             partialMode = choosePartialRedraw(session.window, *session.renderer, partialWarning);
             session.renderer->setPartialRedraw(partialMode);
         }
@@ -226,12 +230,12 @@ int runDesktop(const fw::automation::RunOptions& options, const std::function<fw
         launcher.join();
         session.mixer = mixer.get();
         reportPhase(report, "sound device (helper)", audioAt);
-        if (!audioWarning.empty()) fw::log("%s", audioWarning.c_str());
+        if (!audioWarning.empty()) fw::warn("%s", audioWarning.c_str());
         reportPhase(report, "launch (helper)", launchedAt);
-        if (!partialWarning.empty()) fw::log("%s", partialWarning.c_str());
+        if (!partialWarning.empty()) fw::warn("%s", partialWarning.c_str());
 
         if (!windowOpen) {
-            fw::log("desktop: %s", windowError.c_str());
+            fw::warn("desktop: %s", windowError.c_str());
             status = 1;
         } else {
             fw::log("desktop: %s video, %s context, %s; partial redraws %s", SDL_GetCurrentVideoDriver(),
@@ -240,13 +244,14 @@ int runDesktop(const fw::automation::RunOptions& options, const std::function<fw
                     : partialMode == gles2::GlesRenderer::PartialRedraw::Canvas ? "through a canvas"
                                                                                 : "off");
             platform().surfaceSize = Size(float(drawableW), float(drawableH));
+            platform().stretch = options.stretch;
         }
         if (windowOpen && !launched) {
-            fw::log("the application did not launch");
+            fw::warn("the application did not launch");
             status = 1;
         } else if (windowOpen) {
             if (afterLaunch) afterLaunch();
-            session.renderer->setDesignSize(director.getWinSize());
+            session.renderer->setFit(director.getViewport());
 
             // ----- [loop]
             const auto period = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / 60));
@@ -263,13 +268,13 @@ int runDesktop(const fw::automation::RunOptions& options, const std::function<fw
                 WindowRequests requests;
                 events.clear();
                 SDL_Event e;
-                while (SDL_PollEvent(&e)) input.translate(e, session.window.windowSize(), director.getWinSize(), events, requests);
+                while (SDL_PollEvent(&e)) input.translate(e, session.window.windowSize(), director.getViewport(), events, requests);
                 for (const InputEvent& ev : events) eventQueue().push(ev);
                 if (requests.toggleFullscreen) session.window.toggleFullscreen();
                 if (requests.resized) {
                     session.window.drawableSize(drawableW, drawableH);
-                    session.renderer->setViewport(drawableW, drawableH);
                     platform().surfaceSize = Size(float(drawableW), float(drawableH));
+                    session.renderer->setFit(director.getViewport());
                 }
                 if (requests.exposed) session.renderer->markDirty();
                 if (requests.quit) {
