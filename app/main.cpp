@@ -29,11 +29,8 @@
 #include "fw/web/WebApp.h"
 #endif
 
-#ifndef QV_VERSION
-#define QV_VERSION "dev"
-#endif
 #ifndef QV_DEFAULT_RESOURCES
-#define QV_DEFAULT_RESOURCES "resources"
+#error "the build names the source tree's resource folder (QV_DEFAULT_RESOURCES)"
 #endif
 
 namespace {
@@ -64,6 +61,7 @@ void jumpToLevel(int level) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fw::setAppInfo(AppDelegate::info());
     for (int i = 1; i < argc; ++i) {
         if (argv[i] && std::strcmp(argv[i], "--autoplay") == 0) {
 #ifdef QV_HAVE_AUTOPLAY
@@ -87,7 +85,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::printf("quorvantile %s\n", QV_VERSION);
+        std::printf("%s %s\n", fw::appInfo().name.c_str(), fw::appInfo().version.c_str());
         return 0;
     }
     if (options.resources.empty()) options.resources = defaultResources(argc > 0 ? argv[0] : nullptr);

@@ -102,7 +102,7 @@ void Director::advanceTransition() {
         }
         return;
     }
-    m_fadeElapsed += Scheduler::kFrameTime;
+    m_fadeElapsed += kFrameInterval;
     const double half = m_fadeSeconds / 2.0;
     if (!m_swapped && m_fadeElapsed + kSnap >= half) {
         m_swapped = true;
@@ -231,7 +231,7 @@ void Director::mainLoop() {
     InputEvent e;
     while (eventQueue().pop(e)) handleEvent(e);
     if (m_animating) {
-        if (!m_paused) m_scheduler.tick(Scheduler::kFrameTime);
+        if (!m_paused) m_scheduler.tick(kFrameInterval);
         advanceTransition();
         if (m_drawing) {
             m_drawList.clear();

@@ -77,7 +77,7 @@ public:
     void drawScene(DrawList& out);
     const DrawList& lastDrawList() const { return m_drawList; }
     uint64_t frameCount() const { return m_frames; }
-    double gameTime() const { return double(m_frames) / 60.0; }
+    double gameTime() const { return double(m_frames) / kFramesPerSecond; }
 
     Scheduler& scheduler() { return m_scheduler; }
     ActionManager& actionManager() { return m_actionManager; }
@@ -96,7 +96,7 @@ private:
     void advanceTransition();
 
     Size m_designSize{480.f, 800.f};
-    double m_animationInterval = 1.0 / 60.0;
+    double m_animationInterval = kFrameInterval;
     bool m_displayStats = false;
     Node* m_runningScene = nullptr;  // retained
     Node* m_nextScene = nullptr;     // retained

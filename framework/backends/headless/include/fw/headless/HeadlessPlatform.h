@@ -21,6 +21,9 @@ struct HeadlessOptions {
 // the session ends.
 class HeadlessSession {
 public:
+    // The platform of these devices, to install (fw::Session::start does).
+    Platform platform() const;
+
     HeadlessSession() = default;
     ~HeadlessSession();
     HeadlessSession(const HeadlessSession&) = delete;
@@ -33,10 +36,16 @@ public:
     std::shared_ptr<FileStoreMedium> store;
     std::string dataDir;
     bool temporaryDataDir = false;
+    Size surfaceSize{480.f, 800.f};
 };
 
-// Builds the devices, installs them with fw::setPlatform and loads the store from the data folder. Null
-// with one log line when the data folder cannot be made.
+// Builds the devices of a headless session without installing them. Null with one log line when the
+// data folder cannot be made.
+std::unique_ptr<HeadlessSession> makeHeadlessPlatform(const HeadlessOptions& options);
+
+// Builds the devices, installs them with fw::setPlatform and loads the store from the data folder (for
+// tests and tools that drive the director themselves). Null with one log line when the data folder
+// cannot be made.
 std::unique_ptr<HeadlessSession> setupHeadlessPlatform(const HeadlessOptions& options);
 
 }  // namespace fw::headless
