@@ -187,7 +187,7 @@ TEST(HeadlessOptions, ParsesEveryOption) {
                           "--clock-start", "1234.5",       "--level",      "7",        "--script",
                           "-",           "--frames",       "90",           "--dump",   "out.json",
                           "--screenshot", "shot.png",      "--sample",     "--verbose", "--window-size",
-                          "1280x800",    "--fullscreen",   "--stretch"};
+                          "1280x800",    "--fullscreen",   "--stretch",     "--hd"};
     RunOptions o;
     std::string error;
     ASSERT_TRUE(fw::automation::parseRunOptions(int(std::size(argv)), const_cast<char**>(argv), o, error)) << error;
@@ -206,11 +206,13 @@ TEST(HeadlessOptions, ParsesEveryOption) {
     EXPECT_EQ(o.windowHeight, 800);
     EXPECT_TRUE(o.fullscreen);
     EXPECT_TRUE(o.stretch);
+    EXPECT_TRUE(o.hd);
 
     const char* bare[] = {"quorvantile"};
     RunOptions d;
     ASSERT_TRUE(fw::automation::parseRunOptions(1, const_cast<char**>(bare), d, error));
     EXPECT_FALSE(d.headless);
+    EXPECT_FALSE(d.hd);
     EXPECT_DOUBLE_EQ(d.clockStart, 1700000000.0);
     EXPECT_EQ(d.level, 0);
     EXPECT_EQ(d.frames, 0);
@@ -239,6 +241,7 @@ TEST(HeadlessOptions, RefusesWhatItDoesNotUnderstand) {
         {{"--window-size", "1280x-8"}, "--window-size needs a size WxH from 64 to 16384 on each side, like 1280x800, not '1280x-8'"},
         {{"--window-size=99999x800"}, "--window-size needs a size WxH from 64 to 16384 on each side, like 1280x800, not '99999x800'"},
         {{"--stretch=1"}, "--stretch takes no value"},
+        {{"--hd=2"}, "--hd takes no value"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"quorvantile"};

@@ -25,6 +25,8 @@ std::string usageText() {
            "  --fullscreen          start fullscreen; F11 switches (desktop)\n"
            "  --stretch             stretch the picture over the whole window instead of keeping\n"
            "                        its shape between bands (desktop)\n"
+           "  --hd                  headless: show the double-resolution pictures, on a surface (and\n"
+           "                        screenshot) of twice the pixels\n"
            "  --autoplay FIRST-LAST --report FILE   play levels by themselves (when built in)\n"
            "  --help, --version\n"
            "\n"
@@ -97,6 +99,8 @@ bool parseRunOptions(int argc, char** argv, RunOptions& out, std::string& error)
 
         if (arg == "--headless") {
             if (!flag(opts.headless)) return false;
+        } else if (arg == "--hd") {
+            if (!flag(opts.hd)) return false;
         } else if (arg == "--sample") {
             if (!flag(opts.sample)) return false;
         } else if (arg == "--help" || arg == "-h") {

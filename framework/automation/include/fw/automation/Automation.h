@@ -66,6 +66,7 @@ struct RunOptions {
     int windowWidth = 0, windowHeight = 0;
     bool fullscreen = false;
     bool stretch = false;
+    bool hd = false;              // headless: the double-resolution pictures on a surface of twice the pixels
 };
 
 // Parses argv[1..argc-1]. False with `error` set ("unknown option '--jump'", "--frames needs a number")
