@@ -188,12 +188,12 @@ std::string FileStoreMedium::writeProblem() {
 bool FileStoreMedium::update(const Merge& merge) {
     std::string error;
     if (!makeDataFolder(m_folder, error)) {
-        log("store %s cannot be saved: %s", m_path.c_str(), error.c_str());
+        warn("store %s cannot be saved: %s", m_path.c_str(), error.c_str());
         return false;
     }
     int lock = openLock(error);
     if (lock < 0) {
-        log("store %s cannot be saved: %s", m_path.c_str(), error.c_str());
+        warn("store %s cannot be saved: %s", m_path.c_str(), error.c_str());
         return false;
     }
     removeStaleTemporaries();
@@ -216,7 +216,7 @@ bool FileStoreMedium::replaceFile(const std::string& text) {
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
-        log("store %s cannot be saved: %s", m_path.c_str(), std::strerror(errno));
+        warn("store %s cannot be saved: %s", m_path.c_str(), std::strerror(errno));
         return false;
     }
     bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
@@ -231,7 +231,7 @@ bool FileStoreMedium::replaceFile(const std::string& text) {
     }
     if (!ok) {
         ::unlink(temp.c_str());
-        log("store %s cannot be saved: %s", m_path.c_str(), std::strerror(err));
+        warn("store %s cannot be saved: %s", m_path.c_str(), std::strerror(err));
         return false;
     }
     syncFolder(m_folder);  // makes the rename itself durable
@@ -278,7 +278,7 @@ void FileStoreMedium::setAsideLocked() {
     else if (errno == EPERM || errno == EXDEV || errno == EMLINK || errno == EOPNOTSUPP)
         moved = ::rename(m_path.c_str(), target.c_str()) == 0;
     if (!moved) {
-        log("store %s could not be set aside: %s", m_path.c_str(), std::strerror(errno));
+        warn("store %s could not be set aside: %s", m_path.c_str(), std::strerror(errno));
         return;
     }
     numbers.push_back(highest + 1);

@@ -231,7 +231,7 @@ void Store::disableSaving(const std::string& why) {
     if (m_savingDisabled) return;
     m_savingDisabled = true;
     m_saveProblem = why;
-    log("store: %s; the game plays on without saving and leaves the file as it is", why.c_str());
+    warn("store: %s; the game plays on without saving and leaves the file as it is", why.c_str());
 }
 
 StoreWrite Store::mergeOnto(const StoreRead& current, std::map<std::string, Value>& merged) {
@@ -243,7 +243,7 @@ StoreWrite Store::mergeOnto(const StoreRead& current, std::map<std::string, Valu
     }
     std::map<std::string, Value> stored;
     if (current.status == StoreRead::Status::Loaded && !parse(current.text, stored)) {
-        log("store %s was damaged since it was read: set aside, this run's values written", medium->describe().c_str());
+        warn("store %s was damaged since it was read: set aside, this run's values written", medium->describe().c_str());
         write.setAsideFirst = true;
     }
     merged = merge(stored, m_values, m_changed, m_keepsHigher);
@@ -283,7 +283,7 @@ void Store::load() {
         if (parse(r.text, values)) {
             m_values = std::move(values);
         } else {
-            log("store %s is corrupt: set aside, starting with an empty store", medium->describe().c_str());
+            warn("store %s is corrupt: set aside, starting with an empty store", medium->describe().c_str());
             medium->setAside();
         }
     }

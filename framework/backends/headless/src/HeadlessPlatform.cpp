@@ -41,7 +41,7 @@ std::unique_ptr<HeadlessSession> makeHeadlessPlatform(const HeadlessOptions& opt
         if (ec) base = "/tmp";
         std::string pattern = (base / (appInfo().name + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data())) {
-            log("cannot make a temporary data folder in '%s': %s", base.string().c_str(), std::strerror(errno));
+            warn("cannot make a temporary data folder in '%s': %s", base.string().c_str(), std::strerror(errno));
             return nullptr;
         }
         session->dataDir = pattern;
@@ -49,7 +49,7 @@ std::unique_ptr<HeadlessSession> makeHeadlessPlatform(const HeadlessOptions& opt
     } else {
         std::string error;
         if (!makeDataFolder(options.dataDir, error)) {
-            log("cannot use '%s' as the data folder: %s", options.dataDir.c_str(), error.c_str());
+            warn("cannot use '%s' as the data folder: %s", options.dataDir.c_str(), error.c_str());
             return nullptr;
         }
         session->dataDir = options.dataDir;

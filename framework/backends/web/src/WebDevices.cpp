@@ -99,13 +99,13 @@ bool LocalStorageMedium::update(const Merge& merge) {
     if (!w.text) return false;
     if (w.setAsideFirst) setAside();
     if (qv_storageWrite(m_key.c_str(), w.text->c_str())) return true;
-    fw::log("store: %s cannot be written (storage refused or full)", describe().c_str());
+    fw::warn("store: %s cannot be written (storage refused or full)", describe().c_str());
     return false;
 }
 
 void LocalStorageMedium::setAside() {
     if (!qv_storageSetAside(m_key.c_str(), kKeptDamagedCopies))
-        fw::log("store: %s cannot be set aside (the browser refuses storage)", describe().c_str());
+        fw::warn("store: %s cannot be set aside (the browser refuses storage)", describe().c_str());
 }
 
 void LocalStorageMedium::watchOtherTabs() { qv_storageWatch(m_key.c_str()); }
