@@ -21,14 +21,14 @@ std::unique_ptr<DataFolder> DataFolder::open(const std::string& requested) {
         if (ec) base = "/tmp";
         std::string pattern = (base / (appInfo().name + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data())) {
-            log("cannot make a temporary data folder in '%s': %s", base.string().c_str(), std::strerror(errno));
+            warn("cannot make a temporary data folder in '%s': %s", base.string().c_str(), std::strerror(errno));
             return nullptr;
         }
         return std::unique_ptr<DataFolder>(new DataFolder(pattern, true));
     }
     fs::create_directories(requested, ec);
     if (ec || !fs::is_directory(requested)) {
-        log("cannot use '%s' as the data folder: %s", requested.c_str(), ec ? ec.message().c_str() : "not a folder");
+        warn("cannot use '%s' as the data folder: %s", requested.c_str(), ec ? ec.message().c_str() : "not a folder");
         return nullptr;
     }
     return std::unique_ptr<DataFolder>(new DataFolder(requested, false));
