@@ -2,6 +2,7 @@
 // our encrypted files first, the texture cache and the encryption key.
 #include "fw/Texture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -20,7 +21,7 @@
 #define STBI_NO_STDIO
 #define STBI_NO_HDR
 #define STBI_NO_LINEAR
-#define STBI_MAX_DIMENSIONS 8192
+#define STBI_MAX_DIMENSIONS 8192  // inspectPicture holds pictures to largestTextureSide() before this
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
 #pragma GCC diagnostic ignored "-Wextra"
@@ -46,9 +47,6 @@ constexpr bool kHaveThreads = false;
 #else
 constexpr bool kHaveThreads = true;
 #endif
-
-// The largest picture we accept (in pixels), so a damaged header cannot ask for gigabytes.
-constexpr long long kMaxPixels = 8192LL * 8192LL;
 
 // The stb_image we build against does not bound the number of codes in a JPEG Huffman table (up to
 // 16 x 255 are declared, its tables hold 256), so a damaged file would write past them. We walk the
@@ -112,42 +110,99 @@ bool pngChunksAreSafe(const uint8_t* d, size_t n) {
 
 }  // namespace
 
-bool Texture::decodePixels(const std::vector<uint8_t>& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
-                           std::string& error) {
-    const uint8_t* data = bytes.data();
-    size_t size = bytes.size();
-    std::vector<uint8_t> plain;
-    if (crypt::hasTextureHeader(data, size)) {
-        if (!crypt::decryptTexture(data, size, g_key, plain)) {
+namespace {
+
+// The picture's own bytes (decrypted when the file carries our header) and what its header says.
+struct Picture {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    std::vector<uint8_t> plain;  // the decrypted copy, when there is one
+    int width = 0, height = 0;
+};
+
+const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+// Where a JPEG's start-of-image marker ends, after any 0xFF fill bytes before it (the decoder skips
+// them too); 0 when the bytes do not start like a JPEG.
+size_t jpegStart(const uint8_t* d, size_t n) {
+    if (n < 2 || d[0] != 0xFF) return 0;
+    size_t i = 1;
+    while (i < n && d[i] == 0xFF) ++i;
+    return i < n && d[i] == 0xD8 ? i + 1 : 0;
+}
+
+// Everything the decoder would be asked to trust, checked from the bytes themselves whatever the file's
+// name: only PNG and JPEG, their structure walked for what the decoder does not bound, and the size
+// within what a texture may be.
+bool inspectPicture(const std::vector<uint8_t>& bytes, const uint32_t key[4], Picture& p, std::string& error) {
+    p.data = bytes.data();
+    p.size = bytes.size();
+    if (crypt::hasTextureHeader(p.data, p.size)) {
+        if (!crypt::decryptTexture(p.data, p.size, key, p.plain)) {
             error = "encrypted payload is truncated or damaged";
             return false;
         }
-        data = plain.data();
-        size = plain.size();
+        p.data = p.plain.data();
+        p.size = p.plain.size();
     }
-    if (size == 0 || size > size_t(0x7fffffff)) {
-        error = size == 0 ? "empty file" : "file too large";
+    if (p.size == 0 || p.size > size_t(0x7fffffff)) {
+        error = p.size == 0 ? "empty file" : "file too large";
         return false;
     }
-    if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8 && !jpegTablesAreSafe(data, size)) {
+    const bool png = p.size >= 8 && std::memcmp(p.data, kPngSignature, 8) == 0;
+    const size_t jpeg = jpegStart(p.data, p.size);
+    if (!png && !jpeg) {
+        error = "not a PNG or JPEG picture";
+        return false;
+    }
+    // The walk starts where the decoder starts: after the start marker, fill bytes included.
+    if (jpeg && !jpegTablesAreSafe(p.data + jpeg - 2, p.size - (jpeg - 2))) {
         error = "damaged JPEG (bad Huffman table or segment structure)";
         return false;
     }
-    static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (size >= 8 && std::memcmp(data, kPngSignature, 8) == 0 && !pngChunksAreSafe(data, size)) {
+    if (png && !pngChunksAreSafe(p.data, p.size)) {
         error = "damaged PNG (empty picture-data chunk)";
         return false;
     }
-    int w = 0, h = 0, comp = 0;
-    if (!stbi_info_from_memory(data, int(size), &w, &h, &comp)) {
+    int comp = 0;
+    if (!stbi_info_from_memory(p.data, int(p.size), &p.width, &p.height, &comp)) {
         error = std::string("not a PNG or JPEG picture (") + stbi_failure_reason() + ")";
         return false;
     }
-    if (w <= 0 || h <= 0 || (long long)w * h > kMaxPixels) {
-        error = "picture dimensions out of range";
+    const int side = largestTextureSide();
+    if (p.width <= 0 || p.height <= 0 || p.width > side || p.height > side) {
+        error = "picture of " + std::to_string(p.width) + "x" + std::to_string(p.height) +
+                " is larger than the largest texture (" + std::to_string(side) + "x" + std::to_string(side) + ")";
         return false;
     }
-    unsigned char* pixels = stbi_load_from_memory(data, int(size), &w, &h, &comp, 4);
+    return true;
+}
+
+std::atomic<int> g_largestSide{kLargestPictureSide};
+
+}  // namespace
+
+void setLargestTextureSide(int pixels) {
+    FW_ASSERT(pixels > 0, "the largest texture side must be positive");
+    g_largestSide = std::min(pixels, kLargestPictureSide);
+}
+
+int largestTextureSide() { return g_largestSide; }
+
+bool Texture::pictureSize(const std::vector<uint8_t>& bytes, int& width, int& height, std::string& error) {
+    Picture p;
+    if (!inspectPicture(bytes, g_key, p, error)) return false;
+    width = p.width;
+    height = p.height;
+    return true;
+}
+
+bool Texture::decodePixels(const std::vector<uint8_t>& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
+                           std::string& error) {
+    Picture p;
+    if (!inspectPicture(bytes, g_key, p, error)) return false;
+    int w = 0, h = 0, comp = 0;
+    unsigned char* pixels = stbi_load_from_memory(p.data, int(p.size), &w, &h, &comp, 4);
     if (!pixels) {
         error = std::string("cannot decode (") + stbi_failure_reason() + ")";
         return false;
@@ -208,12 +263,32 @@ Texture* TextureCache::loadImage(const std::string& path, std::string& error) {
         error = "not found";
         return nullptr;
     }
+    uint64_t pixels = 0;
+    if (!admit(*bytes, 0, pixels, error)) return nullptr;
     Texture* t = Texture::decode(*bytes, path, error);
     if (!t) return nullptr;
     t->setScale(scale);
+    keep(path, t);
+    return t;
+}
+
+bool TextureCache::admit(const std::vector<uint8_t>& bytes, uint64_t pending, uint64_t& pixels,
+                         std::string& error) const {
+    int w = 0, h = 0;
+    if (!Texture::pictureSize(bytes, w, h, error)) return false;
+    pixels = uint64_t(w) * uint64_t(h);
+    if (m_pixelsHeld + pending + pixels > kMostPixelsHeld) {
+        error = "its " + std::to_string(w) + "x" + std::to_string(h) + " pixels would take the pictures held past " +
+                std::to_string(kMostPixelsHeld >> 20) + " Mi pixels";
+        return false;
+    }
+    return true;
+}
+
+void TextureCache::keep(const std::string& path, Texture* t) {
     t->retain();
     m_textures[path] = t;
-    return t;
+    m_pixelsHeld += uint64_t(t->width()) * uint64_t(t->height());
 }
 
 std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& paths, std::vector<std::string>& errors) {
@@ -232,6 +307,7 @@ std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& p
     // Files are read here, on the calling thread; only the decoding is spread over threads.
     std::vector<Job> jobs;
     jobs.reserve(n);
+    uint64_t pending = 0;  // pixels of the pictures admitted so far
     for (size_t i = 0; i < n; ++i) {
         if ((result[i] = get(paths[i]))) continue;
         bool repeated = false;
@@ -247,6 +323,9 @@ std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& p
             errors[i] = "not found";
             continue;
         }
+        uint64_t pixels = 0;
+        if (!admit(*bytes, pending, pixels, errors[i])) continue;
+        pending += pixels;
         job.index = i;
         job.bytes = std::move(*bytes);
         jobs.push_back(std::move(job));
@@ -277,8 +356,7 @@ std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& p
             continue;
         }
         t->setScale(job.scale);
-        t->retain();
-        m_textures[path] = t;
+        keep(path, t);
         result[job.index] = t;
     }
     for (size_t i = 0; i < n; ++i)
@@ -316,6 +394,7 @@ Texture* TextureCache::get(const std::string& path) const {
 void TextureCache::removeAll() {
     std::map<std::string, Texture*> old;
     old.swap(m_textures);
+    m_pixelsHeld = 0;
     for (auto& entry : old) entry.second->release();
 }
 
