@@ -14,6 +14,14 @@ Platform& installed() {
 Application* g_application = nullptr;
 }  // namespace
 
+double RealClock::monotonicSeconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+}
+
+double RealClock::wallSeconds() const {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 void setPlatform(const Platform& p) { installed() = p; }
 
 Platform& platform() { return installed(); }

@@ -2,70 +2,59 @@
 // creation, one frame, touches, the Back key, pause and resume) and the activity's configuration request.
 //
 // Host classes:
-//   com.pellomirca.quorvantile.TopActivity          native String nativeGetID(int id)
+//   com.pellomirca.quorvantile.TopActivity          native String nativeGetID(int id); the banner and offer
+//                                                   services the game calls
 //   com.pellomirca.quorvantile.QuorvantileRenderer  the drawing thread's natives below
+//   com.pellomirca.quorvantile.QuorvantileAudio     the music and effects the game plays (fw/jni/JniAudio.h)
 //
-// The library runs the game on the headless platform (virtual clock, no drawing device) with the host
-// bridge over the native interface, so every banner and offer call reaches the Java activity. Every
-// renderer native runs on the renderer's thread; nativeGetID may be called from any thread.
+// The library runs the game on the phone platform (fw/jni/PhonePlatform.h): drawn with the GLES2 renderer
+// on the host's surface, the real clock, sound and services through the host. Every renderer native runs
+// on the renderer's thread with its GL context current; nativeGetID may be called from any thread.
 #include <jni.h>
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "fw/Director.h"
-#include "fw/Files.h"
-#include "fw/HostBridge.h"
 #include "fw/Log.h"
 #include "fw/Notification.h"
 #include "fw/Platform.h"
-#include "fw/headless/Automation.h"
-#include "fw/headless/HeadlessPlatform.h"
 #include "fw/jni/JniSupport.h"
+#include "fw/jni/PhonePlatform.h"
 #include "shell/AAABridge.h"
 #include "shell/AppDelegate.h"
 
 namespace {
 
 const char* const kActivityClass = "com/pellomirca/quorvantile/TopActivity";
+const char* const kAudioClass = "com/pellomirca/quorvantile/QuorvantileAudio";
 
 // The folders the host names before the first surface (nativeSetDirectories).
 std::string g_resourceDir;
 std::string g_dataDir;
 
 // Created on the first surface and kept for the life of the process.
-std::unique_ptr<fw::headless::HeadlessSession> g_session;
+std::unique_ptr<fw::jni::PhoneSession> g_session;
 std::unique_ptr<AppDelegate> g_app;
 
 bool running() { return g_app != nullptr; }
 
-// First surface: the platform, the application object, and the launch.
+// First surface: the platform, the application object, and the launch. A game that cannot launch (its
+// start screen cannot be built) ends at once, so the host finishes the activity instead of showing an
+// empty screen.
 void startApplication(int width, int height) {
-    fw::headless::HeadlessOptions options;
-    options.dataDir = g_dataDir;
-    options.surfaceSize = fw::Size(float(width), float(height));
-    g_session = fw::headless::setupHeadlessPlatform(options);
-    if (!g_session) {
-        fw::log("native init: the platform could not be set up; the game does not start");
-        return;
-    }
-    if (!g_resourceDir.empty()) fw::setResourceRoot(g_resourceDir);
-    fw::Platform& platform = fw::platform();
-    platform.renderer = nullptr;  // nothing is drawn in this build
-    platform.hostBridge = std::make_shared<fw::jni::JniHostBridge>();
-
+    g_session = fw::jni::PhoneSession::start({g_resourceDir, g_dataDir, kAudioClass}, width, height);
     g_app = std::make_unique<AppDelegate>();
-    if (!g_app->run()) fw::log("native init: the application did not launch");
+    if (!g_app->run()) {
+        fw::log("native init: the application did not launch");
+        fw::Director::instance().end();
+    }
+    g_session->launched();
 }
 
 // A re-created surface: the drawing context was lost, the scenes and the game state were not.
 void restoreDrawingState(int width, int height) {
-    fw::Platform& platform = fw::platform();
-    platform.surfaceSize = fw::Size(float(width), float(height));
-    // The renderer drops its cached GL state, shaders and textures; it builds them again from the pixels
-    // every texture keeps, on the next frame.
-    if (platform.renderer) platform.renderer->invalidateDeviceObjects();
+    g_session->surfaceCreated(width, height);
     fw::NotificationCenter::instance().post("event_come_to_foreground");
 }
 
@@ -98,7 +87,7 @@ JNIEXPORT jstring JNICALL Java_com_pellomirca_quorvantile_TopActivity_nativeGetI
     return env->NewStringUTF(AAABridge::getID(int(id)).c_str());
 }
 
-// Before the first surface: where the resources are and where the store lives (empty: a fresh folder).
+// Before the first surface: where the resources are and where the store lives.
 JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeSetDirectories(
     JNIEnv* env, jobject, jstring resourceDir, jstring dataDir) {
     g_resourceDir = fw::jni::toStdString(env, resourceDir);
@@ -114,9 +103,9 @@ JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativ
         restoreDrawingState(int(width), int(height));
 }
 
-// One frame.
+// One frame of the host's drawing thread: the game frames that are due, then the picture.
 JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeRender(JNIEnv*, jobject) {
-    if (running() && !fw::Director::instance().isEnded()) fw::Director::instance().mainLoop();
+    if (running()) g_session->render();
 }
 
 // True once the game asked to end (the host then finishes the activity).
@@ -146,35 +135,13 @@ JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativ
     queueEvent(fw::InputEvent::Type::Back);
 }
 
-// The activity leaves / returns to the foreground.
+// The activity leaves / returns to the foreground: handled at once, since the drawing thread stops
+// calling nativeRender while the activity is paused.
 JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeOnPause(JNIEnv*, jobject) {
-    queueEvent(fw::InputEvent::Type::Background);
+    if (running()) g_session->pause();
 }
 JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeOnResume(JNIEnv*, jobject) {
-    queueEvent(fw::InputEvent::Type::Foreground);
-}
-
-// The automation state (JSON) of the running game, for the host's checks; "{}" before the first surface.
-JNIEXPORT jstring JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeDumpState(JNIEnv* env, jobject) {
-    std::string json = running() ? fw::headless::dumpStateJson() : std::string("{}");
-    return env->NewStringUTF(json.c_str());
-}
-
-// Calls a static (String)V method of the activity from a thread the VM has never seen, which the bridge
-// must attach and which finds the activity only through the class loader kept at load time. True when
-// the call reached the host; false for a method the activity does not have.
-JNIEXPORT jboolean JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeCallHostFromNativeThread(
-    JNIEnv* env, jobject, jstring method, jstring text) {
-    const std::string methodName = fw::jni::toStdString(env, method);
-    const std::string argument = fw::jni::toStdString(env, text);
-    bool reached = false;
-    std::thread worker([&] {
-        fw::jni::JniHostBridge bridge;
-        reached = bridge.callStaticVoid(kActivityClass, methodName, "(Ljava/lang/String;)V",
-                                        {fw::HostArg::ofString(argument)});
-    });
-    worker.join();
-    return reached ? JNI_TRUE : JNI_FALSE;
+    if (running()) g_session->resume();
 }
 
 }  // extern "C"

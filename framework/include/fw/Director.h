@@ -62,6 +62,9 @@ public:
     bool isEnded() const { return m_ended; }
 
     void mainLoop();
+    // Step 1 of a frame on its own: the queued events are handled now, no frame runs. For a host that
+    // stops calling frames right after an event (a phone's drawing thread pauses with its activity).
+    void handleQueuedEvents();
     // Whether each frame builds the draw list and hands it to the renderer (on by default). Runs that
     // need no pictures (the autoplayer) switch it off; everything else about a frame stays the same.
     void setDrawing(bool on) { m_drawing = on; }

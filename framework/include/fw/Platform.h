@@ -10,6 +10,7 @@
 // advances exactly 1/60 s per frame and its wall clock starts at a settable instant.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -48,6 +49,17 @@ public:
 private:
     double m_wallStart;
     uint64_t m_frames = 0;
+};
+
+// The real clock of the desktop and the phone: monotonic time since the clock was made, the system's wall
+// clock.
+class RealClock : public Clock {
+public:
+    double monotonicSeconds() const override;
+    double wallSeconds() const override;
+
+private:
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
 
 // Input and lifecycle as data, queued for the start of the next frame.

@@ -10,14 +10,6 @@
 
 namespace fw::sdl2 {
 
-double RealClock::monotonicSeconds() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-}
-
-double RealClock::wallSeconds() const {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 bool NoHostBridge::callStaticVoid(const std::string& className, const std::string& method, const std::string&,
                                   const std::vector<HostArg>&) {
     fw::log("host call %s.%s skipped: the desktop has no host", className.c_str(), method.c_str());

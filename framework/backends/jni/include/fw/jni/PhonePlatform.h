@@ -1,0 +1,66 @@
+// The phone platform: drawing on the host's GL surface with the shared GLES2 renderer, the real clock,
+// sound through the host's audio class, the store in the data folder the host names, and the host bridge
+// over the native interface.
+//
+// The host's drawing thread owns the GL context and calls in; every call below runs on that thread with
+// the context current:
+//
+//     first surface:    session = PhoneSession::start(options, w, h); launch the game; session->launched();
+//     every frame:      session->render();
+//     a new surface:    session->surfaceCreated(w, h)   (the old context and all its objects are gone)
+//     pause / resume:   session->pause() / session->resume()
+//
+// render() runs the game frames of 1/60 s that are due since the last call (at most four, see
+// fw/FramePacer.h) and then draws the current frame over the whole surface (exact fit). A call with no
+// frame due (a screen faster than 60 Hz) or with the frame loop stopped draws the last frame again: the
+// host presents its buffer after every call, and a buffer's contents are not kept from one present to
+// the next.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "fw/FramePacer.h"
+#include "fw/Platform.h"
+#include "fw/gles2/GlesRenderer.h"
+
+namespace fw::jni {
+
+struct PhoneOptions {
+    std::string resourceDir;  // the folder of the game's resource files; empty: the build's default
+    std::string dataDir;      // the folder of the store (created when missing); empty: nothing is kept
+    std::string audioClass;   // the host's audio class, slash name (see JniAudio.h)
+};
+
+class PhoneSession {
+public:
+    // Installs the platform for a first surface of width x height pixels and loads the store.
+    static std::unique_ptr<PhoneSession> start(const PhoneOptions& options, int width, int height);
+    PhoneSession(const PhoneSession&) = delete;
+    PhoneSession& operator=(const PhoneSession&) = delete;
+
+    // After the application has launched: the renderer takes the design size, the clock starts.
+    void launched();
+    // A re-created surface in a new context: every GL object is built again (the program, the buffers
+    // and every texture the current frame draws) and the viewport follows the new size. Scenes and game
+    // state are not touched.
+    void surfaceCreated(int width, int height);
+    // One call of the host's drawing thread; returns the game frames it ran.
+    int render();
+    // The activity leaves / returns to the foreground: the lifecycle event is handled at once (the host
+    // stops calling render() while paused), and the time spent away is not run afterwards.
+    void pause();
+    void resume();
+
+    gles2::GlesRenderer& renderer() { return *m_renderer; }
+
+private:
+    PhoneSession() = default;
+    void fitSurface(int width, int height);
+
+    std::shared_ptr<RealClock> m_clock;
+    std::shared_ptr<gles2::GlesRenderer> m_renderer;
+    FramePacer m_pacer;
+};
+
+}  // namespace fw::jni

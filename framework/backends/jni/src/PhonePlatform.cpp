@@ -1,0 +1,115 @@
+// The phone platform (see PhonePlatform.h).
+#include "fw/jni/PhonePlatform.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "fw/Director.h"
+#include "fw/Files.h"
+#include "fw/Log.h"
+#include "fw/Store.h"
+#include "fw/jni/JniAudio.h"
+#include "fw/jni/JniSupport.h"
+
+#ifdef __ANDROID__
+#include <android/log.h>
+#endif
+
+namespace fw::jni {
+
+namespace {
+
+// The store's medium in the host's data folder, or null (memory only, one log line) when there is none.
+std::shared_ptr<StoreMedium> storeIn(const std::string& folder) {
+    if (folder.empty()) {
+        log("phone: the host named no data folder; progress is kept only while the game runs");
+        return nullptr;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder)) {
+        log("phone: cannot use '%s' as the data folder (%s); progress is kept only while the game runs",
+            folder.c_str(), ec ? ec.message().c_str() : "not a folder");
+        return nullptr;
+    }
+    return std::make_shared<FileStoreMedium>(folder);
+}
+
+void sendLogToTheSystem() {
+#ifdef __ANDROID__
+    setLogSink([](const std::string& line) { __android_log_write(ANDROID_LOG_DEBUG, "quorvantile", line.c_str()); });
+#endif
+}
+
+}  // namespace
+
+std::unique_ptr<PhoneSession> PhoneSession::start(const PhoneOptions& options, int width, int height) {
+    sendLogToTheSystem();
+    std::unique_ptr<PhoneSession> session(new PhoneSession());
+    session->m_clock = std::make_shared<RealClock>();
+    session->m_renderer = std::make_shared<gles2::GlesRenderer>();
+    log("phone: %s", gles2::GlesRenderer::contextDescription().c_str());
+    if (!options.resourceDir.empty()) setResourceRoot(options.resourceDir);
+
+    Platform p;
+    p.name = "android";
+    p.clock = session->m_clock;
+    p.renderer = session->m_renderer;
+    p.audio = std::make_shared<JniAudio>(options.audioClass);
+    p.storeMedium = storeIn(options.dataDir);
+    p.hostBridge = std::make_shared<JniHostBridge>();
+    setPlatform(p);
+    session->fitSurface(width, height);
+    Store::instance().load();
+    return session;
+}
+
+void PhoneSession::fitSurface(int width, int height) {
+    platform().surfaceSize = Size(float(width), float(height));
+    m_renderer->setViewport(width, height);
+}
+
+void PhoneSession::launched() {
+    m_renderer->setDesignSize(Director::instance().getWinSize());
+    m_pacer.restart(m_clock->monotonicSeconds());
+}
+
+void PhoneSession::surfaceCreated(int width, int height) {
+    fitSurface(width, height);
+    m_renderer->setDesignSize(Director::instance().getWinSize());
+    if (!m_renderer->restoreDeviceObjects(Director::instance().lastDrawList()))
+        log("phone: the drawing state could not be rebuilt on the new surface");
+}
+
+int PhoneSession::render() {
+    Director& director = Director::instance();
+    if (director.isEnded()) return 0;
+    const uint64_t drawnBefore = m_renderer->framesDrawn();
+    const int due = m_pacer.framesDue(m_clock->monotonicSeconds());
+    const bool drawing = director.isDrawing();
+    // Only the last frame of a call is drawn: the host shows one picture a call.
+    for (int i = 0; i < due && !director.isEnded(); ++i) {
+        director.setDrawing(drawing && i == due - 1);
+        director.mainLoop();
+    }
+    director.setDrawing(drawing);
+    if (m_renderer->framesDrawn() == drawnBefore) m_renderer->drawFrame(director.lastDrawList());
+    return due;
+}
+
+void PhoneSession::pause() {
+    InputEvent e;
+    e.type = InputEvent::Type::Background;
+    eventQueue().push(e);
+    Director::instance().handleQueuedEvents();
+}
+
+void PhoneSession::resume() {
+    InputEvent e;
+    e.type = InputEvent::Type::Foreground;
+    eventQueue().push(e);
+    Director::instance().handleQueuedEvents();
+    m_pacer.skipTo(m_clock->monotonicSeconds());
+}
+
+}  // namespace fw::jni
