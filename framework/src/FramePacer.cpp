@@ -7,7 +7,7 @@ namespace fw {
 
 void FramePacer::restart(double now) {
     m_last = now;
-    m_owed = kFrameSeconds;
+    m_owed = kFrameInterval;
     m_started = true;
 }
 
@@ -21,12 +21,12 @@ int FramePacer::framesDue(double now) {
     if (!m_started) restart(now);
     m_owed += std::max(0.0, now - m_last);
     m_last = now;
-    int due = int((m_owed + kEarlySeconds) / kFrameSeconds);
+    int due = int((m_owed + kEarlySeconds) / kFrameInterval);
     if (due > kMaxFramesAtOnce) {
         m_owed = 0;
         return kMaxFramesAtOnce;
     }
-    m_owed -= due * kFrameSeconds;  // a frame run a little early is owed a little less later
+    m_owed -= due * kFrameInterval;  // a frame run a little early is owed a little less later
     return due;
 }
 

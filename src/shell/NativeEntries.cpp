@@ -19,6 +19,7 @@
 #include "fw/Log.h"
 #include "fw/Notification.h"
 #include "fw/Platform.h"
+#include "fw/Session.h"
 #include "fw/jni/JniSupport.h"
 #include "fw/jni/PhonePlatform.h"
 #include "shell/AAABridge.h"
@@ -33,23 +34,15 @@ const char* const kAudioClass = "com/pellomirca/quorvantile/QuorvantileAudio";
 std::string g_resourceDir;
 std::string g_dataDir;
 
-// Created on the first surface and kept for the life of the process.
+// Created on the first surface and kept for the life of the process; it owns the application object.
 std::unique_ptr<fw::jni::PhoneSession> g_session;
-std::unique_ptr<AppDelegate> g_app;
 
-bool running() { return g_app != nullptr; }
+bool running() { return g_session != nullptr; }
 
-// First surface: the platform, the application object, and the launch. A game that cannot launch (its
-// start screen cannot be built) ends at once, so the host finishes the activity instead of showing an
-// empty screen.
 void startApplication(int width, int height) {
-    g_session = fw::jni::PhoneSession::start({g_resourceDir, g_dataDir, kAudioClass}, width, height);
-    g_app = std::make_unique<AppDelegate>();
-    if (!g_app->run()) {
-        fw::log("native init: the application did not launch");
-        fw::Director::instance().end();
-    }
-    g_session->launched();
+    fw::setAppInfo(AppDelegate::info());
+    g_session = fw::jni::PhoneSession::start({g_resourceDir, g_dataDir, kAudioClass}, width, height,
+                                             [] { return new AppDelegate(); });
 }
 
 // A re-created surface: the drawing context was lost, the scenes and the game state were not.

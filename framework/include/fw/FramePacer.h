@@ -1,4 +1,4 @@
-// Game frames of 1/60 s as real time brings them due, for a backend whose host calls it at the host's own
+// Game frames of kFrameInterval (1/60 s) as real time brings them due, for a backend whose host calls it at the host's own
 // rate (the browser's animation frames, the phone's drawing thread): a 30 Hz screen runs two game frames a
 // call, a 120 Hz screen one every other call, so the game keeps its speed on any screen.
 //
@@ -10,11 +10,12 @@
 // kMaxFramesAtOnce frames the game carries on from where it was instead of racing to catch up.
 #pragma once
 
+#include "fw/Types.h"
+
 namespace fw {
 
 class FramePacer {
 public:
-    static constexpr double kFrameSeconds = 1.0 / 60.0;
     static constexpr double kEarlySeconds = 0.002;
     static constexpr int kMaxFramesAtOnce = 4;
 

@@ -26,8 +26,8 @@
 #include "fw/Director.h"
 #include "fw/Platform.h"
 #include "fw/gles2/GlesRenderer.h"
-#include "fw/headless/Automation.h"
-#include "fw/headless/Rasterizer.h"
+#include "fw/automation/Automation.h"
+#include "fw/automation/Rasterizer.h"
 #include "fw/jni/JniSupport.h"
 
 namespace {
@@ -146,13 +146,13 @@ JNIEXPORT jbyteArray JNICALL Java_com_pellomirca_quorvantile_CheckNatives_readPi
 // The software rasteriser's picture of the frame drawn last, at the surface's size.
 JNIEXPORT jbyteArray JNICALL Java_com_pellomirca_quorvantile_CheckNatives_rasterizeLastFrame(JNIEnv* env, jclass) {
     const fw::Director& director = fw::Director::instance();
-    fw::headless::Image image = fw::headless::rasterize(director.lastDrawList(), g_gl.width, g_gl.height,
+    fw::automation::Image image = fw::automation::rasterize(director.lastDrawList(), g_gl.width, g_gl.height,
                                                         fw::Color4B(0, 0, 0, 255), director.getWinSize());
     return toJava(env, image.rgba);
 }
 
 JNIEXPORT jstring JNICALL Java_com_pellomirca_quorvantile_CheckNatives_dumpState(JNIEnv* env, jclass) {
-    std::string json = fw::Director::instance().getRunningScene() ? fw::headless::dumpStateJson() : std::string("{}");
+    std::string json = fw::Director::instance().getRunningScene() ? fw::automation::dumpStateJson() : std::string("{}");
     return env->NewStringUTF(json.c_str());
 }
 

@@ -43,35 +43,33 @@ void sendLogToTheSystem() {
 
 }  // namespace
 
-std::unique_ptr<PhoneSession> PhoneSession::start(const PhoneOptions& options, int width, int height) {
+std::unique_ptr<PhoneSession> PhoneSession::start(const PhoneOptions& options, int width, int height,
+                                                  const Session::MakeApplication& makeApp) {
     sendLogToTheSystem();
     std::unique_ptr<PhoneSession> session(new PhoneSession());
     session->m_clock = std::make_shared<RealClock>();
     session->m_renderer = std::make_shared<gles2::GlesRenderer>();
     log("phone: %s", gles2::GlesRenderer::contextDescription().c_str());
-    if (!options.resourceDir.empty()) setResourceRoot(options.resourceDir);
 
     Platform p;
     p.name = "android";
+    p.surfaceSize = Size(float(width), float(height));
+    p.stretch = true;  // exact fit: the design covers the whole screen, each axis on its own
     p.clock = session->m_clock;
     p.renderer = session->m_renderer;
     p.audio = std::make_shared<JniAudio>(options.audioClass);
     p.storeMedium = storeIn(options.dataDir);
     p.hostBridge = std::make_shared<JniHostBridge>();
-    setPlatform(p);
     session->fitSurface(width, height);
-    Store::instance().load();
+    if (!session->m_session.start(p, options.resourceDir, makeApp)) Director::instance().end();
+    session->m_renderer->setDesignSize(Director::instance().getWinSize());
+    session->m_pacer.restart(session->m_clock->monotonicSeconds());
     return session;
 }
 
 void PhoneSession::fitSurface(int width, int height) {
     platform().surfaceSize = Size(float(width), float(height));
     m_renderer->setViewport(width, height);
-}
-
-void PhoneSession::launched() {
-    m_renderer->setDesignSize(Director::instance().getWinSize());
-    m_pacer.restart(m_clock->monotonicSeconds());
 }
 
 void PhoneSession::surfaceCreated(int width, int height) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "fw/Log.h"
+#include "fw/Session.h"
 
 namespace fw::sdl2 {
 
@@ -19,14 +20,14 @@ bool NoHostBridge::callStaticVoid(const std::string& className, const std::strin
 std::string defaultDataFolder() {
     // The XDG base-directory rules: a relative XDG_DATA_HOME is invalid and ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/quorvantile";
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + appInfo().name;
     const char* home = std::getenv("HOME");
     if (!home || home[0] != '/') {
         const passwd* pw = getpwuid(getuid());
         home = pw ? pw->pw_dir : nullptr;
     }
     if (!home || home[0] != '/') return {};
-    return std::string(home) + "/.local/share/quorvantile";
+    return std::string(home) + "/.local/share/" + appInfo().name;
 }
 
 }  // namespace fw::sdl2

@@ -15,7 +15,8 @@ public:
                         const std::vector<HostArg>& args) override;
 };
 
-// $XDG_DATA_HOME/quorvantile, else ~/.local/share/quorvantile; empty when neither can be found.
+// $XDG_DATA_HOME/NAME, else ~/.local/share/NAME, NAME being the application's file name (fw::appInfo);
+// empty when neither can be found.
 std::string defaultDataFolder();
 
 }  // namespace fw::sdl2

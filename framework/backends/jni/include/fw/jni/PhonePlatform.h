@@ -5,7 +5,7 @@
 // The host's drawing thread owns the GL context and calls in; every call below runs on that thread with
 // the context current:
 //
-//     first surface:    session = PhoneSession::start(options, w, h); launch the game; session->launched();
+//     first surface:    session = PhoneSession::start(options, w, h, makeApp)   (the game launches)
 //     every frame:      session->render();
 //     a new surface:    session->surfaceCreated(w, h)   (the old context and all its objects are gone)
 //     pause / resume:   session->pause() / session->resume()
@@ -22,6 +22,7 @@
 
 #include "fw/FramePacer.h"
 #include "fw/Platform.h"
+#include "fw/Session.h"
 #include "fw/gles2/GlesRenderer.h"
 
 namespace fw::jni {
@@ -34,13 +35,14 @@ struct PhoneOptions {
 
 class PhoneSession {
 public:
-    // Installs the platform for a first surface of width x height pixels and loads the store.
-    static std::unique_ptr<PhoneSession> start(const PhoneOptions& options, int width, int height);
+    // The framework's start-up on a first surface of width x height pixels: the platform, the store, the
+    // application made by `makeApp` and its launch. An application that does not launch (its first
+    // screen cannot be built) ends the game at once, so the host finishes instead of showing nothing.
+    static std::unique_ptr<PhoneSession> start(const PhoneOptions& options, int width, int height,
+                                               const Session::MakeApplication& makeApp);
     PhoneSession(const PhoneSession&) = delete;
     PhoneSession& operator=(const PhoneSession&) = delete;
 
-    // After the application has launched: the renderer takes the design size, the clock starts.
-    void launched();
     // A re-created surface in a new context: every GL object is built again (the program, the buffers
     // and every texture the current frame draws) and the viewport follows the new size. Scenes and game
     // state are not touched.
@@ -58,6 +60,7 @@ private:
     PhoneSession() = default;
     void fitSurface(int width, int height);
 
+    Session m_session;
     std::shared_ptr<RealClock> m_clock;
     std::shared_ptr<gles2::GlesRenderer> m_renderer;
     FramePacer m_pacer;
