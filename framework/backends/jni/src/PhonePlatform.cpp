@@ -60,21 +60,19 @@ std::unique_ptr<PhoneSession> PhoneSession::start(const PhoneOptions& options, i
     p.audio = std::make_shared<JniAudio>(options.audioClass);
     p.storeMedium = storeIn(options.dataDir);
     p.hostBridge = std::make_shared<JniHostBridge>();
-    session->fitSurface(width, height);
     if (!session->m_session.start(p, options.resourceDir, makeApp)) Director::instance().end();
-    session->m_renderer->setDesignSize(Director::instance().getWinSize());
+    session->fitSurface(width, height);  // the design size is the launch's
     session->m_pacer.restart(session->m_clock->monotonicSeconds());
     return session;
 }
 
 void PhoneSession::fitSurface(int width, int height) {
     platform().surfaceSize = Size(float(width), float(height));
-    m_renderer->setViewport(width, height);
+    m_renderer->setFit(Director::instance().getViewport());
 }
 
 void PhoneSession::surfaceCreated(int width, int height) {
     fitSurface(width, height);
-    m_renderer->setDesignSize(Director::instance().getWinSize());
     if (!m_renderer->restoreDeviceObjects(Director::instance().lastDrawList()))
         log("phone: the drawing state could not be rebuilt on the new surface");
 }

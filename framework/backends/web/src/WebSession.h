@@ -8,6 +8,7 @@
 #include "WebInput.h"
 #include "fw/FramePacer.h"
 #include "fw/Platform.h"
+#include "fw/Session.h"
 #include "fw/gles2/GlesRenderer.h"
 
 namespace fw::web {
@@ -16,7 +17,7 @@ struct WebSession {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     bool contextLost = false;
     std::shared_ptr<gles2::GlesRenderer> renderer;
-    std::unique_ptr<Application> app;
+    Session session;
     WebInput input;
     FramePacer pacer;  // game frames as the page's animation frames bring them due
     bool frozen = false;
