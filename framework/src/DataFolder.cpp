@@ -9,6 +9,7 @@
 
 #include "fw/Log.h"
 #include "fw/Session.h"
+#include "fw/Store.h"
 
 namespace fw {
 
@@ -26,9 +27,9 @@ std::unique_ptr<DataFolder> DataFolder::open(const std::string& requested) {
         }
         return std::unique_ptr<DataFolder>(new DataFolder(pattern, true));
     }
-    fs::create_directories(requested, ec);
-    if (ec || !fs::is_directory(requested)) {
-        warn("cannot use '%s' as the data folder: %s", requested.c_str(), ec ? ec.message().c_str() : "not a folder");
+    std::string error;
+    if (!makeDataFolder(requested, error)) {  // each new folder synced in its parent
+        warn("cannot use '%s' as the data folder: %s", requested.c_str(), error.c_str());
         return nullptr;
     }
     return std::unique_ptr<DataFolder>(new DataFolder(requested, false));
