@@ -34,15 +34,17 @@ const char* const kAudioClass = "com/pellomirca/quorvantile/QuorvantileAudio";
 std::string g_resourceDir;
 std::string g_dataDir;
 
-// Created on the first surface and kept for the life of the process; it owns the application object.
-std::unique_ptr<fw::jni::PhoneSession> g_session;
+// Made on the first surface and kept for the life of the process (it owns the application object): the
+// process ends with the VM, and a teardown then could call into a VM that is going away.
+fw::jni::PhoneSession* g_session = nullptr;
 
 bool running() { return g_session != nullptr; }
 
 void startApplication(int width, int height) {
     fw::setAppInfo(AppDelegate::info());
     g_session = fw::jni::PhoneSession::start({g_resourceDir, g_dataDir, kAudioClass}, width, height,
-                                             [] { return new AppDelegate(); });
+                                             [] { return new AppDelegate(); })
+                    .release();
 }
 
 // A re-created surface: the drawing context was lost, the scenes and the game state were not.

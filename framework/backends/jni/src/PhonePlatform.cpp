@@ -1,9 +1,7 @@
 // The phone platform (see PhonePlatform.h).
 #include "fw/jni/PhonePlatform.h"
 
-#include <filesystem>
-#include <system_error>
-
+#include "fw/DataFolder.h"
 #include "fw/Director.h"
 #include "fw/Files.h"
 #include "fw/Log.h"
@@ -19,20 +17,15 @@ namespace fw::jni {
 
 namespace {
 
-// The store's medium in the host's data folder, or null (memory only, one log line) when there is none.
-std::shared_ptr<StoreMedium> storeIn(const std::string& folder) {
-    if (folder.empty()) {
-        log("phone: the host named no data folder; progress is kept only while the game runs");
+// The store's medium in the host's data folder (a fresh temporary one when it names none), or null
+// (memory only, one log line) when the folder cannot be used: the game is still played.
+std::shared_ptr<StoreMedium> storeIn(const std::string& folder, std::unique_ptr<DataFolder>& kept) {
+    kept = DataFolder::open(folder);
+    if (!kept) {
+        log("phone: progress is kept only while the game runs");
         return nullptr;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec || !std::filesystem::is_directory(folder)) {
-        log("phone: cannot use '%s' as the data folder (%s); progress is kept only while the game runs",
-            folder.c_str(), ec ? ec.message().c_str() : "not a folder");
-        return nullptr;
-    }
-    return std::make_shared<FileStoreMedium>(folder);
+    return std::make_shared<FileStoreMedium>(kept->path());
 }
 
 void sendLogToTheSystem() {
@@ -58,7 +51,7 @@ std::unique_ptr<PhoneSession> PhoneSession::start(const PhoneOptions& options, i
     p.clock = session->m_clock;
     p.renderer = session->m_renderer;
     p.audio = std::make_shared<JniAudio>(options.audioClass);
-    p.storeMedium = storeIn(options.dataDir);
+    p.storeMedium = storeIn(options.dataDir, session->m_folder);
     p.hostBridge = std::make_shared<JniHostBridge>();
     if (!session->m_session.start(p, options.resourceDir, makeApp)) Director::instance().end();
     session->fitSurface(width, height);  // the design size is the launch's

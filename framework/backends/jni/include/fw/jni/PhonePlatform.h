@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "fw/DataFolder.h"
 #include "fw/FramePacer.h"
 #include "fw/Platform.h"
 #include "fw/Session.h"
@@ -29,7 +30,7 @@ namespace fw::jni {
 
 struct PhoneOptions {
     std::string resourceDir;  // the folder of the game's resource files; empty: the build's default
-    std::string dataDir;      // the folder of the store (created when missing); empty: nothing is kept
+    std::string dataDir;      // the folder of the store (created when missing); empty: a fresh temporary one
     std::string audioClass;   // the host's audio class, slash name (see JniAudio.h)
 };
 
@@ -60,6 +61,7 @@ private:
     PhoneSession() = default;
     void fitSurface(int width, int height);
 
+    std::unique_ptr<DataFolder> m_folder;
     Session m_session;
     std::shared_ptr<RealClock> m_clock;
     std::shared_ptr<gles2::GlesRenderer> m_renderer;
