@@ -27,11 +27,14 @@ void Director::setDesignResolution(float width, float height, ResolutionPolicy) 
     m_designSize = Size(width, height);
 }
 
+Viewport Director::getViewport() const {
+    const Platform& p = platform();
+    return fitDesign(m_designSize, int(std::lround(p.surfaceSize.width)), int(std::lround(p.surfaceSize.height)),
+                     p.stretch);
+}
+
 Vec2 Director::convertSurfaceToDesign(const Vec2& surfacePoint) const {
-    const Size surface = platform().surfaceSize;
-    if (surface.width <= 0 || surface.height <= 0) return surfacePoint;
-    return Vec2(surfacePoint.x * m_designSize.width / surface.width,
-                (surface.height - surfacePoint.y) * m_designSize.height / surface.height);
+    return getViewport().pixelToDesign(surfacePoint);
 }
 
 // ----- scenes
@@ -99,7 +102,7 @@ void Director::advanceTransition() {
         }
         return;
     }
-    m_fadeElapsed += Scheduler::kFrameTime;
+    m_fadeElapsed += kFrameInterval;
     const double half = m_fadeSeconds / 2.0;
     if (!m_swapped && m_fadeElapsed + kSnap >= half) {
         m_swapped = true;
@@ -197,7 +200,7 @@ void Director::mainLoop() {
     InputEvent e;
     while (eventQueue().pop(e)) handleEvent(e);
     if (m_animating) {
-        if (!m_paused) m_scheduler.tick(Scheduler::kFrameTime);
+        if (!m_paused) m_scheduler.tick(kFrameInterval);
         advanceTransition();
         if (m_drawing) {
             m_drawList.clear();

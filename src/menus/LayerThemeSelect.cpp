@@ -49,12 +49,8 @@ fw::Vec2 LayerThemeSelect::dotPosition(int page) {
 }
 
 bool LayerThemeSelect::mayEnter(int page, int m) {
-    switch (page) {
-        case 1: return m <= 25;
-        case 2: return m >= 26 && m <= 50;
-        case 3: return m >= 51 && m <= 75;
-        default: return false;
-    }
+    if (page < 1 || page > kPageCount) return false;
+    return LevelSelectLayer::levelOf(page, 1) <= m;
 }
 
 bool LayerThemeSelect::init() {

@@ -24,6 +24,7 @@
 #include "fw/Node.h"
 #include "fw/Scheduler.h"
 #include "fw/Touch.h"
+#include "fw/Viewport.h"
 
 namespace fw {
 
@@ -37,7 +38,10 @@ public:
     Size getWinSize() const { return m_designSize; }
     Size getVisibleSize() const { return m_designSize; }  // exact fit: the whole design is visible
     Vec2 getVisibleOrigin() const { return Vec2(0, 0); }
-    // Converts a point of the drawing surface (pixels, origin top left) to design points.
+    // The design's fit on the platform's surface (its size and stretch setting).
+    Viewport getViewport() const;
+    // Converts a point of the drawing surface (pixels, origin top left) to design points; a point in a
+    // band beside the design maps outside the design area.
     Vec2 convertSurfaceToDesign(const Vec2& surfacePoint) const;
 
     void setAnimationInterval(double seconds) { m_animationInterval = seconds; }
@@ -70,7 +74,7 @@ public:
     void drawScene(DrawList& out);
     const DrawList& lastDrawList() const { return m_drawList; }
     uint64_t frameCount() const { return m_frames; }
-    double gameTime() const { return double(m_frames) / 60.0; }
+    double gameTime() const { return double(m_frames) / kFramesPerSecond; }
 
     Scheduler& scheduler() { return m_scheduler; }
     ActionManager& actionManager() { return m_actionManager; }
@@ -89,7 +93,7 @@ private:
     void advanceTransition();
 
     Size m_designSize{480.f, 800.f};
-    double m_animationInterval = 1.0 / 60.0;
+    double m_animationInterval = kFrameInterval;
     bool m_displayStats = false;
     Node* m_runningScene = nullptr;  // retained
     Node* m_nextScene = nullptr;     // retained

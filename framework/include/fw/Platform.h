@@ -35,12 +35,12 @@ public:
     virtual void frameDone() {}
 };
 
-// The clock the headless backend and tests use: exactly 1/60 s per frame.
+// The clock the headless backend and tests use: exactly one frame interval (1/60 s) per frame.
 class VirtualClock : public Clock {
 public:
     explicit VirtualClock(double wallStart = 1700000000.0) : m_wallStart(wallStart) {}
-    double monotonicSeconds() const override { return double(m_frames) / 60.0; }
-    double wallSeconds() const override { return m_wallStart + double(m_frames) / 60.0; }
+    double monotonicSeconds() const override { return double(m_frames) / kFramesPerSecond; }
+    double wallSeconds() const override { return m_wallStart + double(m_frames) / kFramesPerSecond; }
     void frameDone() override { ++m_frames; }
     uint64_t frames() const { return m_frames; }
     void setWallStart(double s) { m_wallStart = s; }
@@ -48,6 +48,18 @@ public:
 private:
     double m_wallStart;
     uint64_t m_frames = 0;
+};
+
+// The clock of every platform that is not virtual: monotonic time since the clock was made and the
+// system's wall clock.
+class RealClock : public Clock {
+public:
+    RealClock();
+    double monotonicSeconds() const override;
+    double wallSeconds() const override;
+
+private:
+    int64_t m_startNanoseconds;
 };
 
 // Input and lifecycle as data, queued for the start of the next frame.
@@ -77,6 +89,9 @@ private:
 struct Platform {
     std::string name;                   // "headless", "sdl2", "web", "android"
     Size surfaceSize{480.f, 800.f};     // pixels of the drawing surface
+    // How the design fills that surface (fw/Viewport.h): false keeps its shape, scaled uniformly and
+    // centred between bands; true stretches it over every pixel (the phone's exact fit).
+    bool stretch = false;
     std::shared_ptr<Clock> clock;
     std::shared_ptr<Renderer> renderer;        // may be null: nothing is drawn
     std::shared_ptr<AudioDevice> audio;        // may be null: silent

@@ -23,7 +23,7 @@
 #include <functional>
 
 #include "fw/Platform.h"
-#include "fw/headless/Automation.h"
+#include "fw/automation/Automation.h"
 
 namespace fw::web {
 
@@ -31,7 +31,7 @@ namespace fw::web {
 // the loop is installed (main() then returns while the page keeps running), 1 when there is no WebGL or
 // the application did not launch (the page shows why). `afterLaunch` (may be empty) runs once right
 // after the application launched; options.level is honoured through it by the caller.
-int runWeb(const fw::headless::RunOptions& options, const std::function<fw::Application*()>& makeApp,
+int runWeb(const fw::automation::RunOptions& options, const std::function<fw::Application*()>& makeApp,
            const std::function<void()>& afterLaunch);
 
 }  // namespace fw::web

@@ -1,12 +1,12 @@
 // The recording audio device, host bridge and renderer.
-#include "fw/headless/Recording.h"
+#include "fw/automation/Recording.h"
 
 #include <nlohmann/json.hpp>
 
 #include "fw/Director.h"
 #include "fw/Platform.h"
 
-namespace fw::headless {
+namespace fw::automation {
 
 namespace {
 uint64_t currentFrame() { return Director::instance().frameCount(); }
@@ -131,4 +131,4 @@ RecordingHostBridge* recordingHostBridge() {
 }
 RecordingRenderer* recordingRenderer() { return dynamic_cast<RecordingRenderer*>(platform().renderer.get()); }
 
-}  // namespace fw::headless
+}  // namespace fw::automation

@@ -1,6 +1,6 @@
 // The autoplayer's driver: the command line, the headless session, playing a level through touches,
 // and the report.
-#include "shell/Autoplay.h"
+#include "autoplay/Autoplay.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,12 +17,12 @@
 #include "fw/Platform.h"
 #include "fw/Ref.h"
 #include "fw/headless/HeadlessPlatform.h"
-#include "fw/headless/Recording.h"
+#include "fw/automation/Recording.h"
 #include "gameplay/GameScene.h"
 #include "progress/LevelTable.h"
 #include "progress/StarRules.h"
 #include "shell/AppDelegate.h"
-#include "shell/autoplay/ShotPlanner.h"
+#include "autoplay/ShotPlanner.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ std::string defaultResources() {
         if (fs::is_directory(beside, ec)) return beside.string();
     }
     // The source tree this file was built from.
-    return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "resources").string();
+    return (fs::path(__FILE__).parent_path().parent_path() / "resources").string();
 }
 
 double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
@@ -191,7 +191,7 @@ AutoplayReport playLevels(const AutoplayOptions& options) {
         } else {
             fw::log("autoplay: the game did not launch");
         }
-        if (fw::headless::RecordingRenderer* renderer = fw::headless::recordingRenderer()) renderer->clear();
+        if (fw::automation::RecordingRenderer* renderer = fw::automation::recordingRenderer()) renderer->clear();
         director().reset();
     }
     session.reset();

@@ -1,4 +1,4 @@
-#include "shell/autoplay/ShotPlanner.h"
+#include "autoplay/ShotPlanner.h"
 
 #include <algorithm>
 #include <array>

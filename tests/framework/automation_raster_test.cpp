@@ -11,14 +11,14 @@
 #include "fw/DrawList.h"
 #include "fw/Ref.h"
 #include "fw/Texture.h"
-#include "fw/headless/Rasterizer.h"
+#include "fw/automation/Rasterizer.h"
 
 using fw::Color4B;
 using fw::DrawCommand;
 using fw::DrawList;
 using fw::Vec2;
-using fw::headless::Image;
-using fw::headless::rasterize;
+using fw::automation::Image;
+using fw::automation::rasterize;
 
 namespace {
 
@@ -190,7 +190,7 @@ TEST(HeadlessRaster, WritesAPngThatDecodesToTheSamePixels) {
     list.add(quad(0, 0, 480, 800, Color4B(255, 255, 255, 255), tex));
     Image img = rasterize(list, 48, 80);
     std::string path = (std::filesystem::temp_directory_path() / "qv_raster_test.png").string();
-    ASSERT_TRUE(fw::headless::writePng(img, path));
+    ASSERT_TRUE(fw::automation::writePng(img, path));
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     fw::Texture* back = fw::Texture::createFromBytes(bytes, path);
@@ -202,5 +202,5 @@ TEST(HeadlessRaster, WritesAPngThatDecodesToTheSamePixels) {
     back->release();
     tex->release();
     std::filesystem::remove(path);
-    EXPECT_FALSE(fw::headless::writePng(img, "/nonexistent/folder/x.png"));
+    EXPECT_FALSE(fw::automation::writePng(img, "/nonexistent/folder/x.png"));
 }

@@ -3,7 +3,7 @@
 // Map: fixed-point setup of one triangle (8 bits of sub-pixel precision, so the shared edge of two
 // triangles is evaluated exactly alike from both sides) -> edge walk over its bounding box with the
 // top-left rule -> affine interpolation of the texture coordinates -> bilinear sample -> blend.
-#include "fw/headless/Rasterizer.h"
+#include "fw/automation/Rasterizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +29,7 @@
 #pragma GCC diagnostic pop
 #endif
 
-namespace fw::headless {
+namespace fw::automation {
 
 Color4B Image::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return Color4B(0, 0, 0, 0);
@@ -222,4 +222,4 @@ bool writePng(const Image& image, const std::string& path) {
     return true;
 }
 
-}  // namespace fw::headless
+}  // namespace fw::automation

@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "fw/fw.h"
-#include "fw/headless/Automation.h"
+#include "fw/automation/Automation.h"
 #include "fw/headless/HeadlessPlatform.h"
-#include "fw/headless/Recording.h"
+#include "fw/automation/Recording.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -66,9 +66,9 @@ TEST_F(HeadlessDevices, PlatformIsInstalledWithTheVirtualClockAndTheStoreFile) {
     fw::Store::instance().setInt("best", 7);
     ASSERT_TRUE(fw::Store::instance().flush());
     EXPECT_TRUE(fs::exists(m_dir / "data" / "nested" / "quorvantile.store"));
-    EXPECT_EQ(fw::headless::recordingAudio(), m_session->audio.get());
-    EXPECT_EQ(fw::headless::recordingHostBridge(), m_session->bridge.get());
-    EXPECT_EQ(fw::headless::recordingRenderer(), m_session->renderer.get());
+    EXPECT_EQ(fw::automation::recordingAudio(), m_session->audio.get());
+    EXPECT_EQ(fw::automation::recordingHostBridge(), m_session->bridge.get());
+    EXPECT_EQ(fw::automation::recordingRenderer(), m_session->renderer.get());
 }
 
 TEST_F(HeadlessDevices, TemporaryDataFolderIsFreshAndRemovedAtTheEnd) {
@@ -126,8 +126,8 @@ TEST_F(HeadlessDevices, AudioAndBridgeCallsAreRecordedWithTheirFrame) {
 }
 
 TEST_F(HeadlessDevices, RecordersForwardToTheDevicesBehindThem) {
-    auto inner = std::make_shared<fw::headless::RecordingAudio>();
-    fw::headless::RecordingAudio outer(inner);
+    auto inner = std::make_shared<fw::automation::RecordingAudio>();
+    fw::automation::RecordingAudio outer(inner);
     outer.playMusic("a.ogg", false);
     outer.stopAllEffects();
     EXPECT_EQ(outer.records().size(), 2u);
@@ -140,7 +140,7 @@ TEST_F(HeadlessDevices, RecordersForwardToTheDevicesBehindThem) {
             return false;
         }
     };
-    fw::headless::RecordingHostBridge bridge(std::make_shared<Refusing>());
+    fw::automation::RecordingHostBridge bridge(std::make_shared<Refusing>());
     EXPECT_FALSE(bridge.callStaticVoid("C", "m", "()V", {}));
     EXPECT_EQ(bridge.records().size(), 1u);
 }
@@ -196,7 +196,7 @@ TEST_F(HeadlessDevices, StateDumpHasEveryBlockWithItsShape) {
     fw::registerDumpSection("frame", [] { return std::string("1"); });  // may not replace a standard block
     runFrames(30);
 
-    json s = json::parse(fw::headless::dumpStateJson());
+    json s = json::parse(fw::automation::dumpStateJson());
     fw::unregisterDumpSection("extra");
     fw::unregisterDumpSection("absent");
     fw::unregisterDumpSection("broken");
@@ -245,17 +245,17 @@ TEST_F(HeadlessDevices, StateDumpHasEveryBlockWithItsShape) {
 }
 
 TEST_F(HeadlessDevices, DumpsWithoutASceneAndToFiles) {
-    json s = json::parse(fw::headless::dumpStateJson());
+    json s = json::parse(fw::automation::dumpStateJson());
     EXPECT_TRUE(s["scene"].is_null());
     EXPECT_EQ(s["frame"], 0);
 
     std::string path = (m_dir / "dump.json").string();
-    ASSERT_TRUE(fw::headless::writeStateDump(path));
+    ASSERT_TRUE(fw::automation::writeStateDump(path));
     std::ifstream in(path);
     json back = json::parse(in);
     EXPECT_EQ(back["frame"], 0);
     fw::clearLog();
-    EXPECT_FALSE(fw::headless::writeStateDump((m_dir / "no" / "such" / "dir.json").string()));
+    EXPECT_FALSE(fw::automation::writeStateDump((m_dir / "no" / "such" / "dir.json").string()));
     ASSERT_EQ(fw::logLines().size(), 1u);
     EXPECT_NE(fw::logLines()[0].find("dir.json"), std::string::npos);
 }
@@ -263,12 +263,12 @@ TEST_F(HeadlessDevices, DumpsWithoutASceneAndToFiles) {
 TEST_F(HeadlessDevices, ScriptDumpsSeeTheStateBetweenFrames) {
     fw::Director::instance().runWithScene(fw::Scene::create());
     std::string a = (m_dir / "a.json").string(), b = (m_dir / "b.json").string();
-    fw::headless::Script script;
+    fw::automation::Script script;
     std::string error;
-    ASSERT_TRUE(fw::headless::Script::parse("frames 4\ndump " + a + "\nwait 0.1\ndump " + b +
+    ASSERT_TRUE(fw::automation::Script::parse("frames 4\ndump " + a + "\nwait 0.1\ndump " + b +
                                                 "\ndump /no/such/folder/c.json\n",
                                             script, error));
-    fw::headless::ScriptPlayer player(script);
+    fw::automation::ScriptPlayer player(script);
     for (int n; (n = player.feed()) >= 0;) runFrames(n);
     EXPECT_FALSE(player.ok());
     EXPECT_EQ(json::parse(std::ifstream(a))["frame"], 4);

@@ -17,7 +17,7 @@
 #include "fw/Ref.h"
 #include "fw/Texture.h"
 
-namespace fw::headless {
+namespace fw::automation {
 
 struct AudioRecord {
     uint64_t frame = 0;
@@ -98,4 +98,4 @@ RecordingAudio* recordingAudio();
 RecordingHostBridge* recordingHostBridge();
 RecordingRenderer* recordingRenderer();
 
-}  // namespace fw::headless
+}  // namespace fw::automation

@@ -15,7 +15,7 @@
 #include "fw/DrawList.h"
 #include "fw/Types.h"
 
-namespace fw::headless {
+namespace fw::automation {
 
 struct Image {
     int width = 0;
@@ -32,4 +32,4 @@ Image rasterize(const DrawList& list, int width = 480, int height = 800, Color4B
 // Writes the picture as an opaque PNG (alpha dropped, as a screen shows it). False with one log line.
 bool writePng(const Image& image, const std::string& path);
 
-}  // namespace fw::headless
+}  // namespace fw::automation

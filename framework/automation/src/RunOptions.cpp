@@ -2,9 +2,9 @@
 #include <string>
 
 #include "TextParse.h"
-#include "fw/headless/Automation.h"
+#include "fw/automation/Automation.h"
 
-namespace fw::headless {
+namespace fw::automation {
 
 std::string usageText() {
     return "usage: quorvantile [options]\n"
@@ -119,4 +119,4 @@ bool parseRunOptions(int argc, char** argv, RunOptions& out, std::string& error)
     return true;
 }
 
-}  // namespace fw::headless
+}  // namespace fw::automation

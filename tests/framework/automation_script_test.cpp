@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "fw/Platform.h"
-#include "fw/headless/Automation.h"
+#include "fw/automation/Automation.h"
 
-using fw::headless::RunOptions;
-using fw::headless::Script;
-using fw::headless::ScriptCommand;
+using fw::automation::RunOptions;
+using fw::automation::Script;
+using fw::automation::ScriptCommand;
 using K = ScriptCommand::Kind;
 
 namespace {
@@ -132,7 +132,7 @@ TEST(HeadlessScript, PlayerQueuesEventsBeforeTheFramesThatFollowThem) {
     std::string error;
     ASSERT_TRUE(Script::parse("down 1 2\nframes 0\nmove 3 4\nframes 2\ntap 5 6\nback\n", s, error)) << error;
     fw::eventQueue().clear();
-    fw::headless::ScriptPlayer player(s);
+    fw::automation::ScriptPlayer player(s);
 
     auto drain = [] {
         std::vector<fw::InputEvent::Type> types;
@@ -159,7 +159,7 @@ TEST(HeadlessOptions, ParsesEveryOption) {
                           "--screenshot", "shot.png",      "--sample"};
     RunOptions o;
     std::string error;
-    ASSERT_TRUE(fw::headless::parseRunOptions(int(std::size(argv)), const_cast<char**>(argv), o, error)) << error;
+    ASSERT_TRUE(fw::automation::parseRunOptions(int(std::size(argv)), const_cast<char**>(argv), o, error)) << error;
     EXPECT_TRUE(o.headless);
     EXPECT_TRUE(o.sample);
     EXPECT_EQ(o.dataDir, "/tmp/d");
@@ -173,7 +173,7 @@ TEST(HeadlessOptions, ParsesEveryOption) {
 
     const char* bare[] = {"quorvantile"};
     RunOptions d;
-    ASSERT_TRUE(fw::headless::parseRunOptions(1, const_cast<char**>(bare), d, error));
+    ASSERT_TRUE(fw::automation::parseRunOptions(1, const_cast<char**>(bare), d, error));
     EXPECT_FALSE(d.headless);
     EXPECT_DOUBLE_EQ(d.clockStart, 1700000000.0);
     EXPECT_EQ(d.level, 0);
@@ -202,7 +202,7 @@ TEST(HeadlessOptions, RefusesWhatItDoesNotUnderstand) {
         RunOptions o;
         o.frames = 42;
         std::string error;
-        EXPECT_FALSE(fw::headless::parseRunOptions(int(argv.size()), const_cast<char**>(argv.data()), o, error));
+        EXPECT_FALSE(fw::automation::parseRunOptions(int(argv.size()), const_cast<char**>(argv.data()), o, error));
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(o.frames, 42) << "options are left alone on failure";
     }

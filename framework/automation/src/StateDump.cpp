@@ -11,10 +11,10 @@
 #include "fw/Log.h"
 #include "fw/Node.h"
 #include "fw/Store.h"
-#include "fw/headless/Automation.h"
-#include "fw/headless/Recording.h"
+#include "fw/automation/Automation.h"
+#include "fw/automation/Recording.h"
 
-namespace fw::headless {
+namespace fw::automation {
 
 namespace {
 
@@ -125,4 +125,4 @@ bool writeStateDump(const std::string& path) {
     return true;
 }
 
-}  // namespace fw::headless
+}  // namespace fw::automation

@@ -25,7 +25,7 @@
 // State (dumpStateJson): {frame, time, director {paused, animating, ended, transitioning}, scene (node
 // tree or null), store {key: number|boolean}, audio [...], bridge [...], log [...]} plus every block
 // registered through fw/Automation.h. The audio and bridge lists come from the recording devices of
-// fw/headless/Recording.h when the platform has them installed (the desktop wraps its own devices in
+// fw/automation/Recording.h when the platform has them installed (the desktop wraps its own devices in
 // them), otherwise they are empty.
 #pragma once
 
@@ -39,7 +39,7 @@ namespace fw {
 class Node;
 }
 
-namespace fw::headless {
+namespace fw::automation {
 
 // ----- the command line
 
@@ -129,4 +129,4 @@ std::string dumpStateJson();
 // Writes dumpStateJson() to a file ("-": standard output). False with one log line when it cannot.
 bool writeStateDump(const std::string& path);
 
-}  // namespace fw::headless
+}  // namespace fw::automation

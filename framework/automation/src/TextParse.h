@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace fw::headless {
+namespace fw::automation {
 
 // A non-negative decimal integer not above `max`.
 inline bool parseCount(const std::string& word, long long max, long long& out) {
@@ -33,4 +33,4 @@ inline bool parseReal(const std::string& word, double& out) {
     return true;
 }
 
-}  // namespace fw::headless
+}  // namespace fw::automation

@@ -9,9 +9,9 @@
 #include "TextParse.h"
 #include "fw/Log.h"
 #include "fw/Platform.h"
-#include "fw/headless/Automation.h"
+#include "fw/automation/Automation.h"
 
-namespace fw::headless {
+namespace fw::automation {
 
 namespace {
 
@@ -199,4 +199,4 @@ int ScriptPlayer::feed() {
     return -1;
 }
 
-}  // namespace fw::headless
+}  // namespace fw::automation
