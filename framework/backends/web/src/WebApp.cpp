@@ -183,6 +183,7 @@ int runWeb(const fw::automation::RunOptions&, const std::function<fw::Applicatio
     p.name = "web";
     p.clock = std::make_shared<WebClock>();
     p.renderer = s.renderer;
+    p.decodePicturesOnUse = true;  // WebGL keeps the pictures: only the ones a screen draws are decoded
     p.audio = std::make_shared<WebAudio>();
     p.storeMedium = std::make_shared<LocalStorageMedium>();
     p.hostBridge = std::make_shared<WebHostBridge>();

@@ -3,8 +3,9 @@
 // It draws the framework's draw list with one shader pair (GLSL ES 1.00): texel times vertex colour,
 // straight alpha, linear filtering, edges clamped. Consecutive commands with the same texture and blend
 // are one draw call (see Batches.h). Textures are uploaded when first drawn, from Texture::pixels(),
-// keyed by Texture::id(); one that has not been drawn for a while is let go (it is uploaded again if it
-// comes back). The design area (480 x 800 by default) is stretched over the whole viewport: exact fit.
+// keyed by Texture::id(), and a texture loaded from a file then lets its decoded pixels go (GL keeps the
+// copy that is drawn); one that has not been drawn for a while is let go (it is decoded and uploaded
+// again if it comes back). The design area (480 x 800 by default) is stretched over the whole viewport: exact fit.
 //
 // The colour channels blend with the command's factors; the framebuffer's alpha is kept opaque, so a
 // surface that is composited with the page or the phone's window stays solid.
