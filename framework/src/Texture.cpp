@@ -197,12 +197,12 @@ bool Texture::releasePixels() const {
     return true;
 }
 
-Texture* Texture::createFromFile(int width, int height, const std::string& source) {
+Texture* Texture::createFromFile(int width, int height, const std::string& name) {
     Texture* t = new (std::nothrow) Texture();
     if (!t) return nullptr;
     t->m_width = width;
     t->m_height = height;
-    t->m_name = t->m_source = source;
+    t->m_name = name;
     t->m_id = g_nextId++;
     t->autorelease();
     return t;
@@ -263,14 +263,17 @@ Texture* TextureCache::loadImage(const std::string& path, std::string& error) {
         error = "refused name (absolute or outside the resources)";
         return nullptr;
     }
-    auto bytes = readResource(path);
+    float scale = 1.f;
+    const std::string file = scaledResourceName(path, scale);
+    auto bytes = readResource(file);
     if (!bytes) {
         error = "not found";
         return nullptr;
     }
     Texture* t = m_decodeOnUse ? checkedFile(*bytes, path, error) : Texture::decode(*bytes, path, error);
     if (!t) return nullptr;
-    t->m_source = path;
+    t->m_source = file;
+    t->setScale(scale);
     t->retain();
     m_textures[path] = t;
     return t;
@@ -288,6 +291,8 @@ std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& p
         size_t index = 0;
         std::vector<uint8_t> bytes;
         int width = 0, height = 0;
+        float scale = 1.f;
+        std::string file;  // the file read for it (the double-resolution one where there is one)
         std::vector<uint8_t> rgba;
         std::string error;
         bool ok = false;
@@ -304,12 +309,13 @@ std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& p
             errors[i] = "refused name (absolute or outside the resources)";
             continue;
         }
-        auto bytes = readResource(paths[i]);
+        Job job;
+        job.file = scaledResourceName(paths[i], job.scale);
+        auto bytes = readResource(job.file);
         if (!bytes) {
             errors[i] = "not found";
             continue;
         }
-        Job job;
         job.index = i;
         job.bytes = std::move(*bytes);
         jobs.push_back(std::move(job));
@@ -339,7 +345,8 @@ std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& p
             errors[job.index] = job.ok ? "out of memory" : job.error;
             continue;
         }
-        t->m_source = path;
+        t->m_source = job.file;
+        t->setScale(job.scale);
         t->retain();
         m_textures[path] = t;
         result[job.index] = t;
@@ -352,6 +359,11 @@ std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& p
                     if (paths[j.index] == paths[i]) errors[i] = errors[j.index];
         }
     return result;
+}
+
+void Texture::setScale(float pixelsPerPoint) {
+    FW_ASSERT(pixelsPerPoint > 0.f, "a texture's scale is positive");
+    m_scale = pixelsPerPoint;
 }
 
 Texture* TextureCache::addImage(const std::string& path) {

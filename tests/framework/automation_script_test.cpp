@@ -156,7 +156,7 @@ TEST(HeadlessOptions, ParsesEveryOption) {
     const char* argv[] = {"quorvantile", "--headless",     "--data-dir",   "/tmp/d",   "--resources=/r",
                           "--clock-start", "1234.5",       "--level",      "7",        "--script",
                           "-",           "--frames",       "90",           "--dump",   "out.json",
-                          "--screenshot", "shot.png",      "--sample"};
+                          "--screenshot", "shot.png",      "--sample",     "--hd"};
     RunOptions o;
     std::string error;
     ASSERT_TRUE(fw::automation::parseRunOptions(int(std::size(argv)), const_cast<char**>(argv), o, error)) << error;
@@ -170,11 +170,13 @@ TEST(HeadlessOptions, ParsesEveryOption) {
     EXPECT_EQ(o.frames, 90);
     EXPECT_EQ(o.dumpPath, "out.json");
     EXPECT_EQ(o.screenshotPath, "shot.png");
+    EXPECT_TRUE(o.hd);
 
     const char* bare[] = {"quorvantile"};
     RunOptions d;
     ASSERT_TRUE(fw::automation::parseRunOptions(1, const_cast<char**>(bare), d, error));
     EXPECT_FALSE(d.headless);
+    EXPECT_FALSE(d.hd);
     EXPECT_DOUBLE_EQ(d.clockStart, 1700000000.0);
     EXPECT_EQ(d.level, 0);
     EXPECT_EQ(d.frames, 0);
@@ -195,6 +197,7 @@ TEST(HeadlessOptions, RefusesWhatItDoesNotUnderstand) {
         {{"--data-dir"}, "--data-dir needs a folder"},
         {{"--dump="}, "--dump needs a file (or -)"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--hd=2"}, "--hd takes no value"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"quorvantile"};

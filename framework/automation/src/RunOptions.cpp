@@ -20,6 +20,8 @@ std::string usageText() {
            "  --frames N            run N more frames after the script\n"
            "  --dump FILE|-         write the state as JSON at the end (- writes standard output)\n"
            "  --screenshot FILE     write a PNG of the last frame\n"
+           "  --hd                  headless: show the double-resolution pictures, on a surface (and\n"
+           "                        screenshot) of twice the pixels\n"
            "  --autoplay FIRST-LAST --report FILE   play levels by themselves (when built in)\n"
            "  --help, --version\n"
            "\n"
@@ -70,6 +72,8 @@ bool parseRunOptions(int argc, char** argv, RunOptions& out, std::string& error)
 
         if (arg == "--headless") {
             if (!flag(opts.headless)) return false;
+        } else if (arg == "--hd") {
+            if (!flag(opts.hd)) return false;
         } else if (arg == "--sample") {
             if (!flag(opts.sample)) return false;
         } else if (arg == "--help" || arg == "-h") {

@@ -3,6 +3,7 @@
 
 #include "fw/Director.h"
 #include "fw/Log.h"
+#include "fw/Platform.h"
 #include "fw/automation/Rasterizer.h"
 #include "fw/automation/Recording.h"
 
@@ -54,11 +55,14 @@ bool ScriptedRun::finish(const std::function<bool(const std::string& path)>& wri
 }
 
 bool writeRecordedScreenshot(const std::string& path) {
+    // The picture has the surface's pixels (twice the design's under --hd).
+    const int width = int(platform().surfaceSize.width), height = int(platform().surfaceSize.height);
     RecordingRenderer* renderer = recordingRenderer();
-    if (renderer && renderer->framesDrawn() > 0) return writePng(rasterize(renderer->lastDrawList()), path);
+    if (renderer && renderer->framesDrawn() > 0)
+        return writePng(rasterize(renderer->lastDrawList(), width, height), path);
     DrawList list;  // no frame ran yet: draw what stands on the stage now
     Director::instance().drawScene(list);
-    return writePng(rasterize(list), path);
+    return writePng(rasterize(list, width, height), path);
 }
 
 }  // namespace fw::automation

@@ -35,9 +35,14 @@ public:
     static bool decodePixels(const std::vector<uint8_t>& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
                              std::string& error);
 
+    // Pixels.
     int width() const { return m_width; }
     int height() const { return m_height; }
-    Size size() const { return Size(float(m_width), float(m_height)); }
+    // Pixels per design point: 1 for a picture of the ordinary set, 2 for one of the double-resolution set.
+    float scale() const { return m_scale; }
+    void setScale(float pixelsPerPoint);
+    // Design points: what a sprite showing the whole picture measures.
+    Size size() const { return Size(float(m_width) / m_scale, float(m_height) / m_scale); }
     // The decoded pixels, decoded again from the file when they were let go or not decoded yet. Empty,
     // with one log line (once), when the file can no longer be decoded to a picture of this size.
     const std::vector<uint8_t>& pixels() const;
@@ -46,7 +51,8 @@ public:
     // Lets the decoded pixels go when they can be decoded again from the texture's file; false (the
     // pixels stay) for a texture made from pixels. A renderer calls it once it has uploaded them.
     bool releasePixels() const;
-    // The resource path the pixels are decoded from; empty for a texture made from pixels.
+    // The resource file the pixels are decoded from (the double-resolution one where that was loaded);
+    // empty for a texture made from pixels.
     const std::string& source() const { return m_source; }
     const std::string& name() const { return m_name; }
     // Unique for the process; renderers key their GPU objects by it.
@@ -55,9 +61,10 @@ public:
 private:
     friend class TextureCache;
     Texture() = default;
-    // A texture of the file at resource path `source`, whose pixels are decoded when first asked for.
-    static Texture* createFromFile(int width, int height, const std::string& source);
+    // A texture whose pixels are decoded from its file (m_source, set by the cache) when first asked for.
+    static Texture* createFromFile(int width, int height, const std::string& name);
     int m_width = 0, m_height = 0;
+    float m_scale = 1.f;
     // A cache of what the file decodes to, for a texture with a source: filled and let go from const
     // members, since the picture it stands for does not change.
     mutable std::vector<uint8_t> m_pixels;
@@ -70,7 +77,9 @@ private:
 class TextureCache {
 public:
     static TextureCache& instance();
-    // Loads (once) the image file at this resource path. Null with one log line when missing or damaged.
+    // Loads (once) the image file at this resource path: its double-resolution twin when the content scale
+    // asks for it and it exists (scaledResourceName), cached under the name asked for. Null with one log
+    // line when missing or damaged.
     Texture* addImage(const std::string& path);
     // Like addImage, but without a log line: the reason goes to `error` (for callers whose own log line
     // names the file that wanted the picture).

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "fw/Director.h"
+#include "fw/Files.h"
 #include "fw/Session.h"
 #include "fw/automation/Recording.h"
 #include "fw/automation/ScriptedRun.h"
@@ -23,6 +24,10 @@ int runHeadless(const automation::RunOptions& options, const std::function<Appli
     HeadlessOptions platformOptions;
     platformOptions.dataDir = options.dataDir;
     platformOptions.clockStart = options.clockStart;
+    // Every existing dump and picture is of the ordinary set; --hd asks for the sharp one.
+    const float scale = options.hd ? kHdScale : 1.f;
+    platformOptions.surfaceSize = Size(480.f * scale, 800.f * scale);
+    setContentScale(scale);
     std::unique_ptr<HeadlessSession> devices = makeHeadlessPlatform(platformOptions);
     if (!devices) return 1;
 
@@ -37,6 +42,7 @@ int runHeadless(const automation::RunOptions& options, const std::function<Appli
     // The last frame's textures go before the scenes that made them.
     if (automation::RecordingRenderer* renderer = automation::recordingRenderer()) renderer->clear();
     session.end();
+    setContentScale(1.f);
     return status;
 }
 

@@ -166,11 +166,11 @@ Platform desktopPlatform(const automation::RunOptions& options, const DesktopRun
     if (run.scripted) {
         p.clock = std::make_shared<VirtualClock>(options.clockStart);
         p.audio = std::make_shared<automation::RecordingAudio>(std::make_shared<DeferredAudio>(mixer));
-        p.hostBridge = std::make_shared<automation::RecordingHostBridge>(std::make_shared<NoHostBridge>());
+        p.hostBridge = std::make_shared<automation::RecordingHostBridge>(std::make_shared<NoHostBridge>("desktop"));
     } else {
         p.clock = std::make_shared<RealClock>();
         p.audio = std::make_shared<DeferredAudio>(mixer);
-        p.hostBridge = std::make_shared<NoHostBridge>();
+        p.hostBridge = std::make_shared<NoHostBridge>("desktop");
     }
     p.storeMedium = openStore(options.dataDir);
     return p;

@@ -3,7 +3,6 @@
 
 #include <emscripten.h>
 
-#include <chrono>
 #include <vector>
 
 #include "fw/Log.h"
@@ -57,20 +56,6 @@ EM_JS(int, qv_storageSetAside, (const char* key), {
 });
 
 }  // namespace
-
-WebClock::WebClock() : m_startMs(emscripten_get_now()) {}
-
-double WebClock::monotonicSeconds() const { return (emscripten_get_now() - m_startMs) / 1000.0; }
-
-double WebClock::wallSeconds() const {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-bool WebHostBridge::callStaticVoid(const std::string& className, const std::string& method, const std::string&,
-                                   const std::vector<HostArg>&) {
-    fw::log("host call %s.%s skipped: the browser has no host", className.c_str(), method.c_str());
-    return false;
-}
 
 std::optional<std::string> LocalStorageMedium::load() {
     int length = qv_storageLength(m_key.c_str());

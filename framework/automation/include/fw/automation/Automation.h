@@ -56,6 +56,7 @@ struct RunOptions {
     int frames = 0;               // frames to run after the script
     std::string dumpPath;         // empty: no dump at the end; "-": standard output
     std::string screenshotPath;   // empty: none; a PNG of the last frame
+    bool hd = false;              // headless: the double-resolution pictures on a surface of twice the pixels
 };
 
 // Parses argv[1..argc-1]. False with `error` set ("unknown option '--jump'", "--frames needs a number")
