@@ -64,8 +64,8 @@ Size fitCanvas() {
     int oldWidth = 0, oldHeight = 0;
     emscripten_get_canvas_element_size("#canvas", &oldWidth, &oldHeight);
     if (width != oldWidth || height != oldHeight) emscripten_set_canvas_element_size("#canvas", width, height);
-    s.renderer->setViewport(width, height);
     platform().surfaceSize = Size(float(width), float(height));
+    s.renderer->setFit(Director::instance().getViewport());
     s.input.setCanvasRect(rect[0], rect[1], rect[2], rect[3]);
     return platform().surfaceSize;
 }
@@ -167,7 +167,7 @@ int runWeb(const fw::automation::RunOptions&, const std::function<fw::Applicatio
 
     s.context = createContext();
     if (s.context <= 0) {
-        fw::log("web: no WebGL 1 context (error %d)", int(s.context));
+        fw::warn("web: no WebGL 1 context (error %d)", int(s.context));
         qv_pageFailed("This browser cannot show the game: WebGL is not available.");
         return 1;
     }
@@ -192,7 +192,7 @@ int runWeb(const fw::automation::RunOptions&, const std::function<fw::Applicatio
         return 1;
     }
     if (afterLaunch) afterLaunch();
-    s.renderer->setDesignSize(director.getWinSize());
+    s.renderer->setFit(director.getViewport());
 
     s.input.install(director.getWinSize(), [] {
         if (g_session && !g_session->ended) runFrame();

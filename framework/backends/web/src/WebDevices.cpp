@@ -62,7 +62,7 @@ std::optional<std::string> LocalStorageMedium::load() {
     if (length == -1) return std::nullopt;
     std::vector<char> buffer(length >= 0 ? size_t(length) + 1 : 1, '\0');
     if (length < 0 || !qv_storageRead(m_key.c_str(), buffer.data(), int(buffer.size()))) {
-        fw::log("store: %s cannot be read (the browser refuses storage); progress is kept only while the page is open",
+        fw::warn("store: %s cannot be read (the browser refuses storage); progress is kept only while the page is open",
                 describe().c_str());
         return std::nullopt;
     }
@@ -71,13 +71,13 @@ std::optional<std::string> LocalStorageMedium::load() {
 
 bool LocalStorageMedium::save(const std::string& text) {
     if (qv_storageWrite(m_key.c_str(), text.c_str())) return true;
-    fw::log("store: %s cannot be written (storage refused or full)", describe().c_str());
+    fw::warn("store: %s cannot be written (storage refused or full)", describe().c_str());
     return false;
 }
 
 void LocalStorageMedium::setAside() {
     if (!qv_storageSetAside(m_key.c_str()))
-        fw::log("store: %s cannot be set aside (the browser refuses storage)", describe().c_str());
+        fw::warn("store: %s cannot be set aside (the browser refuses storage)", describe().c_str());
 }
 
 }  // namespace fw::web
