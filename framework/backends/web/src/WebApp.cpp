@@ -182,7 +182,9 @@ int runWeb(const fw::automation::RunOptions&, const std::function<fw::Applicatio
     p.renderer = s.renderer;
     p.decodePicturesOnUse = true;  // WebGL keeps the pictures: only the ones a screen draws are decoded
     p.audio = std::make_shared<WebAudio>();
-    p.storeMedium = std::make_shared<LocalStorageMedium>(appInfo().name + ".store");
+    auto store = std::make_shared<LocalStorageMedium>(appInfo().name + ".store");
+    store->watchOtherTabs();  // the storage event comes later, between frames
+    p.storeMedium = store;
     p.hostBridge = std::make_shared<NoHostBridge>("browser");
     p.surfaceSize = fitCanvas();
 
