@@ -21,7 +21,7 @@
 #define STBI_NO_STDIO
 #define STBI_NO_HDR
 #define STBI_NO_LINEAR
-#define STBI_MAX_DIMENSIONS 8192  // inspectPicture holds pictures to largestTextureSide() before this
+#define STBI_MAX_DIMENSIONS 8192  // inspectPicture holds pictures to largestTextureSide() first
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
 #pragma GCC diagnostic ignored "-Wextra"
@@ -112,14 +112,6 @@ bool pngChunksAreSafe(const uint8_t* d, size_t n) {
 
 namespace {
 
-// The picture's own bytes (decrypted when the file carries our header) and what its header says.
-struct Picture {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    std::vector<uint8_t> plain;  // the decrypted copy, when there is one
-    int width = 0, height = 0;
-};
-
 const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 // Where a JPEG's start-of-image marker ends, after any 0xFF fill bytes before it (the decoder skips
@@ -131,54 +123,56 @@ size_t jpegStart(const uint8_t* d, size_t n) {
     return i < n && d[i] == 0xD8 ? i + 1 : 0;
 }
 
-// Everything the decoder would be asked to trust, checked from the bytes themselves whatever the file's
-// name: only PNG and JPEG, their structure walked for what the decoder does not bound, and the size
-// within what a texture may be.
-bool inspectPicture(const std::vector<uint8_t>& bytes, const uint32_t key[4], Picture& p, std::string& error) {
-    p.data = bytes.data();
-    p.size = bytes.size();
-    if (crypt::hasTextureHeader(p.data, p.size)) {
-        if (!crypt::decryptTexture(p.data, p.size, key, p.plain)) {
+std::atomic<int> g_largestSide{kLargestPictureSide};
+
+// The picture's bytes, decrypted when they carry our header, checked as far as can be without decoding
+// them: the format, the structures the decoder trusts, the dimensions. `data`/`size` then point at the
+// plain bytes (in `bytes` or `plain`). False with `error` set.
+bool inspectPicture(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& plain, const uint8_t*& data,
+                    size_t& size, int& width, int& height, std::string& error) {
+    data = bytes.data();
+    size = bytes.size();
+    if (crypt::hasTextureHeader(data, size)) {
+        if (!crypt::decryptTexture(data, size, g_key, plain)) {
             error = "encrypted payload is truncated or damaged";
             return false;
         }
-        p.data = p.plain.data();
-        p.size = p.plain.size();
+        data = plain.data();
+        size = plain.size();
     }
-    if (p.size == 0 || p.size > size_t(0x7fffffff)) {
-        error = p.size == 0 ? "empty file" : "file too large";
+    if (size == 0 || size > size_t(0x7fffffff)) {
+        error = size == 0 ? "empty file" : "file too large";
         return false;
     }
-    const bool png = p.size >= 8 && std::memcmp(p.data, kPngSignature, 8) == 0;
-    const size_t jpeg = jpegStart(p.data, p.size);
+    // Only PNG and JPEG reach the decoder, recognised from their bytes whatever the file's name.
+    const bool png = size >= 8 && std::memcmp(data, kPngSignature, 8) == 0;
+    const size_t jpeg = jpegStart(data, size);
     if (!png && !jpeg) {
         error = "not a PNG or JPEG picture";
         return false;
     }
     // The walk starts where the decoder starts: after the start marker, fill bytes included.
-    if (jpeg && !jpegTablesAreSafe(p.data + jpeg - 2, p.size - (jpeg - 2))) {
+    if (jpeg && !jpegTablesAreSafe(data + jpeg - 2, size - (jpeg - 2))) {
         error = "damaged JPEG (bad Huffman table or segment structure)";
         return false;
     }
-    if (png && !pngChunksAreSafe(p.data, p.size)) {
+    if (png && !pngChunksAreSafe(data, size)) {
         error = "damaged PNG (empty picture-data chunk)";
         return false;
     }
     int comp = 0;
-    if (!stbi_info_from_memory(p.data, int(p.size), &p.width, &p.height, &comp)) {
+    if (!stbi_info_from_memory(data, int(size), &width, &height, &comp)) {
         error = std::string("not a PNG or JPEG picture (") + stbi_failure_reason() + ")";
         return false;
     }
     const int side = largestTextureSide();
-    if (p.width <= 0 || p.height <= 0 || p.width > side || p.height > side) {
-        error = "picture of " + std::to_string(p.width) + "x" + std::to_string(p.height) +
+    if (width <= 0 || height <= 0 || width > side || height > side) {
+        error = "picture of " + std::to_string(width) + "x" + std::to_string(height) +
                 " is larger than the largest texture (" + std::to_string(side) + "x" + std::to_string(side) + ")";
         return false;
     }
     return true;
 }
-
-std::atomic<int> g_largestSide{kLargestPictureSide};
 
 }  // namespace
 
@@ -190,19 +184,20 @@ void setLargestTextureSide(int pixels) {
 int largestTextureSide() { return g_largestSide; }
 
 bool Texture::pictureSize(const std::vector<uint8_t>& bytes, int& width, int& height, std::string& error) {
-    Picture p;
-    if (!inspectPicture(bytes, g_key, p, error)) return false;
-    width = p.width;
-    height = p.height;
-    return true;
+    std::vector<uint8_t> plain;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    return inspectPicture(bytes, plain, data, size, width, height, error);
 }
 
 bool Texture::decodePixels(const std::vector<uint8_t>& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
                            std::string& error) {
-    Picture p;
-    if (!inspectPicture(bytes, g_key, p, error)) return false;
+    std::vector<uint8_t> plain;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
     int w = 0, h = 0, comp = 0;
-    unsigned char* pixels = stbi_load_from_memory(p.data, int(p.size), &w, &h, &comp, 4);
+    if (!inspectPicture(bytes, plain, data, size, w, h, error)) return false;
+    unsigned char* pixels = stbi_load_from_memory(data, int(size), &w, &h, &comp, 4);
     if (!pixels) {
         error = std::string("cannot decode (") + stbi_failure_reason() + ")";
         return false;
@@ -212,6 +207,39 @@ bool Texture::decodePixels(const std::vector<uint8_t>& bytes, int& width, int& h
     width = w;
     height = h;
     return true;
+}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+    if (!m_pixels.empty() || m_source.empty() || m_decodeFailed) return m_pixels;
+    std::string error = "not found";
+    int w = 0, h = 0;
+    auto bytes = readResource(m_source);
+    if (bytes && decodePixels(*bytes, w, h, m_pixels, error) && (w != m_width || h != m_height)) {
+        error = "the file now holds a picture of another size";
+        m_pixels.clear();
+    }
+    if (m_pixels.empty()) {
+        m_decodeFailed = true;
+        log("cannot decode image %s: %s; it is not drawn", m_source.c_str(), error.c_str());
+    }
+    return m_pixels;
+}
+
+bool Texture::releasePixels() const {
+    if (m_source.empty()) return false;
+    std::vector<uint8_t>().swap(m_pixels);
+    return true;
+}
+
+Texture* Texture::createFromFile(int width, int height, const std::string& name) {
+    Texture* t = new (std::nothrow) Texture();
+    if (!t) return nullptr;
+    t->m_width = width;
+    t->m_height = height;
+    t->m_name = name;
+    t->m_id = g_nextId++;
+    t->autorelease();
+    return t;
 }
 
 Texture* Texture::decode(const std::vector<uint8_t>& bytes, const std::string& name, std::string& error) {
@@ -244,6 +272,18 @@ Texture* Texture::createFromPixels(int width, int height, std::vector<uint8_t> r
     return t;
 }
 
+// A texture of `path` whose bytes passed every check short of decoding; its pixels come at first use.
+Texture* TextureCache::checkedFile(const std::vector<uint8_t>& bytes, const std::string& path, std::string& error) {
+    std::vector<uint8_t> plain;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    int w = 0, h = 0;
+    if (!inspectPicture(bytes, plain, data, size, w, h, error)) return nullptr;
+    Texture* t = Texture::createFromFile(w, h, path);
+    if (!t) error = "out of memory";
+    return t;
+}
+
 // Never destroyed: what it holds stays reachable to the end of the process (no exit-time order of
 // destruction to get wrong, and nothing for a leak checker to report).
 TextureCache& TextureCache::instance() {
@@ -258,15 +298,17 @@ Texture* TextureCache::loadImage(const std::string& path, std::string& error) {
         return nullptr;
     }
     float scale = 1.f;
-    auto bytes = readResource(scaledResourceName(path, scale));
+    const std::string file = scaledResourceName(path, scale);
+    auto bytes = readResource(file);
     if (!bytes) {
         error = "not found";
         return nullptr;
     }
     uint64_t pixels = 0;
     if (!admit(*bytes, 0, pixels, error)) return nullptr;
-    Texture* t = Texture::decode(*bytes, path, error);
+    Texture* t = m_decodeOnUse ? checkedFile(*bytes, path, error) : Texture::decode(*bytes, path, error);
     if (!t) return nullptr;
+    t->m_source = file;
     t->setScale(scale);
     keep(path, t);
     return t;
@@ -285,6 +327,7 @@ bool TextureCache::admit(const std::vector<uint8_t>& bytes, uint64_t pending, ui
     return true;
 }
 
+// Pictures decoded on use count from the start: they may be asked for their pixels at any time.
 void TextureCache::keep(const std::string& path, Texture* t) {
     t->retain();
     m_textures[path] = t;
@@ -295,11 +338,16 @@ std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& p
     const size_t n = paths.size();
     std::vector<Texture*> result(n, nullptr);
     errors.assign(n, std::string());
+    if (m_decodeOnUse) {  // nothing to decode now: the files are only read and checked
+        for (size_t i = 0; i < n; ++i) result[i] = loadImage(paths[i], errors[i]);
+        return result;
+    }
     struct Job {
         size_t index = 0;
         std::vector<uint8_t> bytes;
         int width = 0, height = 0;
         float scale = 1.f;
+        std::string file;  // the file read for it (the double-resolution one where there is one)
         std::vector<uint8_t> rgba;
         std::string error;
         bool ok = false;
@@ -318,7 +366,8 @@ std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& p
             continue;
         }
         Job job;
-        auto bytes = readResource(scaledResourceName(paths[i], job.scale));
+        job.file = scaledResourceName(paths[i], job.scale);
+        auto bytes = readResource(job.file);
         if (!bytes) {
             errors[i] = "not found";
             continue;
@@ -355,6 +404,7 @@ std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& p
             errors[job.index] = job.ok ? "out of memory" : job.error;
             continue;
         }
+        t->m_source = job.file;
         t->setScale(job.scale);
         keep(path, t);
         result[job.index] = t;
