@@ -30,6 +30,9 @@ public:
     static Texture* createFromPixels(int width, int height, std::vector<uint8_t> rgba, const std::string& name);
     // As createFromBytes, but the reason for a failure goes to `error` instead of the log.
     static Texture* decode(const std::vector<uint8_t>& bytes, const std::string& name, std::string& error);
+    // The picture's size from its header, after every check decoding makes first (so a picture can be
+    // refused before it costs its pixels). False with `error` set.
+    static bool pictureSize(const std::vector<uint8_t>& bytes, int& width, int& height, std::string& error);
     // The decoding alone: RGBA pixels, no texture. It touches nothing shared (the key is only read), so
     // several pictures may be decoded on threads of their own at once. False with `error` set.
     static bool decodePixels(const std::vector<uint8_t>& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
