@@ -54,7 +54,7 @@ function parseArgs(argv) {
     else fail(`unexpected argument '${argv[i]}'`);
   }
   if (!args.build) fail("usage: node tests/web/web_test.mjs BUILD_DIR [--out DIR]");
-  for (const f of ["index.html", "quorvantile.js", "quorvantile.wasm", "quorvantile.data", "icon.png"])
+  for (const f of ["index.html", "sw.js", "quorvantile.js", "quorvantile.wasm", "data-1x.data", "data-2x.data", "icon.png"])
     if (!fs.existsSync(path.join(args.build, f))) fail(`${args.build}/${f} is missing: build with tools/web.sh`);
   return args;
 }
