@@ -52,7 +52,7 @@ std::string defaultResources(const char* argv0) {
 void jumpToLevel(int level) {
     GameScene* scene = GameScene::create(level);
     if (!scene) {
-        fw::log("no play scene for level %d; staying on the start screen", level);
+        fw::warn("no play scene for level %d; staying on the start screen", level);
         return;
     }
     fw::Director::instance().replaceScene(scene);
@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvantile: %s (see --help)\n", error.c_str());
         return 2;
     }
+    fw::setLogVerbose(options.verbose);
     if (options.help) {
         std::fputs(fw::automation::usageText().c_str(), stdout);
         return 0;

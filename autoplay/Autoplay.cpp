@@ -189,7 +189,7 @@ AutoplayReport playLevels(const AutoplayOptions& options) {
             }
             report.frames = director().frameCount();
         } else {
-            fw::log("autoplay: the game did not launch");
+            fw::warn("autoplay: the game did not launch");
         }
         if (fw::automation::RecordingRenderer* renderer = fw::automation::recordingRenderer()) renderer->clear();
         director().reset();

@@ -30,7 +30,7 @@ bool Session::start(const Platform& platform, const std::string& resourceRoot, c
     if (!resourceRoot.empty()) setResourceRoot(resourceRoot);
     m_app.reset(makeApp ? makeApp() : nullptr);
     m_launched = m_app && m_app->run();
-    if (!m_launched) log("the application did not launch");
+    if (!m_launched) warn("the application did not launch");
     return m_launched;
 }
 

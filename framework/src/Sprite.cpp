@@ -171,7 +171,7 @@ bool readSheetFile(const std::string& plistPath, SpriteFrameCache::Sheet& sheet)
     if (!loadPropertyList(file, root)) return false;  // logged, naming the file
     std::string error;
     if (!readSheet(root, plistPath, sheet, error)) {
-        log("sprite sheet %s: %s", file.c_str(), error.c_str());
+        warn("sprite sheet %s: %s", file.c_str(), error.c_str());
         return false;
     }
     sheet.scale = scale;
@@ -191,7 +191,7 @@ bool SpriteFrameCache::addSheetFrames(const std::string& plistPath, const Sheet&
         float footW = s.rotated ? s.rect.size.height : s.rect.size.width;
         float footH = s.rotated ? s.rect.size.width : s.rect.size.height;
         if (s.rect.origin.x + footW > float(texture->width()) || s.rect.origin.y + footH > float(texture->height())) {
-            log("sprite sheet %s: frame %s lies outside its %dx%d atlas", plistPath.c_str(), s.name.c_str(),
+            warn("sprite sheet %s: frame %s lies outside its %dx%d atlas", plistPath.c_str(), s.name.c_str(),
                 texture->width(), texture->height());
             return false;
         }
@@ -201,7 +201,7 @@ bool SpriteFrameCache::addSheetFrames(const std::string& plistPath, const Sheet&
         const Size original(s.originalSize.width * pointsPerPixel, s.originalSize.height * pointsPerPixel);
         SpriteFrame* f = SpriteFrame::create(texture, s.rect, s.rotated, offset, original, s.name);
         if (!f) {
-            log("sprite sheet %s: out of memory", plistPath.c_str());
+            warn("sprite sheet %s: out of memory", plistPath.c_str());
             return false;
         }
         addSpriteFrame(f, s.name);
@@ -216,7 +216,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
     std::string error;
     Texture* texture = TextureCache::instance().loadImage(sheet.atlasPath, error);
     if (!texture) {
-        log("sprite sheet %s: atlas %s: %s", plistPath.c_str(), sheet.atlasPath.c_str(), error.c_str());
+        warn("sprite sheet %s: atlas %s: %s", plistPath.c_str(), sheet.atlasPath.c_str(), error.c_str());
         return false;
     }
     return addSheetFrames(plistPath, sheet, texture);
@@ -239,7 +239,7 @@ bool SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& 
     for (size_t k = 0; k < readable.size(); ++k) {
         const std::string& plistPath = plistPaths[readable[k]];
         if (!textures[k]) {
-            log("sprite sheet %s: atlas %s: %s", plistPath.c_str(), atlases[k].c_str(), errors[k].c_str());
+            warn("sprite sheet %s: atlas %s: %s", plistPath.c_str(), atlases[k].c_str(), errors[k].c_str());
             all = false;
             continue;
         }
@@ -340,7 +340,7 @@ bool Sprite::initWithFile(const std::string& imageFile) {
 bool Sprite::initWithSpriteFrameName(const std::string& frameName) {
     SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrame(frameName);
     if (!f) {
-        log("sprite frame not found: %s", frameName.c_str());
+        warn("sprite frame not found: %s", frameName.c_str());
         return false;
     }
     return initWithSpriteFrame(f);
@@ -369,7 +369,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
 bool Sprite::setSpriteFrame(const std::string& frameName) {
     SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrame(frameName);
     if (!f) {
-        log("sprite frame not found: %s", frameName.c_str());
+        warn("sprite frame not found: %s", frameName.c_str());
         return false;
     }
     setSpriteFrame(f);

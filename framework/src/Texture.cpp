@@ -171,7 +171,7 @@ Texture* Texture::decode(const std::vector<uint8_t>& bytes, const std::string& n
 Texture* Texture::createFromBytes(const std::vector<uint8_t>& bytes, const std::string& name) {
     std::string error;
     Texture* t = decode(bytes, name, error);
-    if (!t) log("cannot load image %s: %s", name.c_str(), error.c_str());
+    if (!t) warn("cannot load image %s: %s", name.c_str(), error.c_str());
     return t;
 }
 
@@ -301,9 +301,9 @@ Texture* TextureCache::addImage(const std::string& path) {
     Texture* t = loadImage(path, error);
     if (!t) {
         if (error == "not found")
-            log("image not found: %s", path.c_str());
+            warn("image not found: %s", path.c_str());
         else
-            log("cannot load image %s: %s", path.c_str(), error.c_str());
+            warn("cannot load image %s: %s", path.c_str(), error.c_str());
     }
     return t;
 }

@@ -64,7 +64,7 @@ bool LayerThemeSelect::init() {
     for (int t = 1; t <= kPageCount; ++t) {
         CCSubjectItem* item = CCSubjectItem::create();
         if (!item) continue;
-        if (!item->initSubjectIdx(t)) fw::log("theme page %d has no picture", t);
+        if (!item->initSubjectIdx(t)) fw::warn("theme page %d has no picture", t);
         item->setPosition((float(t) - 0.5f) * w, h / 2 - 20);
         m_pageContainer->addChild(item, 0, t);
     }

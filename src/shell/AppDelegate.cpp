@@ -35,7 +35,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director.setAnimationInterval(fw::kFrameInterval);
     fw::Scene* start = StartLayer::scene();
     if (!start) {
-        fw::log("the start screen cannot be built: the game cannot start");
+        fw::warn("the start screen cannot be built: the game cannot start");
         return false;
     }
     director.runWithScene(start);

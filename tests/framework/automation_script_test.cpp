@@ -35,6 +35,9 @@ std::string describe(const Script& s) {
             case K::Background: out += "background"; break;
             case K::Foreground: out += "foreground"; break;
             case K::Dump: out += "dump[" + c.file + "]"; break;
+            case K::KeyDown: out += std::string("keydown ") + fw::keyName(c.key); break;
+            case K::KeyUp: out += std::string("keyup ") + fw::keyName(c.key); break;
+            case K::Wheel: out += pt("wheel") + " " + std::to_string(c.notches).substr(0, 4); break;
         }
         out += "@" + std::to_string(c.line);
     }
@@ -66,6 +69,14 @@ TEST(HeadlessScript, AcceptsEveryCommandAndExpandsTapAndWait) {
         {"dump -", "dump[-]@1"},
         {"  frames\t2   # run two\r\nback\r\n", "frames 2@1 back@2"},
         {"\n\nframes 1\n", "frames 1@3"},
+        {"keydown left\nkeyup shift", "keydown left@1 keyup shift@2"},
+        {"key space", "keydown space@1 frames 1@1 keyup space@1"},
+        {"key right\nkey up\nkey down\nkey return\nkey tab\nkey escape",
+         "keydown right@1 frames 1@1 keyup right@1 keydown up@2 frames 1@2 keyup up@2 keydown down@3 frames 1@3 "
+         "keyup down@3 keydown return@4 frames 1@4 keyup return@4 keydown tab@5 frames 1@5 keyup tab@5 "
+         "keydown escape@6 frames 1@6 keyup escape@6"},
+        {"wheel 240 400 1", "wheel 240 400 1.00@1"},
+        {"wheel 10 20 -2.5", "wheel 10 20 -2.5@1"},
     };
     for (const Case& c : cases) {
         Script s;
@@ -101,6 +112,14 @@ TEST(HeadlessScript, RefusesBadLinesNamingTheLine) {
         {"background 1", "script line 1: 'background' takes no arguments"},
         {"dump", "script line 1: 'dump' needs a file (or -)"},
         {"dump # nothing", "script line 1: 'dump' needs a file (or -)"},
+        {"key", "script line 1: 'key' needs a key name"},
+        {"keydown left right", "script line 1: 'keydown' needs a key name"},
+        {"keyup Left", "script line 1: 'keyup' needs a key (left right up down space return tab escape shift), not 'Left'"},
+        {"key f11", "script line 1: 'key' needs a key (left right up down space return tab escape shift), not 'f11'"},
+        {"wheel 1 2", "script line 1: 'wheel' needs X Y DY"},
+        {"wheel 1 2 up", "script line 1: 'wheel' needs a number of notches DY, not 'up'"},
+        {"wheel 1 2 1e9", "script line 1: 'wheel' needs a number of notches DY, not '1e9'"},
+        {"wheel x 2 1", "script line 1: 'wheel' needs two numbers X Y, not 'x 2'"},
     };
     for (const Case& c : cases) {
         Script s;
@@ -130,7 +149,9 @@ TEST(HeadlessScript, LoadNamesAMissingFile) {
 TEST(HeadlessScript, PlayerQueuesEventsBeforeTheFramesThatFollowThem) {
     Script s;
     std::string error;
-    ASSERT_TRUE(Script::parse("down 1 2\nframes 0\nmove 3 4\nframes 2\ntap 5 6\nback\n", s, error)) << error;
+    ASSERT_TRUE(Script::parse("down 1 2\nframes 0\nmove 3 4\nframes 2\ntap 5 6\nback\nkey tab\nwheel 7 8 -1\n", s,
+                              error))
+        << error;
     fw::eventQueue().clear();
     fw::automation::ScriptPlayer player(s);
 
@@ -145,8 +166,17 @@ TEST(HeadlessScript, PlayerQueuesEventsBeforeTheFramesThatFollowThem) {
     EXPECT_EQ(drain(), (std::vector<T>{T::TouchDown, T::TouchMove}));
     EXPECT_EQ(player.feed(), 1);  // the tap's frame
     EXPECT_EQ(drain(), (std::vector<T>{T::TouchDown}));
+    EXPECT_EQ(player.feed(), 1);  // the key's frame
+    EXPECT_EQ(drain(), (std::vector<T>{T::TouchUp, T::Back, T::KeyDown}));
     EXPECT_EQ(player.feed(), -1);
-    EXPECT_EQ(drain(), (std::vector<T>{T::TouchUp, T::Back}));
+    std::vector<fw::InputEvent> last;
+    for (fw::InputEvent e; fw::eventQueue().pop(e);) last.push_back(e);
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_EQ(last[0].type, T::KeyUp);
+    EXPECT_EQ(last[0].key, fw::Key::Tab);
+    EXPECT_EQ(last[1].type, T::Wheel);
+    EXPECT_EQ(last[1].point, fw::Vec2(7, 8));
+    EXPECT_EQ(last[1].notches, -1.f);
     EXPECT_TRUE(player.finished());
     EXPECT_TRUE(player.ok());
     EXPECT_EQ(player.feed(), -1);
@@ -156,7 +186,8 @@ TEST(HeadlessOptions, ParsesEveryOption) {
     const char* argv[] = {"quorvantile", "--headless",     "--data-dir",   "/tmp/d",   "--resources=/r",
                           "--clock-start", "1234.5",       "--level",      "7",        "--script",
                           "-",           "--frames",       "90",           "--dump",   "out.json",
-                          "--screenshot", "shot.png",      "--sample",     "--hd"};
+                          "--screenshot", "shot.png",      "--sample",     "--verbose", "--window-size",
+                          "1280x800",    "--fullscreen",   "--stretch",     "--hd"};
     RunOptions o;
     std::string error;
     ASSERT_TRUE(fw::automation::parseRunOptions(int(std::size(argv)), const_cast<char**>(argv), o, error)) << error;
@@ -170,6 +201,11 @@ TEST(HeadlessOptions, ParsesEveryOption) {
     EXPECT_EQ(o.frames, 90);
     EXPECT_EQ(o.dumpPath, "out.json");
     EXPECT_EQ(o.screenshotPath, "shot.png");
+    EXPECT_TRUE(o.verbose);
+    EXPECT_EQ(o.windowWidth, 1280);
+    EXPECT_EQ(o.windowHeight, 800);
+    EXPECT_TRUE(o.fullscreen);
+    EXPECT_TRUE(o.stretch);
     EXPECT_TRUE(o.hd);
 
     const char* bare[] = {"quorvantile"};
@@ -180,6 +216,8 @@ TEST(HeadlessOptions, ParsesEveryOption) {
     EXPECT_DOUBLE_EQ(d.clockStart, 1700000000.0);
     EXPECT_EQ(d.level, 0);
     EXPECT_EQ(d.frames, 0);
+    EXPECT_FALSE(d.verbose || d.fullscreen || d.stretch);
+    EXPECT_EQ(d.windowWidth, 0);
 }
 
 TEST(HeadlessOptions, RefusesWhatItDoesNotUnderstand) {
@@ -197,6 +235,12 @@ TEST(HeadlessOptions, RefusesWhatItDoesNotUnderstand) {
         {{"--data-dir"}, "--data-dir needs a folder"},
         {{"--dump="}, "--dump needs a file (or -)"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--window-size"}, "--window-size needs a size WxH"},
+        {{"--window-size", "1280"}, "--window-size needs a size WxH from 64 to 16384 on each side, like 1280x800, not '1280'"},
+        {{"--window-size", "10x800"}, "--window-size needs a size WxH from 64 to 16384 on each side, like 1280x800, not '10x800'"},
+        {{"--window-size", "1280x-8"}, "--window-size needs a size WxH from 64 to 16384 on each side, like 1280x800, not '1280x-8'"},
+        {{"--window-size=99999x800"}, "--window-size needs a size WxH from 64 to 16384 on each side, like 1280x800, not '99999x800'"},
+        {{"--stretch=1"}, "--stretch takes no value"},
         {{"--hd=2"}, "--hd takes no value"},
     };
     for (const Case& c : cases) {

@@ -206,7 +206,7 @@ Image rasterize(const DrawList& list, int width, int height, Color4B clear, cons
 
 bool writePng(const Image& image, const std::string& path) {
     if (image.width <= 0 || image.height <= 0) {
-        log("cannot write the screenshot '%s': the picture is empty", path.c_str());
+        warn("cannot write the screenshot '%s': the picture is empty", path.c_str());
         return false;
     }
     std::vector<uint8_t> rgb(size_t(image.width) * size_t(image.height) * 3);
@@ -216,7 +216,7 @@ bool writePng(const Image& image, const std::string& path) {
         rgb[i * 3 + 2] = image.rgba[i * 4 + 2];
     }
     if (!stbi_write_png(path.c_str(), image.width, image.height, 3, rgb.data(), image.width * 3)) {
-        log("cannot write the screenshot '%s'", path.c_str());
+        warn("cannot write the screenshot '%s'", path.c_str());
         return false;
     }
     return true;

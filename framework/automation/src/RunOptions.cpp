@@ -19,7 +19,12 @@ std::string usageText() {
            "  --script FILE|-       play a script of input commands (- reads standard input)\n"
            "  --frames N            run N more frames after the script\n"
            "  --dump FILE|-         write the state as JSON at the end (- writes standard output)\n"
-           "  --screenshot FILE     write a PNG of the last frame\n"
+           "  --screenshot FILE     write a PNG of the last frame (the window's whole drawable)\n"
+           "  --verbose             print the debug log lines too (warnings are always printed)\n"
+           "  --window-size WxH     the window's first size, e.g. 1280x800 (desktop)\n"
+           "  --fullscreen          start fullscreen; F11 switches (desktop)\n"
+           "  --stretch             stretch the picture over the whole window instead of keeping\n"
+           "                        its shape between bands (desktop)\n"
            "  --hd                  headless: show the double-resolution pictures, on a surface (and\n"
            "                        screenshot) of twice the pixels\n"
            "  --autoplay FIRST-LAST --report FILE   play levels by themselves (when built in)\n"
@@ -28,8 +33,30 @@ std::string usageText() {
            "Script commands, one a line ('#' starts a comment):\n"
            "  frames N | wait SECONDS | down X Y | move X Y | up X Y | cancel X Y | tap X Y\n"
            "  back | background | foreground | dump FILE\n"
+           "  keydown NAME | keyup NAME | key NAME | wheel X Y DY\n"
+           "  (NAME: left right up down space return tab escape shift; DY: notches, positive up)\n"
            "Exit status: 0 success, 1 failure while running, 2 bad arguments or a bad script line.\n";
 }
+
+namespace {
+
+constexpr long long kMinWindowSide = 64;
+constexpr long long kMaxWindowSide = 16384;
+
+// "1280x800" (an x or X between two whole numbers in range).
+bool parseWindowSize(const std::string& text, int& width, int& height) {
+    size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    long long w = 0, h = 0;
+    if (!parseCount(text.substr(0, x), kMaxWindowSide, w) || !parseCount(text.substr(x + 1), kMaxWindowSide, h))
+        return false;
+    if (w < kMinWindowSide || h < kMinWindowSide) return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
+}  // namespace
 
 bool parseRunOptions(int argc, char** argv, RunOptions& out, std::string& error) {
     RunOptions opts;
@@ -80,6 +107,19 @@ bool parseRunOptions(int argc, char** argv, RunOptions& out, std::string& error)
             if (!flag(opts.help)) return false;
         } else if (arg == "--version") {
             if (!flag(opts.version)) return false;
+        } else if (arg == "--verbose") {
+            if (!flag(opts.verbose)) return false;
+        } else if (arg == "--fullscreen") {
+            if (!flag(opts.fullscreen)) return false;
+        } else if (arg == "--stretch") {
+            if (!flag(opts.stretch)) return false;
+        } else if (arg == "--window-size") {
+            if (!takeValue("a size WxH")) return false;
+            if (!parseWindowSize(value, opts.windowWidth, opts.windowHeight)) {
+                error = "--window-size needs a size WxH from " + std::to_string(kMinWindowSide) + " to " +
+                        std::to_string(kMaxWindowSide) + " on each side, like 1280x800, not '" + value + "'";
+                return false;
+            }
         } else if (arg == "--data-dir") {
             if (!takeText(opts.dataDir, "a folder")) return false;
         } else if (arg == "--resources") {

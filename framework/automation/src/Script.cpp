@@ -61,6 +61,13 @@ bool parseLine(const std::string& line, int lineNumber, std::vector<ScriptComman
         return true;
     };
 
+    auto key = [&](Key& k) {
+        if (!wantArgs(1, "a key name")) return false;
+        if (keyFromName(words[1], k)) return true;
+        why = "'" + name + "' needs a key (left right up down space return tab escape shift), not '" + words[1] + "'";
+        return false;
+    };
+
     using K = ScriptCommand::Kind;
     if (name == "frames") {
         if (!wantArgs(1, "a number of frames")) return false;
@@ -95,6 +102,32 @@ bool parseLine(const std::string& line, int lineNumber, std::vector<ScriptComman
         step.frames = 1;
         out.push_back(step);
         cmd.kind = K::Up;
+        out.push_back(cmd);
+    } else if (name == "keydown" || name == "keyup") {
+        if (!key(cmd.key)) return false;
+        cmd.kind = name == "keydown" ? K::KeyDown : K::KeyUp;
+        out.push_back(cmd);
+    } else if (name == "key") {
+        if (!key(cmd.key)) return false;
+        cmd.kind = K::KeyDown;
+        out.push_back(cmd);
+        ScriptCommand step = cmd;
+        step.kind = K::Frames;
+        step.frames = 1;
+        out.push_back(step);
+        cmd.kind = K::KeyUp;
+        out.push_back(cmd);
+    } else if (name == "wheel") {
+        if (!wantArgs(3, "X Y DY")) return false;
+        double dy = 0;
+        if (!parseReal(words[3], dy) || std::fabs(dy) > 1e4) {
+            why = "'wheel' needs a number of notches DY, not '" + words[3] + "'";
+            return false;
+        }
+        words.pop_back();
+        if (!point(cmd.point)) return false;
+        cmd.kind = K::Wheel;
+        cmd.notches = float(dy);
         out.push_back(cmd);
     } else if (name == "back" || name == "background" || name == "foreground") {
         if (!wantArgs(0, "")) return false;
@@ -193,7 +226,12 @@ int ScriptPlayer::feed() {
             case K::Back: e.type = InputEvent::Type::Back; break;
             case K::Background: e.type = InputEvent::Type::Background; break;
             case K::Foreground: e.type = InputEvent::Type::Foreground; break;
+            case K::KeyDown: e.type = InputEvent::Type::KeyDown; break;
+            case K::KeyUp: e.type = InputEvent::Type::KeyUp; break;
+            case K::Wheel: e.type = InputEvent::Type::Wheel; break;
         }
+        e.key = c.key;
+        e.notches = c.notches;
         eventQueue().push(e);
     }
     return -1;

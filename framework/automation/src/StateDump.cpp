@@ -52,7 +52,7 @@ Json nodeJson(const Node* node) {
 Json parsedOr(const std::string& text, const char* what) {
     Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded()) {
-        log("state dump: the %s block is not valid JSON", what);
+        warn("state dump: the %s block is not valid JSON", what);
         return nullptr;
     }
     return j;
@@ -98,7 +98,7 @@ std::string dumpStateJson() {
     forEachDumpSection([&](const std::string& name, const std::string& json) {
         if (json.empty()) return;
         if (state.contains(name)) {
-            log("state dump: a block named '%s' is already there; the registered one is left out", name.c_str());
+            warn("state dump: a block named '%s' is already there; the registered one is left out", name.c_str());
             return;
         }
         state[name] = parsedOr(json, name.c_str());
@@ -119,7 +119,7 @@ bool writeStateDump(const std::string& path) {
     if (out) out << text;
     if (out) out.close();
     if (!out) {
-        log("cannot write the state dump to '%s'", path.c_str());
+        warn("cannot write the state dump to '%s'", path.c_str());
         return false;
     }
     return true;

@@ -1,8 +1,9 @@
 // The director: the frame loop, the running scene and its replacement, pause, and the design resolution.
 //
 // One frame (mainLoop):
-//   1. the queued input and lifecycle events are handled (touches and the Back key are dropped while a
-//      fade runs; Background / Foreground call the application's handlers);
+//   1. the queued input and lifecycle events are handled (touches, key presses, the wheel and the Back
+//      key are dropped while a fade runs, key releases are not; Escape pressed is the Back key too;
+//      Background releases every held key and calls the application's handler, Foreground its other one);
 //   2. unless the frame loop is stopped: unless paused, one scheduler tick of 1/60 s (actions, updates,
 //      timers); a pending replacement or fade advances; the running scene is drawn into the draw list and
 //      handed to the renderer;
@@ -66,6 +67,8 @@ public:
     bool isEnded() const { return m_ended; }
 
     void mainLoop();
+    // Whether a key is held down now (between its KeyDown and KeyUp events).
+    bool isKeyDown(Key key) const { return (m_keysDown >> unsigned(key)) & 1u; }
     // Whether each frame builds the draw list and hands it to the renderer (on by default). Runs that
     // need no pictures (the autoplayer) switch it off; everything else about a frame stays the same.
     void setDrawing(bool on) { m_drawing = on; }
@@ -114,6 +117,9 @@ private:
     DrawList m_drawList;
     Touch m_touch;
     bool m_touchActive = false;
+    unsigned m_keysDown = 0;  // one bit a Key
+    void handleKey(const struct InputEvent& e);
+    void releaseKeys();
 };
 
 }  // namespace fw

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "fw/Touch.h"
 #include "fw/Types.h"
 
 namespace fw {
@@ -62,12 +63,17 @@ private:
     int64_t m_startNanoseconds;
 };
 
-// Input and lifecycle as data, queued for the start of the next frame.
+// Input and lifecycle as data, queued for the start of the next frame. KeyDown and KeyUp carry a key
+// (Escape down is also the Back key); Wheel carries the point under the pointer and the notches turned
+// (positive away from the player, "up").
 struct InputEvent {
-    enum class Type { TouchDown, TouchMove, TouchUp, TouchCancel, Back, Background, Foreground, Quit };
+    enum class Type { TouchDown, TouchMove, TouchUp, TouchCancel, Back, Background, Foreground, Quit, KeyDown,
+                      KeyUp, Wheel };
     Type type = Type::TouchDown;
     Vec2 point;  // design points, origin lower left
     int touchId = 0;
+    Key key = Key::Left;
+    float notches = 0.f;
 };
 
 class EventQueue {

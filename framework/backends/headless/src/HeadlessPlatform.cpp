@@ -41,7 +41,7 @@ std::unique_ptr<HeadlessSession> makeHeadlessPlatform(const HeadlessOptions& opt
         if (ec) base = "/tmp";
         std::string pattern = (base / (appInfo().name + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data())) {
-            log("cannot make a temporary data folder in '%s': %s", base.string().c_str(), std::strerror(errno));
+            warn("cannot make a temporary data folder in '%s': %s", base.string().c_str(), std::strerror(errno));
             return nullptr;
         }
         session->dataDir = pattern;
@@ -50,7 +50,7 @@ std::unique_ptr<HeadlessSession> makeHeadlessPlatform(const HeadlessOptions& opt
         std::error_code ec;
         fs::create_directories(options.dataDir, ec);
         if (ec || !fs::is_directory(options.dataDir)) {
-            log("cannot use '%s' as the data folder: %s", options.dataDir.c_str(),
+            warn("cannot use '%s' as the data folder: %s", options.dataDir.c_str(),
                 ec ? ec.message().c_str() : "not a folder");
             return nullptr;
         }

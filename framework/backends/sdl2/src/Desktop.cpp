@@ -48,13 +48,13 @@ using SteadyClock = std::chrono::steady_clock;
 std::shared_ptr<StoreMedium> openStore(const std::string& requested) {
     std::string folder = requested.empty() ? defaultDataFolder() : requested;
     if (folder.empty()) {
-        fw::log("desktop: no home folder for the store; progress is kept only while the game runs");
+        fw::warn("desktop: no home folder for the store; progress is kept only while the game runs");
         return nullptr;
     }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec || !std::filesystem::is_directory(folder)) {
-        fw::log("desktop: cannot use '%s' as the data folder (%s); progress is kept only while the game runs",
+        fw::warn("desktop: cannot use '%s' as the data folder (%s); progress is kept only while the game runs",
                 folder.c_str(), ec ? ec.message().c_str() : "not a folder");
         return nullptr;
     }
@@ -113,7 +113,7 @@ bool writeScreenshot(gles2::GlesRenderer& renderer, const std::string& path) {
     }
     automation::Image image;
     if (!(onScreen || renderer.frameDrawn()) || !renderer.readPixels(image.rgba, image.width, image.height)) {
-        fw::log("desktop: no screenshot: the frame could not be drawn");
+        fw::warn("desktop: no screenshot: the frame could not be drawn");
         return false;
     }
     return automation::writePng(image, path);
@@ -138,16 +138,16 @@ bool startVideo(bool scripted) {
     // Mouse presses are the mouse's own; fingers come as finger events.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        fw::log("desktop: cannot start SDL video (%s); run with --headless where there is no display",
-                SDL_GetError());
+        fw::warn("desktop: cannot start SDL video (%s); run with --headless where there is no display",
+                 SDL_GetError());
         return false;
     }
     const char* videoDriver = SDL_GetCurrentVideoDriver();
     const char* requested = std::getenv("SDL_VIDEODRIVER");
     if (videoDriver && std::string(videoDriver) == "offscreen" && !scripted &&
         !(requested && std::string(requested) == "offscreen")) {
-        fw::log("desktop: no display to open a window on; run with --headless, or with --script or --frames "
-                "to play unseen");
+        fw::warn("desktop: no display to open a window on; run with --headless, or with --script or --frames "
+                 "to play unseen");
         SDL_Quit();
         return false;
     }
@@ -165,11 +165,11 @@ Platform desktopPlatform(const automation::RunOptions& options, const DesktopRun
     if (run.scripted) {
         p.clock = std::make_shared<VirtualClock>(options.clockStart);
         p.audio = std::make_shared<automation::RecordingAudio>(std::make_shared<DeferredAudio>(mixer));
-        p.hostBridge = std::make_shared<automation::RecordingHostBridge>(std::make_shared<NoHostBridge>());
+        p.hostBridge = std::make_shared<automation::RecordingHostBridge>(std::make_shared<NoHostBridge>("desktop"));
     } else {
         p.clock = std::make_shared<RealClock>();
         p.audio = std::make_shared<DeferredAudio>(mixer);
-        p.hostBridge = std::make_shared<NoHostBridge>();
+        p.hostBridge = std::make_shared<NoHostBridge>("desktop");
     }
     p.storeMedium = openStore(options.dataDir);
     return p;
@@ -185,12 +185,18 @@ struct WindowOutcome {
 
 // The window, its GL context and the renderer's viewport and partial-redraw mode. It runs beside the
 // launch and so writes no log line; the renderer is not used by the launch before the first frame.
-WindowOutcome openWindowAndContext(DesktopRun& run) {
+WindowOutcome openWindowAndContext(DesktopRun& run, const automation::RunOptions& options) {
     WindowOutcome out;
-    out.open = run.window.open(appInfo().title.c_str(), 480, 800, false, out.error);
+    // The launch sets the design on the other thread; the window opens at the design's own size unless
+    // asked otherwise, and the fit is made again once the launch is done.
+    const Size design(480.f, 800.f);
+    const int width = options.windowWidth > 0 ? options.windowWidth : int(design.width);
+    const int height = options.windowHeight > 0 ? options.windowHeight : int(design.height);
+    out.open = run.window.open(appInfo().title.c_str(), width, height, false, out.error);
     if (!out.open) return out;
+    if (options.fullscreen) run.window.toggleFullscreen();
     run.window.drawableSize(run.drawableW, run.drawableH);
-    run.renderer->setViewport(run.drawableW, run.drawableH);
+    run.renderer->setFit(fitDesign(design, run.drawableW, run.drawableH, options.stretch));
     out.partialMode = choosePartialRedraw(run.window, *run.renderer, out.partialWarning);
     run.renderer->setPartialRedraw(out.partialMode);
     return out;
@@ -221,22 +227,23 @@ bool launchBesideWindow(DesktopRun& run, const automation::RunOptions& options,
         launched = run.session.start(desktopPlatform(options, run, mixer), options.resources, makeApp);
         launchedAt = SteadyClock::now();
     });
-    WindowOutcome window = openWindowAndContext(run);
+    WindowOutcome window = openWindowAndContext(run, options);
     reportPhase(run.report, "window and context");
     launcher.join();
     run.mixer = mixer.get();
     reportPhase(run.report, "sound device (helper)", audioAt);
-    if (!audioWarning.empty()) fw::log("%s", audioWarning.c_str());
+    if (!audioWarning.empty()) fw::warn("%s", audioWarning.c_str());
     reportPhase(run.report, "launch (helper)", launchedAt);
-    if (!window.partialWarning.empty()) fw::log("%s", window.partialWarning.c_str());
+    if (!window.partialWarning.empty()) fw::warn("%s", window.partialWarning.c_str());
     if (!window.open) {
-        fw::log("desktop: %s", window.error.c_str());
+        fw::warn("desktop: %s", window.error.c_str());
         return false;
     }
     fw::log("desktop: %s video, %s context, %s; partial redraws %s", SDL_GetCurrentVideoDriver(),
             run.window.contextKind().c_str(), gles2::GlesRenderer::contextDescription().c_str(),
             describePartialRedraw(window.partialMode));
     platform().surfaceSize = Size(float(run.drawableW), float(run.drawableH));
+    platform().stretch = options.stretch;
     return launched;
 }
 
@@ -247,15 +254,15 @@ bool launchBesideWindow(DesktopRun& run, const automation::RunOptions& options,
 WindowRequests pumpEvents(DesktopRun& run, InputTranslator& input, std::vector<InputEvent>& events) {
     WindowRequests requests;
     events.clear();
-    const Size design = Director::instance().getWinSize();
+    const Viewport fit = Director::instance().getViewport();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) input.translate(e, run.window.windowSize(), design, events, requests);
+    while (SDL_PollEvent(&e)) input.translate(e, run.window.windowSize(), fit, events, requests);
     for (const InputEvent& ev : events) eventQueue().push(ev);
     if (requests.toggleFullscreen) run.window.toggleFullscreen();
     if (requests.resized) {
         run.window.drawableSize(run.drawableW, run.drawableH);
-        run.renderer->setViewport(run.drawableW, run.drawableH);
         platform().surfaceSize = Size(float(run.drawableW), float(run.drawableH));
+        run.renderer->setFit(Director::instance().getViewport());
     }
     if (requests.exposed) run.renderer->markDirty();
     if (requests.quit) {
@@ -367,7 +374,7 @@ int runDesktop(const fw::automation::RunOptions& options, const std::function<fw
         run.renderer->setSkipUnchanged(true);
         if (launchBesideWindow(run, options, makeApp)) {
             if (afterLaunch) afterLaunch();
-            run.renderer->setDesignSize(Director::instance().getWinSize());
+            run.renderer->setFit(Director::instance().getViewport());
             runLoop(run, script);
             // ----- [outputs]
             status = !scripted || script.finish([&run](const std::string& path) {

@@ -11,12 +11,6 @@
 
 namespace fw::sdl2 {
 
-bool NoHostBridge::callStaticVoid(const std::string& className, const std::string& method, const std::string&,
-                                  const std::vector<HostArg>&) {
-    fw::log("host call %s.%s skipped: the desktop has no host", className.c_str(), method.c_str());
-    return false;
-}
-
 std::string defaultDataFolder() {
     // The XDG base-directory rules: a relative XDG_DATA_HOME is invalid and ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");

@@ -39,4 +39,6 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* qv_rasterize(int width, int height) {
 
 EMSCRIPTEN_KEEPALIVE void qv_webLog(const char* line) { fw::log("%s", line ? line : ""); }
 
+EMSCRIPTEN_KEEPALIVE void qv_webWarn(const char* line) { fw::warn("%s", line ? line : ""); }
+
 }  // extern "C"

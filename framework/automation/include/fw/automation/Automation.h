@@ -5,7 +5,7 @@
 //
 //   quorvantile [--headless] [--data-dir DIR] [--resources DIR] [--clock-start SECONDS] [--level N]
 //               [--script FILE|-] [--frames N] [--dump FILE|-] [--screenshot FILE] [--sample]
-//               [--help] [--version]
+//               [--verbose] [--window-size WxH] [--fullscreen] [--stretch] [--help] [--version]
 //
 // Script (Script::parse): one command a line, '#' starts a comment, blank lines are ignored.
 // Coordinates are design points (480 x 800, origin lower left).
@@ -15,6 +15,9 @@
 //   down X Y / move X Y / up X Y / cancel X Y     one finger
 //   tap X Y                           down X Y, frames 1, up X Y
 //   back                              the Back key
+//   keydown NAME / keyup NAME         a key (left right up down space return tab escape shift)
+//   key NAME                          keydown NAME, frames 1, keyup NAME
+//   wheel X Y DY                      the mouse wheel at a point, DY notches (positive up)
 //   background / foreground           the application leaves / returns to the foreground
 //   dump FILE                         write the state now ('-' = standard output)
 //
@@ -33,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "fw/Touch.h"
 #include "fw/Types.h"
 
 namespace fw {
@@ -56,6 +60,12 @@ struct RunOptions {
     int frames = 0;               // frames to run after the script
     std::string dumpPath;         // empty: no dump at the end; "-": standard output
     std::string screenshotPath;   // empty: none; a PNG of the last frame
+    bool verbose = false;         // debug log lines to standard error too
+    // The desktop window: its first size in points (0: the design's own), fullscreen from the start, and
+    // the design stretched over the whole window instead of kept in shape.
+    int windowWidth = 0, windowHeight = 0;
+    bool fullscreen = false;
+    bool stretch = false;
     bool hd = false;              // headless: the double-resolution pictures on a surface of twice the pixels
 };
 
@@ -68,10 +78,12 @@ std::string usageText();
 // ----- the script
 
 struct ScriptCommand {
-    enum class Kind { Frames, Down, Move, Up, Cancel, Back, Background, Foreground, Dump };
+    enum class Kind { Frames, Down, Move, Up, Cancel, Back, Background, Foreground, Dump, KeyDown, KeyUp, Wheel };
     Kind kind = Kind::Frames;
     int frames = 0;      // Frames
-    Vec2 point;          // Down, Move, Up, Cancel
+    Vec2 point;          // Down, Move, Up, Cancel, Wheel
+    Key key = Key::Left;  // KeyDown, KeyUp
+    float notches = 0;   // Wheel
     std::string file;    // Dump
     int line = 0;        // the script line it came from (1-based)
 };

@@ -13,7 +13,7 @@
 // - Music and effects play through Web Audio; the browser decodes the MP3 files. Browsers let sound start
 //   only after the first gesture on the page: music asked for earlier starts then, effects asked for
 //   earlier are dropped.
-// - The store lives in localStorage under "quorvantile.store"; flush writes it there.
+// - The store lives in localStorage under "NAME.store" (NAME: fw::appInfo().name); flush writes it there.
 // - Resources are the files packed with the build, mounted at /resources (the resource option of the
 //   command line does not apply).
 // - The host bridge is absent: every call is a no-op with one debug line.

@@ -27,6 +27,7 @@ const uint8_t* qv_rasterize(int width, int height);
 // The browser stepped back from the page's own history entry: the Back key.
 void qv_webBackNavigation();
 
-// One line for the framework's log, from the page's script.
+// One line for the framework's log, from the page's script: a debug line, or a warning for the player.
 void qv_webLog(const char* line);
+void qv_webWarn(const char* line);
 }
