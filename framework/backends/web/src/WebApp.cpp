@@ -183,6 +183,7 @@ int runWeb(const fw::automation::RunOptions& options, const std::function<fw::Ap
     p.name = "web";
     p.clock = std::make_shared<RealClock>();
     p.renderer = s.renderer;
+    p.decodePicturesOnUse = true;  // WebGL keeps the pictures: only the ones a screen draws are decoded
     p.audio = std::make_shared<WebAudio>();
     auto store = std::make_shared<LocalStorageMedium>(appInfo().name + ".store");
     store->watchOtherTabs();  // the storage event comes later, between frames
