@@ -212,7 +212,20 @@ void GlesRenderer::releaseDeviceObjects() {
     invalidateDeviceObjects();
 }
 
+bool GlesRenderer::restoreDeviceObjects(const DrawList& inUse) {
+    invalidateDeviceObjects();
+    if (!ensureDeviceObjects()) return false;
+    buildBatches(inUse, m_vertices, m_batches);
+    for (const Batch& b : m_batches) textureFor(b);
+    return true;
+}
+
 // ----- [textures]
+
+bool GlesRenderer::hasDeviceTexture(uint32_t textureId) const {
+    auto it = m_textures.find(textureId);
+    return it != m_textures.end() && it->second.name != 0 && glIsTexture(it->second.name) == GL_TRUE;
+}
 
 unsigned GlesRenderer::textureFor(const Batch& batch) {
     if (!batch.texture) return m_whiteTexture;
@@ -236,6 +249,9 @@ unsigned GlesRenderer::textureFor(const Batch& batch) {
         return 0;
     }
     GLuint name = makeTexture(t.width(), t.height(), t.pixels().data());
+    // GL holds its own copy now; a texture that can decode its file again lets its pixels go (they come
+    // back if it is uploaded again: after eviction, or on a re-created surface).
+    t.releasePixels();
     m_textures[batch.textureId] = GpuTexture{name, m_frameCounter};
     ++m_stats.textureUploads;
     return name;
