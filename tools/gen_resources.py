@@ -14,13 +14,13 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from resgen import common, exitpages, particles, sheets, sounds, ui  # noqa: E402
+from resgen import common, exitpages, feedback, particles, sheets, sounds, ui  # noqa: E402
 
 SHEETS = {
     "bubblewelcome": ui.welcome_frames,
     "bubbleselectmap": ui.selectmap_frames,
-    "bubblegameplay": ui.gameplay_frames,
-    "bubblegamepause": ui.gamepause_frames,
+    "bubblegameplay": lambda: {**ui.gameplay_frames(), **feedback.gameplay_frames()},
+    "bubblegamepause": lambda: {**ui.gamepause_frames(), **feedback.gamepause_frames()},
 }
 
 
