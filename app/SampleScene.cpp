@@ -135,7 +135,7 @@ bool SampleApp::applicationDidFinishLaunching() {
     director.setAnimationInterval(1.0 / 60);
     fw::Scene* scene = SampleLayer::scene();
     if (!scene) {
-        fw::log("sample: the scene could not be built");
+        fw::warn("sample: the scene could not be built");
         return false;
     }
     director.runWithScene(scene);

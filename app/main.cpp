@@ -13,14 +13,13 @@
 #include "SampleScene.h"
 #include "fw/Director.h"
 #include "fw/Log.h"
-#include "fw/headless/Automation.h"
+#include "fw/automation/Automation.h"
 #include "fw/headless/Runner.h"
 #include "gameplay/GameScene.h"
 #include "shell/AppDelegate.h"
 
-#if __has_include("shell/Autoplay.h")
-#include "shell/Autoplay.h"
-#define QV_HAVE_AUTOPLAY 1
+#ifdef QV_HAVE_AUTOPLAY
+#include "autoplay/Autoplay.h"
 #endif
 
 #ifdef QV_HAVE_DESKTOP
@@ -30,11 +29,8 @@
 #include "fw/web/WebApp.h"
 #endif
 
-#ifndef QV_VERSION
-#define QV_VERSION "dev"
-#endif
 #ifndef QV_DEFAULT_RESOURCES
-#define QV_DEFAULT_RESOURCES "resources"
+#error "the build names the source tree's resource folder (QV_DEFAULT_RESOURCES)"
 #endif
 
 namespace {
@@ -56,7 +52,7 @@ std::string defaultResources(const char* argv0) {
 void jumpToLevel(int level) {
     GameScene* scene = GameScene::create(level);
     if (!scene) {
-        fw::log("no play scene for level %d; staying on the start screen", level);
+        fw::warn("no play scene for level %d; staying on the start screen", level);
         return;
     }
     fw::Director::instance().replaceScene(scene);
@@ -65,6 +61,7 @@ void jumpToLevel(int level) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    fw::setAppInfo(AppDelegate::info());
     for (int i = 1; i < argc; ++i) {
         if (argv[i] && std::strcmp(argv[i], "--autoplay") == 0) {
 #ifdef QV_HAVE_AUTOPLAY
@@ -76,18 +73,19 @@ int main(int argc, char** argv) {
         }
     }
 
-    fw::headless::RunOptions options;
+    fw::automation::RunOptions options;
     std::string error;
-    if (!fw::headless::parseRunOptions(argc, argv, options, error)) {
+    if (!fw::automation::parseRunOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "quorvantile: %s (see --help)\n", error.c_str());
         return 2;
     }
+    fw::setLogVerbose(options.verbose);
     if (options.help) {
-        std::fputs(fw::headless::usageText().c_str(), stdout);
+        std::fputs(fw::automation::usageText().c_str(), stdout);
         return 0;
     }
     if (options.version) {
-        std::printf("quorvantile %s\n", QV_VERSION);
+        std::printf("%s %s\n", fw::appInfo().name.c_str(), fw::appInfo().version.c_str());
         return 0;
     }
     if (options.resources.empty()) options.resources = defaultResources(argc > 0 ? argv[0] : nullptr);

@@ -18,7 +18,7 @@
 #include "fw/Texture.h"
 #include "fw/headless/HeadlessPlatform.h"
 #include "gameplay/GameScene.h"
-#include "shell/autoplay/ShotPlanner.h"
+#include "autoplay/ShotPlanner.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ void BM_LandingBurstAndFall(benchmark::State& state) {
         s->fireAt(fw::Vec2(240, 600));
         s->m_direction = fw::Vec2(0, 1);
         ready->setPosition(414, getPosByRowAndCol(1, 7).y - 40);
-        if (auto* audio = fw::headless::recordingAudio()) audio->clear();
+        if (auto* audio = fw::automation::recordingAudio()) audio->clear();
         state.ResumeTiming();
         s->update(1.f / 60);  // the step that lands: burst 9, drop 48
         benchmark::DoNotOptimize(s->m_score);

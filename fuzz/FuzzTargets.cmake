@@ -11,7 +11,7 @@ set(QV_FUZZ_LIBS_plist fw_core)
 set(QV_FUZZ_LIBS_sheet fw_core)
 set(QV_FUZZ_LIBS_particles fw_core)
 set(QV_FUZZ_LIBS_store fw_core)
-set(QV_FUZZ_LIBS_script fw_headless)
+set(QV_FUZZ_LIBS_script fw_automation)
 set(QV_FUZZ_LIBS_base64 qv_game)
 set(QV_FUZZ_LIBS_decrypt qv_game)
 

@@ -9,6 +9,9 @@
    must match at least one picture) is a frame of one of the four sheets or a file. Also: each sheet's atlas
    exists, is at most 2048 x 2048 and holds all its frames; each particle description names an existing
    texture.
+   The double-resolution set: every picture has its twin under resources/hd/, exactly twice as wide and as
+   tall; every sheet has its twin there with the same frame names, each frame at twice the rectangle; an
+   atlas there is at most 4096 x 4096; nothing under hd/ lacks its ordinary picture.
 2. Reproducibility: the generator is run into a temporary folder and its output compared with resources/,
    byte for byte, in both directions (missing, extra and differing files are listed).
 3. With --game BIN (or $QV_GAME): the game is driven headless through every screen and overlay it can reach
@@ -59,19 +62,28 @@ def parse_value(el):
     return el.text or ""
 
 
-def read_sheets(res, problems):
-    frames = {}  # sheet -> set of frame names
+HD_FOLDER, HD_SCALE = "hd", 2
+MAX_ATLAS = 2048
+PICTURE_EXT = (".png", ".jpg")
+
+
+def read_sheets(res, problems, max_atlas=MAX_ATLAS):
+    return {sheet: set(rects) for sheet, rects in sheet_rects(res, problems, max_atlas).items()}
+
+
+def sheet_rects(res, problems, max_atlas=MAX_ATLAS):
+    frames = {}  # sheet -> {frame name: (x, y, w, h)}
     for sheet in SHEETS:
         path = os.path.join(res, sheet)
         if not os.path.isfile(path):
             problems.append("missing sprite sheet %s" % sheet)
-            frames[sheet] = set()
+            frames[sheet] = {}
             continue
         try:
             d = plist_root(path)
         except ET.ParseError as e:
             problems.append("sprite sheet %s is not a valid property list: %s" % (sheet, e))
-            frames[sheet] = set()
+            frames[sheet] = {}
             continue
         meta = d.get("metadata", {})
         tex = meta.get("textureFileName", "")
@@ -84,12 +96,13 @@ def read_sheets(res, problems):
             with Image.open(tex_path) as im:
                 if im.size != size:
                     problems.append("sprite sheet %s: atlas is %dx%d, the sheet says %s" % ((sheet,) + im.size + (size,)))
-                if im.width > 2048 or im.height > 2048:
-                    problems.append("sprite sheet %s: atlas %dx%d is larger than 2048x2048" % ((sheet,) + im.size))
-        names = set()
+                if im.width > max_atlas or im.height > max_atlas:
+                    problems.append("sprite sheet %s: atlas %dx%d is larger than %dx%d" % (
+                        (sheet,) + im.size + (max_atlas, max_atlas)))
+        names = {}
         for name, fr in d.get("frames", {}).items():
-            names.add(name)
             x, y, w, h = (int(v) for v in re.findall(r"-?\d+", fr.get("frame", "")))
+            names[name] = (x, y, w, h)
             if len(size) == 2 and (x < 0 or y < 0 or x + w > size[0] or y + h > size[1]):
                 problems.append("sprite sheet %s: frame %s lies outside the atlas" % (sheet, name))
         frames[sheet] = names
@@ -169,6 +182,42 @@ def check_completeness(res, src, problems):
                 if d.get("duration", -1) >= 0 and d.get("particleLifespan", 0) + d.get("particleLifespanVariance", 0) > 5:
                     problems.append("par/%s: a finite burst whose particles live longer than 5 s" % fn)
     return count, len(used)
+
+
+def pictures(res):
+    """Every picture file under res, by its path relative to res (the hd/ folder left out)."""
+    out = set()
+    for dirpath, dirs, files in os.walk(res):
+        if dirpath == res and HD_FOLDER in dirs:
+            dirs.remove(HD_FOLDER)
+        out.update(os.path.relpath(os.path.join(dirpath, fn), res) for fn in files if fn.endswith(PICTURE_EXT))
+    return out
+
+
+def check_double_set(res, problems):
+    """The hd/ twins of every picture and sheet. Returns how many pictures have one."""
+    from PIL import Image
+    hd = os.path.join(res, HD_FOLDER)
+    ordinary, sharp = pictures(res), pictures(hd) if os.path.isdir(hd) else set()
+    for rel in sorted(sharp - ordinary):
+        problems.append("%s/%s has no ordinary picture %s" % (HD_FOLDER, rel, rel))
+    for rel in sorted(ordinary - sharp):
+        problems.append("%s has no double-resolution twin %s/%s" % (rel, HD_FOLDER, rel))
+    for rel in sorted(ordinary & sharp):
+        with Image.open(os.path.join(res, rel)) as a, Image.open(os.path.join(hd, rel)) as b:
+            if b.size != (a.width * HD_SCALE, a.height * HD_SCALE):
+                problems.append("%s/%s is %dx%d, not twice %s's %dx%d" % ((HD_FOLDER, rel) + b.size + (rel,) + a.size))
+    ones = sheet_rects(res, [])
+    twos = sheet_rects(hd, problems, MAX_ATLAS * HD_SCALE) if os.path.isdir(hd) else {}
+    for sheet, rects in ones.items():
+        twin = twos.get(sheet, {})
+        if set(twin) != set(rects):
+            problems.append("%s/%s: frames differ from %s's (%s)" % (
+                HD_FOLDER, sheet, sheet, ", ".join(sorted(set(twin) ^ set(rects))[:5])))
+        for name in sorted(set(twin) & set(rects)):
+            if twin[name] != tuple(v * HD_SCALE for v in rects[name]):
+                problems.append("%s/%s: frame %s is not twice its rectangle in %s" % (HD_FOLDER, sheet, name, sheet))
+    return len(ordinary & sharp)
 
 
 def check_reproduced(res, problems):
@@ -255,6 +304,7 @@ def main():
     a = ap.parse_args()
     problems = []
     listed, used = check_completeness(a.resources, a.src, problems)
+    twins = check_double_set(a.resources, problems)
     generated = None
     if not a.skip_regen:
         generated = check_reproduced(a.resources, problems)
@@ -267,8 +317,8 @@ def main():
     if problems:
         print("check_resources: FAILED (%d problem%s)" % (len(problems), "" if len(problems) == 1 else "s"))
         return 1
-    print("check_resources: ok: %d listed names, %d names used by the game code%s%s" % (
-        listed, used, "" if generated is None else ", %d files reproduced byte for byte" % generated,
+    print("check_resources: ok: %d listed names, %d names used by the game code, %d pictures with their 2x twin%s%s" % (
+        listed, used, twins, "" if generated is None else ", %d files reproduced byte for byte" % generated,
         "" if sessions is None else ", %d headless sessions without a missing resource" % sessions))
     return 0
 

@@ -3,6 +3,11 @@
 
     /usr/bin/python3 tools/gen_resources.py [--out DIR] [--jobs N] [--only sheets|images|particles|sounds]
 
+Every picture, sheet and particle texture is also drawn at twice the resolution into resources/hd/, under
+the same names and with the same frame names: each picture there is exactly twice as wide and as tall as
+its ordinary one, and each sheet keeps the ordinary sheet's layout at twice the scale, so a game drawn at
+1.5 times its design size or more can show the sharper set with nothing else changed.
+
 Needs Debian's python3-pil and python3-numpy, fonts-dejavu-core and lame. The output is the same, byte for
 byte, on every run (tools/check_resources.py verifies it). See tools/README.md for what each file is for.
 """
@@ -14,7 +19,12 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from PIL import Image  # noqa: E402
+
 from resgen import common, exitpages, feedback, particles, sheets, sounds, ui  # noqa: E402
+
+HD_FOLDER = "hd"  # the double-resolution set, beside the ordinary one
+HD_SCALE = 2
 
 SHEETS = {
     "bubblewelcome": ui.welcome_frames,
@@ -38,24 +48,56 @@ def save_image(img, path):
         common.save_png(img, path)
 
 
+def drawn_at(scale, make):
+    """What make() draws with `scale` pixels per design point."""
+    common.set_scale(scale)
+    try:
+        return make()
+    finally:
+        common.set_scale(1)
+
+
+def double_set(make):
+    """{name: picture} drawn by make() at 1x and at 2x, the 2x pictures exactly twice the 1x sizes (a text
+    cropped to its ink can come out a pixel off at the larger size: it is fitted, so that a sprite shows the
+    same size in points from either set)."""
+    ordinary = drawn_at(1, make)
+    sharp = drawn_at(HD_SCALE, make)
+    assert sorted(ordinary) == sorted(sharp), "both sets hold the same names"
+    for name, img in ordinary.items():
+        size = (img.width * HD_SCALE, img.height * HD_SCALE)
+        if sharp[name].size != size:
+            sharp[name] = sharp[name].resize(size, Image.LANCZOS)
+    return ordinary, sharp
+
+
 def job_sheet(out, name):
-    frames = SHEETS[name]()
+    frames, hd_frames = double_set(SHEETS[name])
     atlas, rects = sheets.pack(frames)
     save_image(atlas, os.path.join(out, name + ".png"))
     write_text(os.path.join(out, name + ".plist"), sheets.plist_text(rects, name + ".png", atlas.size))
-    return ["%s.plist (%d frames, %dx%d)" % (name, len(frames), atlas.width, atlas.height)]
+    hd_atlas, hd_rects = sheets.scaled_layout(hd_frames, rects, atlas.size, HD_SCALE)
+    save_image(hd_atlas, os.path.join(out, HD_FOLDER, name + ".png"))
+    write_text(os.path.join(out, HD_FOLDER, name + ".plist"),
+               sheets.plist_text(hd_rects, name + ".png", hd_atlas.size))
+    return ["%s.plist (%d frames, %dx%d; 2x %dx%d)" % (name, len(frames), atlas.width, atlas.height,
+                                                        hd_atlas.width, hd_atlas.height)]
+
+
+def save_both(out, ordinary, sharp):
+    for rel, img in sorted(ordinary.items()):
+        save_image(img, os.path.join(out, rel))
+        save_image(sharp[rel], os.path.join(out, HD_FOLDER, rel))
 
 
 def job_images(out):
-    files = exitpages.exit_files()
-    for rel, img in sorted(files.items()):
-        save_image(img, os.path.join(out, rel))
-    return ["%d separate images" % len(files)]
+    files, hd_files = double_set(exitpages.exit_files)
+    save_both(out, files, hd_files)
+    return ["%d separate images (and their 2x)" % len(files)]
 
 
 def job_particles(out):
-    for rel, img in particles.textures().items():
-        save_image(img, os.path.join(out, rel))
+    save_both(out, *double_set(particles.textures))
     d = particles.descriptions()
     for rel, text in d.items():
         write_text(os.path.join(out, rel), text)

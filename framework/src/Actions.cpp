@@ -295,7 +295,7 @@ Animate* Animate::createWithFrameNames(const std::vector<std::string>& names, fl
     for (const std::string& name : names) {
         SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrame(name);
         if (!f) {
-            log("Animate: sprite frame '%s' is missing", name.c_str());
+            warn("Animate: sprite frame '%s' is missing", name.c_str());
             return nullptr;
         }
         frames.push_back(f);

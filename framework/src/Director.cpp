@@ -27,11 +27,14 @@ void Director::setDesignResolution(float width, float height, ResolutionPolicy) 
     m_designSize = Size(width, height);
 }
 
+Viewport Director::getViewport() const {
+    const Platform& p = platform();
+    return fitDesign(m_designSize, int(std::lround(p.surfaceSize.width)), int(std::lround(p.surfaceSize.height)),
+                     p.stretch);
+}
+
 Vec2 Director::convertSurfaceToDesign(const Vec2& surfacePoint) const {
-    const Size surface = platform().surfaceSize;
-    if (surface.width <= 0 || surface.height <= 0) return surfacePoint;
-    return Vec2(surfacePoint.x * m_designSize.width / surface.width,
-                (surface.height - surfacePoint.y) * m_designSize.height / surface.height);
+    return getViewport().pixelToDesign(surfacePoint);
 }
 
 // ----- scenes
@@ -99,7 +102,7 @@ void Director::advanceTransition() {
         }
         return;
     }
-    m_fadeElapsed += Scheduler::kFrameTime;
+    m_fadeElapsed += kFrameInterval;
     const double half = m_fadeSeconds / 2.0;
     if (!m_swapped && m_fadeElapsed + kSnap >= half) {
         m_swapped = true;
@@ -157,9 +160,17 @@ void Director::handleEvent(const InputEvent& e) {
         case InputEvent::Type::Back:
             if (!m_fading) m_touchDispatcher.backKey();
             return;
+        case InputEvent::Type::KeyDown:
+        case InputEvent::Type::KeyUp:
+            handleKey(e);
+            return;
+        case InputEvent::Type::Wheel:
+            if (!m_fading) m_touchDispatcher.wheel(e.point, e.notches);
+            return;
         case InputEvent::Type::Background:
             m_touchDispatcher.cancelAll();
             m_touchActive = false;
+            releaseKeys();
             if (Application* app = Application::instance()) app->applicationDidEnterBackground();
             return;
         case InputEvent::Type::Foreground:
@@ -168,6 +179,29 @@ void Director::handleEvent(const InputEvent& e) {
         case InputEvent::Type::Quit:
             end();
             return;
+    }
+}
+
+void Director::handleKey(const InputEvent& e) {
+    const unsigned bit = 1u << unsigned(e.key);
+    if (e.type == InputEvent::Type::KeyUp) {
+        if (!(m_keysDown & bit)) return;
+        m_keysDown &= ~bit;
+        m_touchDispatcher.keyUp(e.key);
+        return;
+    }
+    if (m_fading || (m_keysDown & bit)) return;  // a held key does not press again
+    m_keysDown |= bit;
+    if (e.key == Key::Escape) m_touchDispatcher.backKey();
+    m_touchDispatcher.keyDown(e.key);
+}
+
+// A window that loses the foreground hears no key come up: every held key is let go now.
+void Director::releaseKeys() {
+    for (unsigned k = 0; m_keysDown != 0; ++k) {
+        if (!(m_keysDown & (1u << k))) continue;
+        m_keysDown &= ~(1u << k);
+        m_touchDispatcher.keyUp(Key(k));
     }
 }
 
@@ -197,7 +231,7 @@ void Director::mainLoop() {
     InputEvent e;
     while (eventQueue().pop(e)) handleEvent(e);
     if (m_animating) {
-        if (!m_paused) m_scheduler.tick(Scheduler::kFrameTime);
+        if (!m_paused) m_scheduler.tick(kFrameInterval);
         advanceTransition();
         if (m_drawing) {
             m_drawList.clear();
@@ -250,6 +284,7 @@ void Director::reset() {
     m_drawList.clear();
     m_touch = Touch();
     m_touchActive = false;
+    m_keysDown = 0;
 }
 
 }  // namespace fw

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "fw/Log.h"
+
 namespace fw {
 
 namespace {
@@ -74,6 +76,33 @@ std::optional<std::vector<uint8_t>> readResource(const std::string& relative) {
 bool resourceExists(const std::string& relative) {
     std::string path = resourcePath(relative);
     return !path.empty() && isRegularFile(path);
+}
+
+namespace {
+
+float& contentScaleSetting() {
+    static float scale = 1.f;
+    return scale;
+}
+
+}  // namespace
+
+void setContentScale(float pixelsPerPoint) {
+    FW_ASSERT(pixelsPerPoint == 1.f || pixelsPerPoint == kHdScale, "the content scale is 1 or the hd set's");
+    contentScaleSetting() = pixelsPerPoint;
+}
+
+float contentScale() { return contentScaleSetting(); }
+
+float contentScaleForDrawnScale(float drawnScale) { return drawnScale >= kHdFromDrawnScale ? kHdScale : 1.f; }
+
+std::string scaledResourceName(const std::string& relative, float& pixelsPerPoint) {
+    pixelsPerPoint = 1.f;
+    if (contentScale() == 1.f || !acceptable(relative)) return relative;
+    std::string twin = kHdFolder + relative;
+    if (!resourceExists(twin)) return relative;
+    pixelsPerPoint = contentScale();
+    return twin;
 }
 
 std::string resourceFolder(const std::string& relative) {

@@ -6,6 +6,12 @@
 
 namespace fw {
 
+bool NoHostBridge::callStaticVoid(const std::string& className, const std::string& method, const std::string&,
+                                  const std::vector<HostArg>&) {
+    log("host call %s.%s skipped: the %s has no host", className.c_str(), method.c_str(), m_platformName.c_str());
+    return false;
+}
+
 bool callHostStaticVoid(const std::string& className, const std::string& method, const std::string& signature,
                         const std::vector<HostArg>& args) {
     if (HostBridge* bridge = platform().hostBridge.get())

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 namespace fw {
 
@@ -13,6 +14,8 @@ constexpr size_t kLogCapacity = 2000;
 struct LogState {
     std::vector<std::string> lines;
     LogSink sink = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    bool verbose = false;
+    std::set<std::string> warned;  // warnings already printed
 };
 
 LogState& state() {
@@ -20,9 +23,7 @@ LogState& state() {
     return *s;
 }
 
-}  // namespace
-
-void logv(const char* format, va_list args) {
+std::string formatLine(const char* format, va_list args) {
     char buffer[1024];
     va_list copy;
     va_copy(copy, args);
@@ -39,11 +40,32 @@ void logv(const char* format, va_list args) {
         line.resize(size_t(n));
     }
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return line;
+}
 
+void keep(const std::string& line) {
     LogState& s = state();
     if (s.lines.size() >= kLogCapacity) s.lines.erase(s.lines.begin(), s.lines.begin() + (s.lines.size() - kLogCapacity + 1));
     s.lines.push_back(line);
-    if (s.sink) s.sink(line);
+}
+
+}  // namespace
+
+void logv(const char* format, va_list args) {
+    std::string line = formatLine(format, args);
+    keep(line);
+    LogState& s = state();
+    if (s.verbose && s.sink) s.sink(line);
+}
+
+void warn(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string line = formatLine(format, args);
+    va_end(args);
+    keep(line);
+    LogState& s = state();
+    if (s.sink && s.warned.insert(line).second) s.sink(line);
 }
 
 void log(const char* format, ...) {
@@ -60,6 +82,10 @@ void clearLog() { state().lines.clear(); }
 size_t logCapacity() { return kLogCapacity; }
 
 void setLogSink(LogSink sink) { state().sink = std::move(sink); }
+
+void setLogVerbose(bool on) { state().verbose = on; }
+
+bool isLogVerbose() { return state().verbose; }
 
 void assertFailed(const char* expr, const char* file, int line, const char* message) {
     std::fprintf(stderr, "%s:%d: assertion failed: %s (%s)\n", file, line, message ? message : "", expr);

@@ -170,18 +170,18 @@ ReadDescription readDescription(const std::string& plistFile) {
     ReadDescription d;
     auto bytes = readResource(plistFile);
     if (!bytes) {
-        log("particle description not found: %s", plistFile.c_str());
+        warn("particle description not found: %s", plistFile.c_str());
         return d;
     }
     std::string error;
     if (!ParticleSystem::parseConfig(std::string(bytes->begin(), bytes->end()), d.config, error)) {
-        log("malformed particle description %s: %s", plistFile.c_str(), error.c_str());
+        warn("malformed particle description %s: %s", plistFile.c_str(), error.c_str());
         return d;
     }
     d.texturePath = resourceFolder(plistFile) + d.config.textureFile;
     Texture* texture = TextureCache::instance().loadImage(d.texturePath, error);
     if (!texture) {
-        log("particle description %s: texture %s: %s", plistFile.c_str(), d.texturePath.c_str(), error.c_str());
+        warn("particle description %s: texture %s: %s", plistFile.c_str(), d.texturePath.c_str(), error.c_str());
         return d;
     }
     d.texture.reset(texture);

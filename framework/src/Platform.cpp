@@ -1,6 +1,8 @@
 // The installed platform, the event queue and the application object.
 #include "fw/Platform.h"
 
+#include <chrono>
+
 #include "fw/Audio.h"
 #include "fw/Log.h"
 
@@ -13,6 +15,21 @@ Platform& installed() {
 }
 Application* g_application = nullptr;
 }  // namespace
+
+namespace {
+int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+RealClock::RealClock() : m_startNanoseconds(steadyNanoseconds()) {}
+
+double RealClock::monotonicSeconds() const { return double(steadyNanoseconds() - m_startNanoseconds) * 1e-9; }
+
+double RealClock::wallSeconds() const {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
 void setPlatform(const Platform& p) { installed() = p; }
 

@@ -435,13 +435,13 @@ bool loadPropertyList(const std::string& path, PlistValue& out) {
     out = PlistValue();
     auto bytes = readResource(path);
     if (!bytes) {
-        log("property list not found: %s", path.c_str());
+        warn("property list not found: %s", path.c_str());
         return false;
     }
     std::string text(bytes->begin(), bytes->end());
     std::string error;
     if (!parsePropertyList(text, out, error)) {
-        log("malformed property list %s: %s", path.c_str(), error.c_str());
+        warn("malformed property list %s: %s", path.c_str(), error.c_str());
         return false;
     }
     return true;

@@ -120,16 +120,19 @@ void ScrollView::glideStep(float) {
     m_container->setPosition(offset);
     notifyScrolled();
     if (!m_gliding) return;  // the delegate stopped it
+    if (m_scrollDistance.length() < kStopDistance || isPastRange()) {
+        stopGliding();
+        relocateContainer(true);
+    }
+}
 
+bool ScrollView::isPastRange() const {
     const Vec2 lo = minContainerOffset(), hi = maxContainerOffset();
     const Vec2 now = getContentOffset();
     bool past = false;
     if (m_direction != ScrollDirection::Vertical) past = past || now.x < std::min(lo.x, hi.x) || now.x > hi.x;
     if (m_direction != ScrollDirection::Horizontal) past = past || now.y < std::min(lo.y, hi.y) || now.y > hi.y;
-    if (m_scrollDistance.length() < kStopDistance || past) {
-        stopGliding();
-        relocateContainer(true);
-    }
+    return past;
 }
 
 void ScrollView::stopGliding() {
@@ -178,6 +181,11 @@ void ScrollView::onTouchMoved(Touch* touch) {
 void ScrollView::onTouchEnded(Touch*) {
     if (!m_dragging) return;
     m_dragging = false;
+    // Let go past an end: pulled straight back, not first carried further out by a glide.
+    if (isPastRange()) {
+        relocateContainer(true);
+        return;
+    }
     m_gliding = true;
     schedule(&ScrollView::glideStep, 0.f);
 }

@@ -36,8 +36,8 @@ SpriteFrame* SpriteFrame::create(Texture* texture, const Rect& rectInAtlas, bool
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture* texture, const std::string& name) {
     FW_ASSERT(texture != nullptr, "a sprite frame needs a texture");
-    Size s = texture->size();
-    return create(texture, Rect(0, 0, s.width, s.height), false, Vec2(0, 0), s, name);
+    const Rect pixels(0, 0, float(texture->width()), float(texture->height()));
+    return create(texture, pixels, false, Vec2(0, 0), texture->size(), name);
 }
 
 SpriteFrame::~SpriteFrame() {
@@ -162,33 +162,46 @@ bool SpriteFrameCache::parseSheet(const std::string& text, const std::string& sh
 
 namespace {
 // A sheet file read and checked (one log line naming it when it cannot be).
+// The sheet comes from the double-resolution set when the content scale asks for it; its atlas is named
+// as the ordinary one, which the texture cache resolves the same way.
 bool readSheetFile(const std::string& plistPath, SpriteFrameCache::Sheet& sheet) {
     PlistValue root;
-    if (!loadPropertyList(plistPath, root)) return false;  // logged, naming the file
+    float scale = 1.f;
+    const std::string file = scaledResourceName(plistPath, scale);
+    if (!loadPropertyList(file, root)) return false;  // logged, naming the file
     std::string error;
     if (!readSheet(root, plistPath, sheet, error)) {
-        log("sprite sheet %s: %s", plistPath.c_str(), error.c_str());
+        warn("sprite sheet %s: %s", file.c_str(), error.c_str());
         return false;
     }
+    sheet.scale = scale;
     return true;
 }
 }  // namespace
 
 bool SpriteFrameCache::addSheetFrames(const std::string& plistPath, const Sheet& sheet, Texture* texture) {
     const std::vector<FrameEntry>& entries = sheet.frames;
+    if (texture->scale() != sheet.scale) {
+        log("sprite sheet %s: its atlas %s is from the other resolution set (%gx, the sheet %gx)", plistPath.c_str(),
+            sheet.atlasPath.c_str(), double(texture->scale()), double(sheet.scale));
+        return false;
+    }
+    const float pointsPerPixel = 1.f / sheet.scale;
     for (const FrameEntry& s : entries) {
         float footW = s.rotated ? s.rect.size.height : s.rect.size.width;
         float footH = s.rotated ? s.rect.size.width : s.rect.size.height;
         if (s.rect.origin.x + footW > float(texture->width()) || s.rect.origin.y + footH > float(texture->height())) {
-            log("sprite sheet %s: frame %s lies outside its %dx%d atlas", plistPath.c_str(), s.name.c_str(),
+            warn("sprite sheet %s: frame %s lies outside its %dx%d atlas", plistPath.c_str(), s.name.c_str(),
                 texture->width(), texture->height());
             return false;
         }
     }
     for (const FrameEntry& s : entries) {
-        SpriteFrame* f = SpriteFrame::create(texture, s.rect, s.rotated, s.offset, s.originalSize, s.name);
+        const Vec2 offset(s.offset.x * pointsPerPixel, s.offset.y * pointsPerPixel);
+        const Size original(s.originalSize.width * pointsPerPixel, s.originalSize.height * pointsPerPixel);
+        SpriteFrame* f = SpriteFrame::create(texture, s.rect, s.rotated, offset, original, s.name);
         if (!f) {
-            log("sprite sheet %s: out of memory", plistPath.c_str());
+            warn("sprite sheet %s: out of memory", plistPath.c_str());
             return false;
         }
         addSpriteFrame(f, s.name);
@@ -203,7 +216,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
     std::string error;
     Texture* texture = TextureCache::instance().loadImage(sheet.atlasPath, error);
     if (!texture) {
-        log("sprite sheet %s: atlas %s: %s", plistPath.c_str(), sheet.atlasPath.c_str(), error.c_str());
+        warn("sprite sheet %s: atlas %s: %s", plistPath.c_str(), sheet.atlasPath.c_str(), error.c_str());
         return false;
     }
     return addSheetFrames(plistPath, sheet, texture);
@@ -226,7 +239,7 @@ bool SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& 
     for (size_t k = 0; k < readable.size(); ++k) {
         const std::string& plistPath = plistPaths[readable[k]];
         if (!textures[k]) {
-            log("sprite sheet %s: atlas %s: %s", plistPath.c_str(), atlases[k].c_str(), errors[k].c_str());
+            warn("sprite sheet %s: atlas %s: %s", plistPath.c_str(), atlases[k].c_str(), errors[k].c_str());
             all = false;
             continue;
         }
@@ -327,7 +340,7 @@ bool Sprite::initWithFile(const std::string& imageFile) {
 bool Sprite::initWithSpriteFrameName(const std::string& frameName) {
     SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrame(frameName);
     if (!f) {
-        log("sprite frame not found: %s", frameName.c_str());
+        warn("sprite frame not found: %s", frameName.c_str());
         return false;
     }
     return initWithSpriteFrame(f);
@@ -356,7 +369,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
 bool Sprite::setSpriteFrame(const std::string& frameName) {
     SpriteFrame* f = SpriteFrameCache::instance().getSpriteFrame(frameName);
     if (!f) {
-        log("sprite frame not found: %s", frameName.c_str());
+        warn("sprite frame not found: %s", frameName.c_str());
         return false;
     }
     setSpriteFrame(f);
@@ -375,11 +388,13 @@ void Sprite::draw(DrawList& list, const Affine& worldTransform, float opacity) {
     const Size& orig = m_frame->originalSize();
     const Vec2& off = m_frame->offset();
 
-    // The trimmed picture inside the untrimmed one (node space, origin lower left of the content).
-    float x0 = (orig.width - r.size.width) * 0.5f + off.x;
-    float y0 = (orig.height - r.size.height) * 0.5f + off.y;
-    float x1 = x0 + r.size.width;
-    float y1 = y0 + r.size.height;
+    // The trimmed picture inside the untrimmed one (node space, origin lower left of the content), in
+    // design points: the atlas's pixels divided by its scale.
+    const float trimW = r.size.width / tex->scale(), trimH = r.size.height / tex->scale();
+    float x0 = (orig.width - trimW) * 0.5f + off.x;
+    float y0 = (orig.height - trimH) * 0.5f + off.y;
+    float x1 = x0 + trimW;
+    float y1 = y0 + trimH;
 
     DrawCommand c;
     c.texture = tex;

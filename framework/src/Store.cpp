@@ -221,7 +221,7 @@ void Store::load() {
     if (!text) return;
     std::map<std::string, Value> values;
     if (!parse(*text, values)) {
-        log("store %s is corrupt: set aside, starting with an empty store", medium->describe().c_str());
+        warn("store %s is corrupt: set aside, starting with an empty store", medium->describe().c_str());
         medium->setAside();
         return;
     }
@@ -240,7 +240,7 @@ FileStoreMedium::FileStoreMedium(std::string folder, std::string fileName) : m_f
 std::optional<std::string> FileStoreMedium::load() {
     int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno != ENOENT) log("store %s cannot be read: %s", m_path.c_str(), std::strerror(errno));
+        if (errno != ENOENT) warn("store %s cannot be read: %s", m_path.c_str(), std::strerror(errno));
         return std::nullopt;
     }
     std::string text;
@@ -249,7 +249,7 @@ std::optional<std::string> FileStoreMedium::load() {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            log("store %s cannot be read: %s", m_path.c_str(), std::strerror(errno));
+            warn("store %s cannot be read: %s", m_path.c_str(), std::strerror(errno));
             ::close(fd);
             return std::nullopt;
         }
@@ -282,14 +282,14 @@ bool FileStoreMedium::save(const std::string& text) {
         std::error_code ec;
         std::filesystem::create_directories(m_folder, ec);
         if (ec) {
-            log("store %s cannot be saved: cannot make the folder: %s", m_path.c_str(), ec.message().c_str());
+            warn("store %s cannot be saved: cannot make the folder: %s", m_path.c_str(), ec.message().c_str());
             return false;
         }
     }
     std::string temp = m_path + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        log("store %s cannot be saved: %s", m_path.c_str(), std::strerror(errno));
+        warn("store %s cannot be saved: %s", m_path.c_str(), std::strerror(errno));
         return false;
     }
     bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
@@ -304,7 +304,7 @@ bool FileStoreMedium::save(const std::string& text) {
     }
     if (!ok) {
         ::unlink(temp.c_str());
-        log("store %s cannot be saved: %s", m_path.c_str(), std::strerror(err));
+        warn("store %s cannot be saved: %s", m_path.c_str(), std::strerror(err));
         return false;
     }
     // Make the rename itself durable.
@@ -322,7 +322,7 @@ void FileStoreMedium::setAside() {
     struct stat st;
     for (int n = 1; n < 1000 && ::stat(target.c_str(), &st) == 0; ++n) target = m_path + ".corrupt." + std::to_string(n);
     if (::rename(m_path.c_str(), target.c_str()) != 0)
-        log("store %s could not be set aside: %s", m_path.c_str(), std::strerror(errno));
+        warn("store %s could not be set aside: %s", m_path.c_str(), std::strerror(errno));
 }
 
 }  // namespace fw

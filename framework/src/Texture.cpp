@@ -171,7 +171,7 @@ Texture* Texture::decode(const std::vector<uint8_t>& bytes, const std::string& n
 Texture* Texture::createFromBytes(const std::vector<uint8_t>& bytes, const std::string& name) {
     std::string error;
     Texture* t = decode(bytes, name, error);
-    if (!t) log("cannot load image %s: %s", name.c_str(), error.c_str());
+    if (!t) warn("cannot load image %s: %s", name.c_str(), error.c_str());
     return t;
 }
 
@@ -202,13 +202,15 @@ Texture* TextureCache::loadImage(const std::string& path, std::string& error) {
         error = "refused name (absolute or outside the resources)";
         return nullptr;
     }
-    auto bytes = readResource(path);
+    float scale = 1.f;
+    auto bytes = readResource(scaledResourceName(path, scale));
     if (!bytes) {
         error = "not found";
         return nullptr;
     }
     Texture* t = Texture::decode(*bytes, path, error);
     if (!t) return nullptr;
+    t->setScale(scale);
     t->retain();
     m_textures[path] = t;
     return t;
@@ -222,6 +224,7 @@ std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& p
         size_t index = 0;
         std::vector<uint8_t> bytes;
         int width = 0, height = 0;
+        float scale = 1.f;
         std::vector<uint8_t> rgba;
         std::string error;
         bool ok = false;
@@ -238,12 +241,12 @@ std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& p
             errors[i] = "refused name (absolute or outside the resources)";
             continue;
         }
-        auto bytes = readResource(paths[i]);
+        Job job;
+        auto bytes = readResource(scaledResourceName(paths[i], job.scale));
         if (!bytes) {
             errors[i] = "not found";
             continue;
         }
-        Job job;
         job.index = i;
         job.bytes = std::move(*bytes);
         jobs.push_back(std::move(job));
@@ -273,6 +276,7 @@ std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& p
             errors[job.index] = job.ok ? "out of memory" : job.error;
             continue;
         }
+        t->setScale(job.scale);
         t->retain();
         m_textures[path] = t;
         result[job.index] = t;
@@ -287,14 +291,19 @@ std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& p
     return result;
 }
 
+void Texture::setScale(float pixelsPerPoint) {
+    FW_ASSERT(pixelsPerPoint > 0.f, "a texture's scale is positive");
+    m_scale = pixelsPerPoint;
+}
+
 Texture* TextureCache::addImage(const std::string& path) {
     std::string error;
     Texture* t = loadImage(path, error);
     if (!t) {
         if (error == "not found")
-            log("image not found: %s", path.c_str());
+            warn("image not found: %s", path.c_str());
         else
-            log("cannot load image %s: %s", path.c_str(), error.c_str());
+            warn("cannot load image %s: %s", path.c_str(), error.c_str());
     }
     return t;
 }

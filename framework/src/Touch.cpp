@@ -2,6 +2,7 @@
 #include "fw/Touch.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "fw/Ref.h"
 
@@ -178,6 +179,69 @@ void TouchDispatcher::backKey() {
     }
 }
 
+// ----- keys and the wheel
+
+namespace {
+const char* const kKeyNames[] = {"left", "right", "up", "down", "space", "return", "tab", "escape", "shift"};
+}
+
+bool keyFromName(const std::string& name, Key& out) {
+    for (size_t i = 0; i < std::size(kKeyNames); ++i) {
+        if (name == kKeyNames[i]) {
+            out = Key(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* keyName(Key key) { return kKeyNames[size_t(key)]; }
+
+void TouchDispatcher::addKeyHandler(KeyHandler* handler) {
+    if (!handler || hasKeyHandler(handler)) return;
+    m_keyHandlers.push_back(handler);
+}
+
+void TouchDispatcher::removeKeyHandler(KeyHandler* handler) {
+    m_keyHandlers.erase(std::remove(m_keyHandlers.begin(), m_keyHandlers.end(), handler), m_keyHandlers.end());
+}
+
+bool TouchDispatcher::hasKeyHandler(const KeyHandler* handler) const {
+    return std::find(m_keyHandlers.begin(), m_keyHandlers.end(), handler) != m_keyHandlers.end();
+}
+
+template <class F>
+void TouchDispatcher::toKeyHandlers(F call) {
+    // As with the Back key: those registered when the key arrived; one removed meanwhile is skipped.
+    std::vector<KeyHandler*> handlers = m_keyHandlers;
+    for (KeyHandler* h : handlers) {
+        if (!hasKeyHandler(h)) continue;
+        HoldHandler<KeyHandler> hold(h);
+        call(h);
+    }
+}
+
+void TouchDispatcher::keyDown(Key key) {
+    toKeyHandlers([key](KeyHandler* h) { h->onKeyDown(key); });
+}
+
+void TouchDispatcher::keyUp(Key key) {
+    toKeyHandlers([key](KeyHandler* h) { h->onKeyUp(key); });
+}
+
+bool TouchDispatcher::wheel(const Vec2& point, float notches) {
+    std::vector<TouchHandler*> order;
+    for (const Entry& e : m_handlers)
+        if (!e.dead) order.push_back(e.handler);
+    for (TouchHandler* h : order) {
+        auto* wheelHandler = dynamic_cast<WheelHandler*>(h);
+        if (!wheelHandler || !isLive(h)) continue;
+        HoldHandler<TouchHandler> hold(h);
+        if (wheelHandler->onWheel(point, notches)) return true;
+    }
+    return false;
+}
+
 size_t TouchDispatcher::handlerCount() const {
     size_t n = m_pendingAdds.size();
     for (const Entry& e : m_handlers)
@@ -188,6 +252,7 @@ size_t TouchDispatcher::handlerCount() const {
 void TouchDispatcher::removeAll() {
     m_claimers.clear();
     m_backHandlers.clear();
+    m_keyHandlers.clear();
     m_pendingAdds.clear();
     if (m_dispatching > 0) {
         for (Entry& e : m_handlers) e.dead = true;

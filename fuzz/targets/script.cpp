@@ -6,10 +6,10 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "fw/headless/Automation.h"
+#include "fw/automation/Automation.h"
 
-using fw::headless::Script;
-using fw::headless::ScriptCommand;
+using fw::automation::Script;
+using fw::automation::ScriptCommand;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::quietLog();

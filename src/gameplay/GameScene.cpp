@@ -35,14 +35,14 @@ GameScene::~GameScene() = default;
 
 GameScene* GameScene::create(int level) {
     if (level < 1 || level > kPlayableLevels) {
-        fw::log("GameScene: no layout for level %d (levels 1 to %d), no play scene", level, kPlayableLevels);
+        fw::warn("GameScene: no layout for level %d (levels 1 to %d), no play scene", level, kPlayableLevels);
         return nullptr;
     }
     GameScene* scene = new (std::nothrow) GameScene();
     if (!scene) return nullptr;
     scene->levelNumber = level;
     if (!scene->init()) {
-        fw::log("GameScene: the play scene of level %d could not be built", level);
+        fw::warn("GameScene: the play scene of level %d could not be built", level);
         delete scene;
         return nullptr;
     }

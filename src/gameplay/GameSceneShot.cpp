@@ -41,7 +41,7 @@ void GameScene::changeWaitToReady() {
     if (m_curReady) m_curReady->runAction(jumpTo(readyHome(), 70.f));
     m_curWait = randomBubble();
     if (!m_curWait) {
-        fw::log("GameScene: no new waiting bubble could be made");
+        fw::warn("GameScene: no new waiting bubble could be made");
         return;
     }
     m_curWait->setPosition(waitHome());

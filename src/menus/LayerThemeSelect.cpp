@@ -49,12 +49,8 @@ fw::Vec2 LayerThemeSelect::dotPosition(int page) {
 }
 
 bool LayerThemeSelect::mayEnter(int page, int m) {
-    switch (page) {
-        case 1: return m <= 25;
-        case 2: return m >= 26 && m <= 50;
-        case 3: return m >= 51 && m <= 75;
-        default: return false;
-    }
+    if (page < 1 || page > kPageCount) return false;
+    return LevelSelectLayer::levelOf(page, 1) <= m;
 }
 
 bool LayerThemeSelect::init() {
@@ -68,7 +64,7 @@ bool LayerThemeSelect::init() {
     for (int t = 1; t <= kPageCount; ++t) {
         CCSubjectItem* item = CCSubjectItem::create();
         if (!item) continue;
-        if (!item->initSubjectIdx(t)) fw::log("theme page %d has no picture", t);
+        if (!item->initSubjectIdx(t)) fw::warn("theme page %d has no picture", t);
         item->setPosition((float(t) - 0.5f) * w, h / 2 - 20);
         m_pageContainer->addChild(item, 0, t);
     }

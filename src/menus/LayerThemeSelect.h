@@ -1,6 +1,6 @@
 // Theme selection: the three themes as three full-screen pages side by side. A swipe turns one page, a
-// tap on the picture enters the theme that holds the max level, and the back button, the Back key and a
-// swipe right on the first page return to the start screen.
+// tap on the picture enters that theme once the player has reached it, and the back button, the Back key
+// and a swipe right on the first page return to the start screen.
 #pragma once
 
 #include "fw/Layer.h"
@@ -30,7 +30,8 @@ public:
     int getMaxLevel();
     // The dot of page p (1 to 3): (190, 130), (235, 130), (280, 130).
     static fw::Vec2 dotPosition(int page);
-    // The theme a tap on page p may enter, for the max level m.
+    // Whether a tap on page p enters its theme for the max level m: a theme is open once its first level
+    // is (any finished theme stays open, and all three are after the last level is won).
     static bool mayEnter(int page, int maxLevel);
 
     bool onTouchBegan(fw::Touch* touch) override;

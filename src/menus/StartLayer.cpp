@@ -77,7 +77,8 @@ bool StartLayer::init() {
     if (!play || !help || !more) return false;
     if (!ui::addMenu(this, play, fw::Vec2(240, 415), 1)) return false;
     if (!ui::addMenu(this, help, fw::Vec2(297, 273), 11)) return false;
-    if (!ui::addMenu(this, more, fw::Vec2(414, 333), 11)) return false;
+    m_moreMenu = ui::addMenu(this, more, fw::Vec2(414, 333), 11);
+    if (!m_moreMenu) return false;
 
     m_musicOnMenu = ui::addMenu(
         this, ui::frameItem("bubblemusicon.png", "bubblemusicon.png", this, &StartLayer::musicOn),
@@ -170,17 +171,17 @@ void StartLayer::moreFun(fw::Ref*) {
     LayerMoreGames* page = LayerMoreGames::create(LayerMoreGames::kFromStartScreen);
     if (!page) return;
     m_moreGames = page;
-    page->slideIn(this, kMorePageHidden, kMorePageDepth);
+    page->slideIn(this, kMorePageHidden, kMorePageDepth, {m_moreMenu});  // More closes it again
 }
 
 void StartLayer::closeShowMoreGames() {
-    if (!m_moreGames || m_moreGames->isClosing()) return;
+    if (!m_moreGames) return;
     slideMoreGamesAway();
     playButtonSound();
 }
 
 void StartLayer::slideMoreGamesAway() {
-    if (!m_moreGames || m_moreGames->isClosing()) return;
+    if (!m_moreGames) return;
     m_moreGames->slideAway(kMorePageHidden, fw::CallFuncN::create(this, &StartLayer::removeShowMoreGames));
     setKeypadEnabled(true);
 }
@@ -208,15 +209,15 @@ void StartLayer::onBackKey() {
     LayerExitGame* page = LayerExitGame::create();
     if (!page) return;
     m_exitGame = page;
-    m_exitClosing = false;
     page->setPosition(kExitPageHidden);
     addChild(page, kExitPageDepth);
     page->runAction(fw::EaseSineIn::create(fw::MoveTo::create(0.5f, fw::Vec2(0, 0))));
 }
 
+// Also while the page slides away: the slide starts again from where the page is, and only the last
+// slide's removal runs.
 void StartLayer::closeExitGame() {
-    if (!m_exitGame || m_exitClosing) return;
-    m_exitClosing = true;
+    if (!m_exitGame) return;
     playButtonSound();
     m_exitGame->stopAllActions();
     m_exitGame->runAction(fw::Sequence::create(fw::EaseSineIn::create(fw::MoveTo::create(0.5f, kExitPageHidden)),
@@ -229,7 +230,6 @@ void StartLayer::removeExitGame(fw::Node*) {
     if (!m_exitGame) return;
     m_exitGame->removeFromParentAndCleanup(true);
     m_exitGame = nullptr;
-    m_exitClosing = false;
 }
 
 void StartLayer::setKeypad(bool enabled) { setKeypadEnabled(enabled); }

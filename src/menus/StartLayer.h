@@ -29,7 +29,8 @@ public:
     void soundOff(fw::Ref* sender);
     void playGame();
 
-    // Slide the pages away (each with the click); nothing when the page is not up or already leaving.
+    // Slide the pages away (each with the click); nothing when the page is not up. Asked again while a
+    // page slides away, they click again and start its slide again from where it is.
     void closeExitGame();
     void closeShowMoreGames();
     // The exit page switches the Back key off while its own more-games page is up.
@@ -45,10 +46,10 @@ public:
     fw::Menu* m_soundOnMenu = nullptr;        // child
     fw::Menu* m_soundOffMenu = nullptr;       // child
     LayerMoreGames* m_moreGames = nullptr;    // child while shown
+    fw::Menu* m_moreMenu = nullptr;           // child
 
 protected:
     StartLayer() = default;
     void showToggles();
     void slideMoreGamesAway();
-    bool m_exitClosing = false;
 };

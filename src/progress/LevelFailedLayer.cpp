@@ -55,12 +55,15 @@ bool LevelFailedLayer::init() {
         addChild(level, 16, 16);
     }
 
-    ui::addMenu(this, ui::frameItem("homebtn1.png", "homebtn2.png", this, &LevelFailedLayer::mainMenuFun),
-                fw::Vec2(144, 303), 6, 6);
-    ui::addMenu(this, ui::frameItem("returnbtn1.png", "returnbtn2.png", this, &LevelFailedLayer::restartFun),
-                fw::Vec2(321, 303), 7, 7);
-    ui::addMenu(this, ui::frameItem("morebtn1.png", "morebtn2.png", this, &LevelFailedLayer::gotoLevelSelect),
-                fw::Vec2(232, 303), 8, 8);
+    m_homeMenu =
+        ui::addMenu(this, ui::frameItem("homebtn1.png", "homebtn2.png", this, &LevelFailedLayer::mainMenuFun),
+                    fw::Vec2(144, 303), 6, 6);
+    m_replayMenu =
+        ui::addMenu(this, ui::frameItem("returnbtn1.png", "returnbtn2.png", this, &LevelFailedLayer::restartFun),
+                    fw::Vec2(321, 303), 7, 7);
+    m_moreMenu =
+        ui::addMenu(this, ui::frameItem("morebtn1.png", "morebtn2.png", this, &LevelFailedLayer::gotoLevelSelect),
+                    fw::Vec2(232, 303), 8, 8);
 
     AAABridge::showOfferWall();
     AAABridge::showBanner();
@@ -93,18 +96,19 @@ void LevelFailedLayer::gotoLevelSelect(fw::Ref*) {
     LayerMoreGames* page = LayerMoreGames::create(LayerMoreGames::kFromLevelFailed);
     if (!page) return;
     m_moreGames = page;
-    page->slideIn(this, kMorePageHidden, kMorePageDepth);
+    // Home and replay work with the page up, and More closes it again.
+    page->slideIn(this, kMorePageHidden, kMorePageDepth, {m_homeMenu, m_replayMenu, m_moreMenu});
     AAABridge::resetBannerPosition(2);
 }
 
 void LevelFailedLayer::closeShowMoreGames() {
-    if (!m_moreGames || m_moreGames->isClosing()) return;
+    if (!m_moreGames) return;
     slideMoreGamesAway();
     playButtonSound();
 }
 
 void LevelFailedLayer::slideMoreGamesAway() {
-    if (!m_moreGames || m_moreGames->isClosing()) return;
+    if (!m_moreGames) return;
     m_moreGames->slideAway(kMorePageHidden, fw::CallFuncN::create(this, &LevelFailedLayer::removeShowMoreGames));
 }
 

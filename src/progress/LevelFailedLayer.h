@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fw/Layer.h"
+#include "fw/Menu.h"
 
 class LayerMoreGames;
 
@@ -20,7 +21,8 @@ public:
     void mainMenuFun(fw::Ref* sender);
     void restartFun(fw::Ref* sender);
     void gotoLevelSelect(fw::Ref* sender);
-    // Slides the more-games page away (with the click); nothing when none is up or it is leaving.
+    // Slides the more-games page away (with the click); nothing when none is up. While the page slides
+    // away, it clicks again and starts the slide again from where the page is.
     void closeShowMoreGames();
     void removeShowMoreGames(fw::Node* node);
     // The same slide without the click (for the Back key, which the play scene beneath already clicks).
@@ -29,6 +31,9 @@ public:
 
     int m_levelnumber = 1;
     LayerMoreGames* m_moreGames = nullptr;  // child while open
+    fw::Menu* m_homeMenu = nullptr;         // child
+    fw::Menu* m_replayMenu = nullptr;       // child
+    fw::Menu* m_moreMenu = nullptr;         // child
 
 protected:
     LevelFailedLayer() = default;

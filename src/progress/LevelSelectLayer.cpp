@@ -138,9 +138,12 @@ bool LevelSelectLayer::init() {
     if (fw::Sprite* ground = ui::frame("lan.png"))
         ui::addPicture(this, ground, fw::Vec2(240, ground->getContentSize().height / 2), 10);
 
+    // The list reaches from its bottom (offset 0) up to the offset that shows the first button where the
+    // opening scroll shows the highest level: a pull past either end is pulled back to it, and no glide
+    // carries the buttons off the screen into the empty room above the first one.
     fw::Layer* container = fw::Layer::create();
     if (!container) return false;
-    container->setContentSize(fw::Size(w, h + 2300));
+    container->setContentSize(fw::Size(w, h - openingOffset(1)));
 
     for (int i = 1; i <= kLevelsPerTheme; ++i) {
         const int m = getMaxLevel();
@@ -175,7 +178,7 @@ bool LevelSelectLayer::init() {
     const bool holdsMax = (t == 1 && m <= 25) || (t == 2 && m <= 50) || (t == 3 && m <= 75);
     if (holdsMax) {
         const int p = m - kLevelsPerTheme * (t - 1);
-        m_scrollView->setContentOffset(fw::Vec2(0, float(kButtonSpacing * p - 1800)), false);
+        m_scrollView->setContentOffset(fw::Vec2(0, openingOffset(p)), false);
     }
     m_scrollView->setDirection(fw::ScrollDirection::Vertical);
     addChild(m_scrollView, kScrollDepth);

@@ -53,6 +53,9 @@ public:
     // The level of position i (1 to 25) of theme t, and whether its button is locked for the max level m.
     static int levelOf(int theme, int index) { return kLevelsPerTheme * (theme - 1) + index; }
     static bool isLocked(int theme, int index, int maxLevel);
+    // The list's offset that puts button p at 325 + H/4 above the visible origin (where the screen opens
+    // on the highest unlocked level); button 1's is the top end of the list.
+    static float openingOffset(int p) { return float(kButtonSpacing * p - 1800); }
 
     void scrollViewDidScroll(fw::ScrollView* view) override;
     void scrollViewDidZoom(fw::ScrollView* view) override;

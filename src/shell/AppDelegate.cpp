@@ -12,6 +12,18 @@ namespace {
 bool musicOn() { return AFEUserDefaultManager::sharedAFEUserDefaultManager()->m_musicOn; }
 }  // namespace
 
+#ifndef QV_VERSION
+#error "the build names the game's version (QV_VERSION)"
+#endif
+
+fw::AppInfo AppDelegate::info() {
+    fw::AppInfo info;
+    info.title = "Quorvantile";
+    info.name = "quorvantile";
+    info.version = QV_VERSION;
+    return info;
+}
+
 AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() { fw::Audio::shutdown(); }
 
@@ -20,10 +32,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director.setDesignResolution(kDesignWidth, kDesignHeight, fw::ResolutionPolicy::ExactFit);
     director.setDisplayStats(false);
     AAABridge::startBanner();
-    director.setAnimationInterval(1.0 / 60);
+    director.setAnimationInterval(fw::kFrameInterval);
     fw::Scene* start = StartLayer::scene();
     if (!start) {
-        fw::log("the start screen cannot be built: the game cannot start");
+        fw::warn("the start screen cannot be built: the game cannot start");
         return false;
     }
     director.runWithScene(start);

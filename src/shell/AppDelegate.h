@@ -2,11 +2,15 @@
 #pragma once
 
 #include "fw/Platform.h"
+#include "fw/Session.h"
 
 class AppDelegate : public fw::Application {
 public:
     static constexpr float kDesignWidth = 480.f;
     static constexpr float kDesignHeight = 800.f;
+
+    // The game's name and version as the framework shows them (window title, data folder, messages).
+    static fw::AppInfo info();
 
     AppDelegate();
     ~AppDelegate() override;

@@ -73,7 +73,7 @@ void ControlLayer::openPause(bool click) {
     // A panel that cannot be built leaves the game running: no blocker, no pause.
     PauseLayer* panel = PauseLayer::create(m_levelNumber);
     if (!panel) {
-        fw::log("the pause panel could not be built; the game goes on");
+        fw::warn("the pause panel could not be built; the game goes on");
         return;
     }
 

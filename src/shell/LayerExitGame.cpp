@@ -47,7 +47,9 @@ bool LayerExitGame::init() {
         {"exit/exitmorebtn1.png", "exit/exitmorebtn2.png", &LayerExitGame::moreFun, {240, 40}, 5},
     };
     for (const Button& b : buttons) {
-        if (!ui::addMenu(this, ui::fileItem(b.normal, b.selected, this, b.handler), b.position, b.z)) return false;
+        fw::Menu* menu = ui::addMenu(this, ui::fileItem(b.normal, b.selected, this, b.handler), b.position, b.z);
+        if (!menu) return false;
+        if (b.handler == &LayerExitGame::moreFun) m_moreMenu = menu;
     }
 
     AAABridge::showBanner();
@@ -85,17 +87,17 @@ void LayerExitGame::moreFun(fw::Ref*) {
     // While this page's more-games page is up, only that page answers the Back key.
     if (StartLayer* start = startScreen()) start->setKeypad(false);
     m_moreGamesPage = page;
-    page->slideIn(this, kMorePageHidden, 100000);
+    page->slideIn(this, kMorePageHidden, 100000, {m_moreMenu});  // More closes it again
 }
 
 void LayerExitGame::closeShowMoreGames() {
-    if (!m_moreGamesPage || m_moreGamesPage->isClosing()) return;
+    if (!m_moreGamesPage) return;
     slideMoreGamesAway();
     playButtonSound();
 }
 
 void LayerExitGame::slideMoreGamesAway() {
-    if (!m_moreGamesPage || m_moreGamesPage->isClosing()) return;
+    if (!m_moreGamesPage) return;
     m_moreGamesPage->slideAway(kMorePageHidden,
                                fw::CallFuncN::create(this, &LayerExitGame::removeShowMoreGames));
 }

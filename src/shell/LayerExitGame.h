@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fw/Layer.h"
+#include "fw/Menu.h"
 
 class LayerMoreGames;
 class StartLayer;
@@ -17,11 +18,13 @@ public:
     void gotomarketFun(fw::Ref* sender);
     void moreFun(fw::Ref* sender);
 
-    // Slides the more-games page away (with the click); does nothing when none is up or it is leaving.
+    // Slides the more-games page away (with the click); does nothing when none is up. While the page
+    // slides away, it clicks again and starts the slide again from where the page is.
     void closeShowMoreGames();
     void removeShowMoreGames(fw::Node* node);
 
     LayerMoreGames* m_moreGamesPage = nullptr;  // child while shown
+    fw::Menu* m_moreMenu = nullptr;             // child
 
 protected:
     LayerExitGame() = default;

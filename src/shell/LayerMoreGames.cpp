@@ -27,6 +27,9 @@ constexpr int kBlockerPriority = fw::kMenuTouchPriority;
 constexpr int kTopBarPriority = -999999;
 constexpr int kCloseButtonPriority = -9999999;
 constexpr int kListPriority = -99999;
+static_assert(kCloseButtonPriority < kTopBarPriority && kTopBarPriority < LayerMoreGames::kOpenerButtonPriority &&
+                  LayerMoreGames::kOpenerButtonPriority < kListPriority && kListPriority < kBlockerPriority,
+              "the opener's buttons come after the page's bars and before its list and blocker");
 
 }  // namespace
 
@@ -113,16 +116,27 @@ bool LayerMoreGames::init() {
     return true;
 }
 
-void LayerMoreGames::slideIn(fw::Node* opener, const fw::Vec2& hidden, int z) {
+void LayerMoreGames::slideIn(fw::Node* opener, const fw::Vec2& hidden, int z,
+                             const std::vector<fw::Menu*>& pressable) {
     setScaleX(kScaleX);
     setScaleY(kScaleY);
     setPosition(hidden);
     opener->addChild(this, z);
+    for (fw::Menu* menu : pressable) {
+        if (!menu) continue;
+        menu->setTouchPriority(kOpenerButtonPriority);
+        m_pressable.emplace_back(menu);
+    }
     runAction(fw::EaseSineIn::create(fw::MoveTo::create(0.5f, fw::Vec2(0, 0))));
 }
 
+void LayerMoreGames::onExit() {
+    fw::Layer::onExit();
+    for (const fw::RefPtr<fw::Menu>& menu : m_pressable) menu->setTouchPriority(fw::kMenuTouchPriority);
+    m_pressable.clear();
+}
+
 void LayerMoreGames::slideAway(const fw::Vec2& hidden, fw::Action* done) {
-    setClosing();
     stopAllActions();
     runAction(fw::Sequence::create(fw::EaseSineIn::create(fw::MoveTo::create(0.5f, hidden)), done));
 }
@@ -159,15 +173,21 @@ bool LayerMoreGames::closeThroughOpener() {
     return false;
 }
 
+bool LayerMoreGames::openerTakesBackKey() const {
+    if (m_openedFrom != kFromStartScreen) return false;
+    const StartLayer* start = dynamic_cast<const StartLayer*>(getParent());
+    return start && start->isKeypadEnabled();
+}
+
 // Each opener's close operation plays the click itself; the page plays it only when it has no opener
-// to hand the close to, so one press is heard once.
+// to hand the close to, so one press is heard once. A press while the page slides away clicks and
+// starts the slide again from where the page is.
 void LayerMoreGames::closeFun(fw::Ref*) {
-    if (m_closing) return;
     if (!closeThroughOpener()) playButtonSound();
 }
 
 void LayerMoreGames::onBackKey() {
-    if (m_closing) return;
+    if (openerTakesBackKey()) return;
     // Over a lost level the play scene beneath clicks on every Back key itself.
     if (m_openedFrom == kFromLevelFailed) {
         if (LevelFailedLayer* failed = dynamic_cast<LevelFailedLayer*>(getParent())) {

@@ -3,7 +3,11 @@
 // name to the host; the close button and the Back key ask the opener to slide the page away.
 #pragma once
 
+#include <vector>
+
 #include "fw/Layer.h"
+#include "fw/Menu.h"
+#include "fw/Ref.h"
 #include "fw/ScrollView.h"
 
 class AFEScrollView;
@@ -28,6 +32,9 @@ public:
     static constexpr float kTopOffset = -100.f;
     static constexpr float kBottomOffset = 0.f;
     static constexpr int kScrollViewTag = 5;
+    // The touch priority of the opener's buttons that stay pressable while the page is up: before the
+    // page's list and its blocker, after its top bar and its close button.
+    static constexpr int kOpenerButtonPriority = -100000;
 
     static LayerMoreGames* create(int openedFrom);
     bool init() override;
@@ -40,17 +47,17 @@ public:
     void scrollViewDidZoom(fw::ScrollView* view) override;
 
     // Scales the page onto the screen, adds it to `opener` at depth z and slides it in half a second
-    // from `hidden` up to (0, 0).
-    void slideIn(fw::Node* opener, const fw::Vec2& hidden, int z);
-    // Marks the page closing, stops its slide and moves it back to `hidden` in half a second; then runs
-    // `done` (the opener's removal). The opener checks isClosing() first.
+    // from `hidden` up to (0, 0). The opener's menus in `pressable` (its More, which closes the page
+    // again, and over a lost level home and replay) answer touches before the page until it leaves the
+    // stage, when they return to the menus' priority; every other touch stays on the page.
+    void slideIn(fw::Node* opener, const fw::Vec2& hidden, int z, const std::vector<fw::Menu*>& pressable);
+    // Stops the page's slide and moves it from where it is back to `hidden` in half a second; then runs
+    // `done` (the opener's removal). Asked again while it slides away, it starts that slide again from
+    // where the page is: only the last slide's `done` runs, so the page is removed once.
     void slideAway(const fw::Vec2& hidden, fw::Action* done);
-
-    // Set by the opener when it starts to slide the page away: from then on the close button and the
-    // Back key do nothing, so one press closes the page once.
-    void setClosing() { m_closing = true; }
-    bool isClosing() const { return m_closing; }
     AFEScrollView* scrollView() const { return m_scrollView; }
+
+    void onExit() override;
 
     int m_openedFrom = 1;
 
@@ -58,7 +65,9 @@ protected:
     LayerMoreGames() = default;
     // Asks the opener to close the page; false when the opener is not the one the code names.
     bool closeThroughOpener();
+    // The start screen hears the Back key itself and closes its page first (one press, one close).
+    bool openerTakesBackKey() const;
 
     AFEScrollView* m_scrollView = nullptr;  // child
-    bool m_closing = false;
+    std::vector<fw::RefPtr<fw::Menu>> m_pressable;  // the opener's, lifted above the page while it is up
 };

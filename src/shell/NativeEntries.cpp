@@ -20,7 +20,7 @@
 #include "fw/Log.h"
 #include "fw/Notification.h"
 #include "fw/Platform.h"
-#include "fw/headless/Automation.h"
+#include "fw/automation/Automation.h"
 #include "fw/headless/HeadlessPlatform.h"
 #include "fw/jni/JniSupport.h"
 #include "shell/AAABridge.h"
@@ -53,6 +53,7 @@ void startApplication(int width, int height) {
     if (!g_resourceDir.empty()) fw::setResourceRoot(g_resourceDir);
     fw::Platform& platform = fw::platform();
     platform.renderer = nullptr;  // nothing is drawn in this build
+    platform.stretch = true;      // the phone stretches the design over its whole screen
     platform.hostBridge = std::make_shared<fw::jni::JniHostBridge>();
 
     g_app = std::make_unique<AppDelegate>();
@@ -156,7 +157,7 @@ JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativ
 
 // The automation state (JSON) of the running game, for the host's checks; "{}" before the first surface.
 JNIEXPORT jstring JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeDumpState(JNIEnv* env, jobject) {
-    std::string json = running() ? fw::headless::dumpStateJson() : std::string("{}");
+    std::string json = running() ? fw::automation::dumpStateJson() : std::string("{}");
     return env->NewStringUTF(json.c_str());
 }
 

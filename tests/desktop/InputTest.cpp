@@ -71,10 +71,11 @@ struct Translated {
     WindowRequests requests;
 };
 
-Translated translate(const std::vector<SDL_Event>& in) {
+Translated translate(const std::vector<SDL_Event>& in, Size window = kWindow, int drawableW = 240, int drawableH = 400) {
     InputTranslator translator;
     Translated run;
-    for (const SDL_Event& e : in) translator.translate(e, kWindow, kDesign, run.events, run.requests);
+    const fw::Viewport fit = fw::fitDesign(kDesign, drawableW, drawableH, false);
+    for (const SDL_Event& e : in) translator.translate(e, window, fit, run.events, run.requests);
     return run;
 }
 
@@ -111,9 +112,9 @@ TEST(DesktopInput, OnePointerAtATimeIsTheFinger) {
          {mouseButton(SDL_MOUSEBUTTONDOWN, 120, 200), finger(SDL_FINGERDOWN, 1, 0.1f, 0.1f),
           finger(SDL_FINGERUP, 1, 0.1f, 0.1f), mouseButton(SDL_MOUSEBUTTONUP, 120, 200)},
          {{T::TouchDown, {240, 400}}, {T::TouchUp, {240, 400}}}},
-        {"Escape and the Android back key are Back; a held key repeats nothing",
-         {key(SDLK_ESCAPE), key(SDLK_ESCAPE, 1), key(SDLK_AC_BACK), key(SDLK_SPACE)},
-         {{T::Back, {}}, {T::Back, {}}}},
+        {"Escape and the Android back key are Back; a held key repeats nothing; Space is a key",
+         {key(SDLK_ESCAPE), key(SDLK_ESCAPE, 1), key(SDLK_AC_BACK), key(SDLK_SPACE), key(SDLK_SPACE, 1)},
+         {{T::Back, {}}, {T::Back, {}}, {T::KeyDown, {}}}},
         {"minimised then hidden is one background; restored is one foreground",
          {window(SDL_WINDOWEVENT_MINIMIZED), window(SDL_WINDOWEVENT_HIDDEN), window(SDL_WINDOWEVENT_RESTORED),
           window(SDL_WINDOWEVENT_SHOWN)},
@@ -160,4 +161,94 @@ TEST(DesktopInput, WindowRequests) {
         EXPECT_EQ(run.requests.resized, c.resized) << c.name;
         EXPECT_EQ(run.requests.exposed, c.exposed) << c.name;
     }
+}
+
+namespace {
+
+SDL_Event keyUp(SDL_Keycode sym) {
+    SDL_Event e = key(sym);
+    e.type = SDL_KEYUP;
+    return e;
+}
+
+SDL_Event wheel(int x, int y, float notches, Uint32 direction = SDL_MOUSEWHEEL_NORMAL) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.preciseY = notches;
+    e.wheel.y = int(notches);
+    e.wheel.direction = direction;
+    e.wheel.mouseX = x;
+    e.wheel.mouseY = y;
+    return e;
+}
+
+}  // namespace
+
+// A 1280 x 800 window shows the design at 400..880 across: presses in the bands reach nothing, a drag that
+// starts on the design carries on into them, and the wheel turns only over the design.
+TEST(DesktopInput, TheBandsBesideTheDesignReachNothing) {
+    const Size wide(1280, 800);
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> in;
+        std::vector<Expected> out;
+    };
+    std::vector<Case> cases = {
+        {"a press in the left band, then one on the design",
+         {mouseButton(SDL_MOUSEBUTTONDOWN, 100, 400), mouseMotion(500, 400), mouseButton(SDL_MOUSEBUTTONUP, 100, 400),
+          mouseButton(SDL_MOUSEBUTTONDOWN, 640, 400)},
+         {{T::TouchDown, {240, 400}}}},
+        {"a drag from the design into the right band goes on",
+         {mouseButton(SDL_MOUSEBUTTONDOWN, 880, 0), mouseMotion(1000, 400), mouseButton(SDL_MOUSEBUTTONUP, 1280, 800)},
+         {{T::TouchDown, {480, 800}}, {T::TouchMove, {600, 400}}, {T::TouchUp, {880, 0}}}},
+        {"a finger in a band is no touch and leaves the pointer free",
+         {finger(SDL_FINGERDOWN, 3, 0.05f, 0.5f), finger(SDL_FINGERUP, 3, 0.05f, 0.5f), finger(SDL_FINGERDOWN, 4, 0.5f, 0.5f)},
+         {{T::TouchDown, {240, 400}}}},
+        {"the wheel over the design, flipped, and over a band",
+         {wheel(640, 400, 1.f), wheel(640, 200, 2.f, SDL_MOUSEWHEEL_FLIPPED), wheel(50, 400, 1.f)},
+         {{T::Wheel, {240, 400}}, {T::Wheel, {240, 600}}}},
+    };
+    for (const Case& c : cases) {
+        Translated run = translate(c.in, wide, 1280, 800);
+        ASSERT_EQ(run.events.size(), c.out.size()) << c.name;
+        for (size_t i = 0; i < c.out.size(); ++i) {
+            EXPECT_EQ(run.events[i].type, c.out[i].type) << c.name << " event " << i;
+            EXPECT_FLOAT_EQ(run.events[i].point.x, c.out[i].point.x) << c.name << " event " << i;
+            EXPECT_FLOAT_EQ(run.events[i].point.y, c.out[i].point.y) << c.name << " event " << i;
+        }
+    }
+    Translated wheels = translate({wheel(640, 400, 1.5f), wheel(640, 200, 2.f, SDL_MOUSEWHEEL_FLIPPED)}, wide, 1280, 800);
+    ASSERT_EQ(wheels.events.size(), 2u);
+    EXPECT_FLOAT_EQ(wheels.events[0].notches, 1.5f);
+    EXPECT_FLOAT_EQ(wheels.events[1].notches, -2.f);
+}
+
+// On a dense screen the pointer reports window points and the drawable has twice the pixels.
+TEST(DesktopInput, PointerPointsAreScaledToTheDrawable) {
+    Translated run = translate({mouseButton(SDL_MOUSEBUTTONDOWN, 320, 200), mouseButton(SDL_MOUSEBUTTONUP, 200, 0)},
+                               Size(640, 400), 1280, 800);
+    ASSERT_EQ(run.events.size(), 2u);
+    EXPECT_FLOAT_EQ(run.events[0].point.x, 240);
+    EXPECT_FLOAT_EQ(run.events[0].point.y, 400);
+    EXPECT_FLOAT_EQ(run.events[1].point.x, 0);
+    EXPECT_FLOAT_EQ(run.events[1].point.y, 800);
+}
+
+TEST(DesktopInput, TheGamesKeysArePressedAndReleased) {
+    struct Case {
+        SDL_Keycode sym;
+        fw::Key key;
+    } cases[] = {{SDLK_LEFT, fw::Key::Left},   {SDLK_RIGHT, fw::Key::Right}, {SDLK_UP, fw::Key::Up},
+                 {SDLK_DOWN, fw::Key::Down},   {SDLK_SPACE, fw::Key::Space}, {SDLK_RETURN, fw::Key::Return},
+                 {SDLK_KP_ENTER, fw::Key::Return}, {SDLK_TAB, fw::Key::Tab}, {SDLK_LSHIFT, fw::Key::Shift},
+                 {SDLK_RSHIFT, fw::Key::Shift}};
+    for (const Case& c : cases) {
+        Translated run = translate({key(c.sym), key(c.sym, 1), keyUp(c.sym)});
+        ASSERT_EQ(run.events.size(), 2u) << c.sym;
+        EXPECT_EQ(run.events[0].type, T::KeyDown);
+        EXPECT_EQ(run.events[0].key, c.key);
+        EXPECT_EQ(run.events[1].type, T::KeyUp);
+        EXPECT_EQ(run.events[1].key, c.key);
+    }
+    EXPECT_TRUE(translate({key(SDLK_a), keyUp(SDLK_a), keyUp(SDLK_F11)}).events.empty());
 }

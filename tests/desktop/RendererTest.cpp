@@ -18,7 +18,7 @@
 #include "fw/Ref.h"
 #include "fw/Texture.h"
 #include "fw/gles2/GlesRenderer.h"
-#include "fw/headless/Rasterizer.h"
+#include "fw/automation/Rasterizer.h"
 
 using namespace fw;
 
@@ -54,9 +54,9 @@ protected:
         if (m_renderer) m_renderer->releaseDeviceObjects();
     }
 
-    headless::Image drawAndRead(const DrawList& list) {
+    automation::Image drawAndRead(const DrawList& list) {
         m_renderer->drawFrame(list);
-        headless::Image image;
+        automation::Image image;
         EXPECT_TRUE(m_renderer->readPixels(image.rgba, image.width, image.height));
         return image;
     }
@@ -105,7 +105,7 @@ struct Difference {
     double closeShare = 0;      // share of pixels whose channels all differ by 16 levels or less
 };
 
-Difference compare(const headless::Image& a, const headless::Image& b) {
+Difference compare(const automation::Image& a, const automation::Image& b) {
     Difference d;
     if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size()) return d;
     size_t pixels = size_t(a.width) * size_t(a.height), close = 0;
@@ -137,11 +137,11 @@ TEST_F(GlRenderer, DrawsWhatTheRasteriserDraws) {
     list.add(quad(nullptr, 360, 650, 150, 80, 10, Color4B(250, 20, 20, 128)));          // solid, half clear
     list.add(quad(ramp.get(), 240, 120, 400, 60, 0, Color4B(100, 100, 255, 200), kBlendSrcAlpha, kBlendOne));
     list.add(quad(ramp.get(), 60, 700, 8, 4, 0, Color4B(255, 255, 255, 255)));          // minified
-    headless::Image gl = drawAndRead(list);
-    headless::Image soft = headless::rasterize(list, kWidth, kHeight);
+    automation::Image gl = drawAndRead(list);
+    automation::Image soft = automation::rasterize(list, kWidth, kHeight);
     if (const char* out = std::getenv("QV_DESKTOP_TEST_OUT")) {  // to look at them
-        headless::writePng(gl, std::string(out) + "/renderer-gl.png");
-        headless::writePng(soft, std::string(out) + "/renderer-soft.png");
+        automation::writePng(gl, std::string(out) + "/renderer-gl.png");
+        automation::writePng(soft, std::string(out) + "/renderer-soft.png");
     }
     Difference d = compare(gl, soft);
     std::printf("GL against the rasteriser: mean difference %.3f levels, %.2f%% of pixels close\n",
@@ -207,10 +207,10 @@ TEST_F(GlRenderer, EverythingIsRebuiltAfterTheSurfaceWasLost) {
     RefPtr<Texture> ramp = texture("ramp", 16, 8, false);
     DrawList list;
     list.add(quad(ramp.get(), 240, 400, 300, 300, 20, Color4B()));
-    headless::Image before = drawAndRead(list);
+    automation::Image before = drawAndRead(list);
     // The old names are forgotten, not deleted (on a phone their context is gone).
     m_renderer->invalidateDeviceObjects();
-    headless::Image after = drawAndRead(list);
+    automation::Image after = drawAndRead(list);
     EXPECT_EQ(m_renderer->lastFrameStats().textureUploads, 1u);
     EXPECT_EQ(before.rgba, after.rgba);
 }
@@ -235,9 +235,9 @@ TEST_F(GlRenderer, AnUnknownBlendFactorIsLoggedOnceAndDrawnAsAlphaBlending) {
     DrawList good, bad;
     good.add(quad(a.get(), 240, 400, 200, 200, 0, Color4B(255, 255, 255, 128)));
     bad.add(quad(a.get(), 240, 400, 200, 200, 0, Color4B(255, 255, 255, 128), 12345, kBlendOneMinusSrcAlpha));
-    headless::Image expected = drawAndRead(good);
+    automation::Image expected = drawAndRead(good);
     fw::clearLog();
-    headless::Image got = drawAndRead(bad);
+    automation::Image got = drawAndRead(bad);
     drawAndRead(bad);
     EXPECT_EQ(expected.rgba, got.rgba);
     size_t lines = 0;
@@ -268,11 +268,11 @@ TEST_F(GlRenderer, PartialRedrawsGiveTheSamePictureAsWholeOnes) {
         m_renderer->drawFrame(list);
         ASSERT_TRUE(m_renderer->frameDrawn()) << frame;
         if (frame > 0) partialShare += m_renderer->lastFrameStats().redrawnShare;
-        headless::Image partial;
+        automation::Image partial;
         ASSERT_TRUE(m_renderer->readPixels(partial.rgba, partial.width, partial.height));
         // The reference draws on the same screen; the screen-mode renderer's picture is put back below.
         whole.drawFrame(list);
-        headless::Image reference;
+        automation::Image reference;
         ASSERT_TRUE(whole.readPixels(reference.rgba, reference.width, reference.height));
         // A software rasteriser may round a pixel of a clipped draw one level apart; anything a missed
         // box leaves behind (a trail, a stale picture) is far more than that.

@@ -173,7 +173,7 @@ TEST_F(Automation, CommandLineStatuses) {
     }
 }
 
-#if !__has_include("shell/Autoplay.h")
+#ifndef QV_HAVE_AUTOPLAY
 TEST_F(Automation, AutoplayIsRefusedWhenNotBuiltIn) {
     EXPECT_EQ(run("--headless --autoplay 1-3 --report " + path("report.json")), 2);
     EXPECT_NE(m_stderr.find("autoplay not available in this build"), std::string::npos) << m_stderr;

@@ -21,8 +21,8 @@
 #include "flows/FlowSupport.h"
 #include "gameplay/GameScene.h"
 #include "progress/StarRules.h"
-#include "shell/Autoplay.h"
-#include "shell/autoplay/ShotPlanner.h"
+#include "autoplay/Autoplay.h"
+#include "autoplay/ShotPlanner.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "fw/headless/Automation.h"
+#include "fw/automation/Automation.h"
 #include "game/PlaySupport.h"
 
 namespace {
@@ -13,14 +13,14 @@ using gametest::PlayTest;
 class GameplayFlow : public PlayTest {
 protected:
     static void runScript(const std::string& text) {
-        fw::headless::Script script;
+        fw::automation::Script script;
         std::string error;
-        ASSERT_TRUE(fw::headless::Script::parse(text, script, error)) << error;
-        fw::headless::ScriptPlayer player(script);
+        ASSERT_TRUE(fw::automation::Script::parse(text, script, error)) << error;
+        fw::automation::ScriptPlayer player(script);
         for (int n; (n = player.feed()) >= 0;) frames(n);
     }
     static nlohmann::json gameBlock() {
-        const nlohmann::json state = nlohmann::json::parse(fw::headless::dumpStateJson());
+        const nlohmann::json state = nlohmann::json::parse(fw::automation::dumpStateJson());
         return state.contains("game") ? state["game"] : nlohmann::json();
     }
 };

@@ -138,7 +138,8 @@ TEST_F(StartScreen, MoreTwiceOpensAndClosesThePage) {
     EXPECT_EQ(clicks(), 2);
 }
 
-// The Back key closes an open more-games page before anything else, once per press.
+// The Back key closes an open more-games page before anything else, once per press; a press while it
+// slides out is heard and starts the slide again, and the page is still removed once.
 TEST_F(StartScreen, BackClosesTheMorePageFirstAndOnce) {
     launch();
     StartLayer* s = screenAs<StartLayer>();
@@ -151,11 +152,13 @@ TEST_F(StartScreen, BackClosesTheMorePageFirstAndOnce) {
     EXPECT_EQ(clicks(), 1);
     EXPECT_FALSE(s->m_exitGame);
     EXPECT_EQ(bridgeCount("CPP_showOfferWall"), 0);
-    backNow();  // while it slides out: nothing more
-    EXPECT_EQ(clicks(), 1);
+    backNow();  // while it slides out: heard, and no exit page
+    EXPECT_EQ(clicks(), 2);
+    EXPECT_FALSE(s->m_exitGame);
     seconds(1);
     EXPECT_FALSE(s->m_moreGames);
     EXPECT_FALSE(s->m_exitGame);
+    EXPECT_EQ(bridgeCount("CPP_showBanner"), 1);
 }
 
 TEST_F(StartScreen, BackOpensAndClosesTheExitPage) {

@@ -54,18 +54,18 @@ TEST_F(ThemeSelect, FreshStoreOpensOnPageOneWithTheOtherThemesLocked) {
     EXPECT_EQ(tapAndEnteredTheme(240, 400), 1);
 }
 
-// For each max level: which pictures carry locks, and which page a tap enters (each page shown on its
-// own visit).
+// For each max level: which pictures carry locks, and which pages a tap enters (each page shown on its
+// own visit): every theme the player has reached, finished ones included.
 TEST_F(ThemeSelect, LocksAndTheEnterablePageFollowTheMaxLevel) {
     struct Case {
         int maxLevel;
         bool locks[3];
-        int enters;  // the one page a tap enters, 0: none
+        int enters;  // a tap enters pages 1 to this one
     };
     const Case cases[] = {
         {25, {false, true, true}, 1},   {26, {false, true, true}, 2},   {30, {false, true, true}, 2},
         {49, {false, true, true}, 2},   {50, {false, false, true}, 2},  {51, {false, false, true}, 3},
-        {74, {false, false, true}, 3},  {75, {false, false, false}, 3}, {76, {false, false, false}, 0},
+        {74, {false, false, true}, 3},  {75, {false, false, false}, 3}, {76, {false, false, false}, 3},
     };
     for (const Case& c : cases) {
         for (int page = 1; page <= 3; ++page) {
@@ -77,7 +77,7 @@ TEST_F(ThemeSelect, LocksAndTheEnterablePageFollowTheMaxLevel) {
             for (int theme = 1; theme <= 3; ++theme) EXPECT_EQ(hasLock(t, theme), c.locks[theme - 1]) << theme;
             audio().clear();
             const int entered = tapAndEnteredTheme(240, 400);
-            EXPECT_EQ(entered, page == c.enters ? page : 0);
+            EXPECT_EQ(entered, page <= c.enters ? page : 0);
             EXPECT_EQ(clicks(), 1);  // heard whether or not the page opens
             if (entered) {
                 EXPECT_EQ(AFEUserDefaultManager::sharedAFEUserDefaultManager()->m_curTheme, page);

@@ -232,6 +232,7 @@ TEST_F(NodeTest, RemovingFromInsideOnExitIsSafe) {
 TEST(Log, KeepsRecentLinesAndFeedsTheSink) {
     std::vector<std::string> sunk;
     setLogSink([&](const std::string& line) { sunk.push_back(line); });
+    setLogVerbose(true);
     clearLog();
     log("level %d of %s\n", 7, "seventy-five");
     ASSERT_EQ(logLines().size(), 1u);
@@ -246,6 +247,30 @@ TEST(Log, KeepsRecentLinesAndFeedsTheSink) {
     setLogSink(nullptr);
     log("silent");
     EXPECT_EQ(logLines().back(), "silent");
+    setLogVerbose(false);
+    clearLog();
+}
+
+// Quiet by default: debug lines stay in memory (the dump's log), warnings are printed, each text once;
+// verbose prints the debug lines too.
+TEST(Log, QuietByDefaultWarningsPrintedOnce) {
+    std::vector<std::string> sunk;
+    setLogSink([&](const std::string& line) { sunk.push_back(line); });
+    clearLog();
+    ASSERT_FALSE(isLogVerbose());
+    log("-----pos.y: %f", 300.0);
+    warn("image not found: %s", "a.png");
+    warn("image not found: %s", "a.png");
+    warn("image not found: %s", "b.png");
+    EXPECT_EQ(sunk, (std::vector<std::string>{"image not found: a.png", "image not found: b.png"}));
+    EXPECT_EQ(logLines().size(), 4u) << "memory keeps every line, debug and repeated warnings too";
+    setLogVerbose(true);
+    log("scroll distance");
+    warn("image not found: %s", "a.png");
+    setLogVerbose(false);
+    EXPECT_EQ(sunk.back(), "scroll distance");
+    EXPECT_EQ(sunk.size(), 3u);
+    setLogSink(nullptr);
     clearLog();
 }
 

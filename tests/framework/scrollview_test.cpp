@@ -107,6 +107,32 @@ TEST_F(ScrollViewTest, GlidePastTheRangeIsPulledBackWithinTheRelocateTime) {
     EXPECT_TRUE(delegate.offsets.empty());
 }
 
+// Let go while past either end, the container does not glide further out: it moves straight back to that
+// end within the relocate time.
+TEST_F(ScrollViewTest, LetGoPastAnEndIsPulledStraightBack) {
+    const struct {
+        float start, pull, end;
+    } cases[] = {{-1200, -100, -1200}, {0, 100, 0}, {-1150, -100, -1200}};
+    const int relocateFrames = int(std::lround(ScrollView::kRelocateDuration * 60));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.start << " pulled " << c.pull);
+        view->setContentOffset(Vec2(0, c.start));
+        down(100, 400);
+        move(100, 400 + c.pull);
+        runFrames(1);
+        up(100, 400 + c.pull);
+        float last = c.start + c.pull;
+        for (int f = 0; f < relocateFrames; ++f) {
+            runFrames(1);
+            const float y = view->getContentOffset().y;
+            EXPECT_FALSE(view->isGliding());
+            EXPECT_LE(std::fabs(y - c.end), std::fabs(last - c.end)) << "frame " << f;
+            last = y;
+        }
+        EXPECT_EQ(view->getContentOffset(), Vec2(0, c.end));
+    }
+}
+
 TEST_F(ScrollViewTest, AnimatedOffsetSlidesAndReportsEveryFrame) {
     delegate.offsets.clear();
     view->setContentOffset(Vec2(0, -500), true);

@@ -18,7 +18,7 @@
 #include "fw/Store.h"
 #include "fw/Texture.h"
 #include "fw/headless/HeadlessPlatform.h"
-#include "fw/headless/Recording.h"
+#include "fw/automation/Recording.h"
 #include "progress/AFEUserDefaultManager.h"
 
 namespace gametest {
@@ -117,8 +117,8 @@ protected:
     }
     static void backKey() { push(fw::InputEvent::Type::Back, 0, 0); }
 
-    fw::headless::RecordingAudio& audio() { return *m_session->audio; }
-    fw::headless::RecordingHostBridge& bridge() { return *m_session->bridge; }
+    fw::automation::RecordingAudio& audio() { return *m_session->audio; }
+    fw::automation::RecordingHostBridge& bridge() { return *m_session->bridge; }
     // How many times an effect was played since the records were last cleared.
     int effectCount(const std::string& file) {
         int n = 0;

@@ -64,8 +64,9 @@ TEST(ThemeSelectRules, DotsAndEnterablePages) {
     const struct {
         int page, maxLevel;
         bool enters;
-    } cases[] = {{1, 1, true},   {1, 25, true},  {1, 26, false}, {2, 25, false}, {2, 26, true}, {2, 50, true},
-                 {2, 51, false}, {3, 50, false}, {3, 51, true},  {3, 75, true},  {3, 76, false}, {0, 1, false}};
+    } cases[] = {{1, 1, true},  {1, 25, true}, {1, 26, true},  {1, 76, true}, {2, 25, false}, {2, 26, true},
+                 {2, 50, true}, {2, 51, true}, {2, 76, true},  {3, 50, false}, {3, 51, true}, {3, 75, true},
+                 {3, 76, true}, {0, 1, false}, {0, 76, false}, {4, 76, false}};
     for (const auto& c : cases)
         EXPECT_EQ(LayerThemeSelect::mayEnter(c.page, c.maxLevel), c.enters) << c.page << " " << c.maxLevel;
 }

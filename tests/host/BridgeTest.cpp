@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fw/Platform.h"
-#include "fw/headless/Recording.h"
+#include "fw/automation/Recording.h"
 #include "shell/AAABridge.h"
 #include "shell/BridgeConfig.h"
 
@@ -111,14 +111,14 @@ protected:
         m_saved = fw::platform();
         fw::Platform p;
         p.name = "test";
-        m_bridge = std::make_shared<fw::headless::RecordingHostBridge>();
+        m_bridge = std::make_shared<fw::automation::RecordingHostBridge>();
         p.hostBridge = m_bridge;
         fw::setPlatform(p);
     }
     void TearDown() override { fw::setPlatform(m_saved); }
 
     fw::Platform m_saved;
-    std::shared_ptr<fw::headless::RecordingHostBridge> m_bridge;
+    std::shared_ptr<fw::automation::RecordingHostBridge> m_bridge;
 };
 
 TEST_F(BridgeCalls, EachOperationCallsItsStaticMethod) {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "ReliabilitySupport.h"
-#include "fw/headless/Recording.h"
+#include "fw/automation/Recording.h"
 #include "gameplay/GameScene.h"
 #include "menus/StartLayer.h"
 #include "progress/LevelSelectLayer.h"
@@ -23,7 +23,7 @@ using reliability::GameSession;
 namespace {
 
 // Whether the music plays after the operations recorded so far.
-bool musicPlaying(const fw::headless::RecordingAudio& audio) {
+bool musicPlaying(const fw::automation::RecordingAudio& audio) {
     bool loaded = false, paused = false;
     for (const auto& r : audio.records()) {
         if (r.op == "playMusic") {
@@ -61,7 +61,7 @@ TEST(LifecycleAbuse, ThousandTripsToTheBackground) {
     const unsigned seed = seedText ? unsigned(std::atoi(seedText)) : 2024u;
     GameSession session(QV_RESOURCES);
     ASSERT_TRUE(session.launched());
-    fw::headless::RecordingAudio& audio = *session.devices().audio;
+    fw::automation::RecordingAudio& audio = *session.devices().audio;
     fw::Director& director = fw::Director::instance();
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };

@@ -19,10 +19,7 @@
 #include "gameplay/GameScene.h"
 #include "menus/StartLayer.h"
 
-#if __has_include("shell/Autoplay.h")
-#include "shell/Autoplay.h"
-#define QV_HAVE_AUTOPLAY 1
-#endif
+#include "autoplay/Autoplay.h"
 
 using reliability::GameSession;
 
@@ -77,9 +74,6 @@ TEST(LongPlay, NodesReturnToBaselineBetweenScenes) {
 
 TEST(LongPlay, TwentyPassesOfTheAutoplay) {
     if (!std::getenv("QV_LONGPLAY")) GTEST_SKIP() << "a long run: set QV_LONGPLAY=1 (tools/reliability.sh longplay)";
-#ifndef QV_HAVE_AUTOPLAY
-    GTEST_SKIP() << "this build has no autoplay";
-#else
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "resident memory means nothing under AddressSanitizer";
 #endif
@@ -105,5 +99,4 @@ TEST(LongPlay, TwentyPassesOfTheAutoplay) {
     fw::setLogSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     std::printf("long play: resident memory grew by %.3f MB after the first pass\n", (highest - afterFirst) / 1048576.0);
     EXPECT_LT(highest - afterFirst, 1024L * 1024L) << "resident memory grew after the first pass";
-#endif
 }

@@ -16,6 +16,86 @@ from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 SS = 4  # supersampling factor for shapes
 
+# Pixels per design point of the set being drawn: 1 for the ordinary set, 2 for the double-resolution one
+# (resources/hd/). Every size, position, radius and blur below is in design points; only the pixels a
+# picture is made of are multiplied by it, so both sets show the same picture.
+S = 1
+
+
+def set_scale(scale):
+    global S
+    S = scale
+
+
+def px(v):
+    """A length in design points as pixels of the set being drawn."""
+    return v * S
+
+
+def at(x, y):
+    """An integer pixel position for a point given in design points."""
+    return int(x * S), int(y * S)
+
+
+def pixel_size(w, h):
+    return int(w * S), int(h * S)
+
+
+def units(img):
+    """An image's size in design points."""
+    return img.width / S, img.height / S
+
+
+def blur(radius):
+    return ImageFilter.GaussianBlur(radius * S)
+
+
+def grow(radius):
+    """A filter that widens a mask by `radius` design points (an odd square)."""
+    return ImageFilter.MaxFilter(int(radius * S) * 2 + 1)
+
+
+class _ScaledDraw:
+    """An ImageDraw whose coordinates, radii and line widths are given in design points."""
+
+    def __init__(self, draw, k):
+        self._draw, self._k = draw, k
+
+    def _xy(self, xy):
+        if isinstance(xy, (int, float)):
+            return xy * self._k
+        return type(xy)(self._xy(v) for v in xy) if isinstance(xy, tuple) else [self._xy(v) for v in xy]
+
+    def __getattr__(self, name):
+        fn = getattr(self._draw, name)
+
+        def call(xy, *args, **kw):
+            if "radius" in kw:
+                kw["radius"] = kw["radius"] * self._k
+            if "width" in kw:
+                kw["width"] = max(1, int(round(kw["width"] * self._k)))
+            return fn(self._xy(xy), *args, **kw)
+        return call
+
+
+def draw_on(img, k=None):
+    """ImageDraw for img with coordinates in design points (the plain one for the ordinary set)."""
+    k = S if k is None else k
+    d = ImageDraw.Draw(img)
+    return d if k == 1 else _ScaledDraw(d, k)
+
+
+def layer(w, h):
+    """A blank L mask of w x h design points and a draw on it in design points."""
+    m = Image.new("L", pixel_size(w, h), 0)
+    return m, draw_on(m)
+
+
+def layer_like(img):
+    """A blank L mask the size of img and a draw on it in design points."""
+    m = Image.new("L", img.size, 0)
+    return m, draw_on(m)
+
 FONT_DIR = "/usr/share/fonts/truetype/dejavu"
 _fonts = {}
 
@@ -63,18 +143,27 @@ def to_image(arr):
 
 def vgradient(w, h, stops):
     """Vertical gradient, stops from top (0) to bottom (1)."""
+    return vgradient_pixels(*pixel_size(w, h), stops)
+
+
+def vgradient_pixels(w, h, stops):
     t = (np.arange(h, dtype=np.float64) + 0.5) / h
     col = _stops_array(stops, t)
     return to_image(np.broadcast_to(col[:, None, :], (h, w, 4)).copy())
 
 
 def hgradient(w, h, stops):
+    w, h = pixel_size(w, h)
     t = (np.arange(w, dtype=np.float64) + 0.5) / w
     col = _stops_array(stops, t)
     return to_image(np.broadcast_to(col[None, :, :], (h, w, 4)).copy())
 
 
 def radial(w, h, cx, cy, radius, stops):
+    return radial_pixels(*pixel_size(w, h), px(cx), px(cy), px(radius), stops)
+
+
+def radial_pixels(w, h, cx, cy, radius, stops):
     y, x = np.mgrid[0:h, 0:w].astype(np.float64)
     d = np.sqrt((x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2) / radius
     return to_image(_stops_array(stops, np.clip(d, 0, 1)))
@@ -83,14 +172,15 @@ def radial(w, h, cx, cy, radius, stops):
 # ---------------------------------------------------------------- masks and shapes
 
 def new(w, h, color=(0, 0, 0, 0)):
-    return Image.new("RGBA", (int(w), int(h)), color)
+    return Image.new("RGBA", (int(w * S), int(h * S)), color)
 
 
 def mask_from(w, h, draw_fn, ss=SS):
     """An anti-aliased L mask: draw_fn(ImageDraw, s) draws in white at scale s."""
-    m = Image.new("L", (int(w) * ss, int(h) * ss), 0)
-    draw_fn(ImageDraw.Draw(m), ss)
-    return m.resize((int(w), int(h)), Image.LANCZOS)
+    size = int(w * S), int(h * S)
+    m = Image.new("L", (size[0] * ss, size[1] * ss), 0)
+    draw_fn(ImageDraw.Draw(m), ss * S)
+    return m.resize(size, Image.LANCZOS)
 
 
 def rrect_mask(w, h, r, inset=0.0):
@@ -125,15 +215,16 @@ def fill_mask(mask, fill):
 
 def paste(dst, src, x, y):
     """Alpha-composites src onto dst with src's top-left at (x, y) (may lie partly outside)."""
-    x, y = int(round(x)), int(round(y))
-    layer = Image.new("RGBA", dst.size, (0, 0, 0, 0))
-    layer.paste(src, (x, y))
-    dst.alpha_composite(layer)
+    x, y = int(round(px(x))), int(round(px(y)))
+    canvas = Image.new("RGBA", dst.size, (0, 0, 0, 0))
+    canvas.paste(src, (x, y))
+    dst.alpha_composite(canvas)
     return dst
 
 
 def paste_center(dst, src, cx, cy):
-    return paste(dst, src, cx - src.width / 2, cy - src.height / 2)
+    w, h = units(src)
+    return paste(dst, src, cx - w / 2, cy - h / 2)
 
 
 def mask_mul(img, mask):
@@ -165,13 +256,13 @@ def heart_points(cx, cy, size, steps=80):
 
 # ---------------------------------------------------------------- shadows, glows and compositing
 
-def shadow_of(img, blur, color=(0, 0, 0, 110), spread=0):
+def shadow_of(img, blur_radius, color=(0, 0, 0, 110), spread=0):
     """A blurred silhouette of img in `color` (same size as img)."""
     a = img.getchannel("A")
     if spread:
-        a = a.filter(ImageFilter.MaxFilter(spread * 2 + 1))
-    if blur:
-        a = a.filter(ImageFilter.GaussianBlur(blur))
+        a = a.filter(grow(spread))
+    if blur_radius:
+        a = a.filter(blur(blur_radius))
     sh = Image.new("RGBA", img.size, color[:3] + (255,))
     arr = np.asarray(a, dtype=np.uint16) * color[3] // 255
     sh.putalpha(Image.fromarray(arr.astype(np.uint8), "L"))
@@ -182,10 +273,11 @@ def with_shadow(img, dx=0, dy=4, blur=5, color=(0, 0, 0, 110), pad=None):
     """img on a larger canvas over its own drop shadow; returns (image, pad) — img sits at (pad, pad)."""
     if pad is None:
         pad = int(blur * 2 + max(abs(dx), abs(dy)) + 1)
-    big = new(img.width + 2 * pad, img.height + 2 * pad)
-    big.paste(img, (pad, pad))
+    w, h = units(img)
+    big = new(w + 2 * pad, h + 2 * pad)
+    big.paste(img, at(pad, pad))
     sh = shadow_of(big, blur, color)
-    out = new(big.width, big.height)
+    out = Image.new("RGBA", big.size, (0, 0, 0, 0))
     paste(out, sh, dx, dy)
     out.alpha_composite(big)
     return out, pad
@@ -201,13 +293,13 @@ def glow(img, blur, color):
     return shadow_of(img, blur, color, spread=1)
 
 
-def inner_shade(mask, blur, color, dx=0, dy=0):
+def inner_shade(mask, blur_radius, color, dx=0, dy=0):
     """A shade along the inside edge of the mask (for bevels): colour where the mask's blurred, shifted
     complement overlaps it."""
     inv = Image.eval(mask, lambda v: 255 - v)
-    b = inv.filter(ImageFilter.GaussianBlur(blur))
+    b = inv.filter(blur(blur_radius))
     shifted = Image.new("L", mask.size, 255)
-    shifted.paste(b, (int(dx), int(dy)))
+    shifted.paste(b, at(dx, dy))
     a = np.asarray(shifted, dtype=np.uint32) * np.asarray(mask, dtype=np.uint32) * color[3] // (255 * 255)
     out = Image.new("RGBA", mask.size, color[:3] + (255,))
     out.putalpha(Image.fromarray(a.astype(np.uint8), "L"))
@@ -250,7 +342,8 @@ def text_image(text, size, fill=(255, 255, 255, 255), weight="bold", stroke=0, s
     """Tightly cropped text (with stroke and optional drop shadow (dx, dy, blur, rgba)).
     gradient: colour stops applied top to bottom over the glyphs instead of `fill`.
     max_width: shrinks the font until the text fits."""
-    s = SS // 2  # text is drawn at double size and reduced
+    reduce = SS // 2  # text is drawn at double size and reduced
+    s = reduce * S
     while True:
         f = font(size * s, weight)
         w, h, box = text_size(text, f, stroke * s)
@@ -279,11 +372,11 @@ def text_image(text, size, fill=(255, 255, 255, 255), weight="bold", stroke=0, s
     if stroke:
         img.alpha_composite(fill_mask(outline, stroke_fill))
     if gradient:
-        g = vgradient(W, H, [(pad / H + p * (h / H), c) for p, c in gradient])
+        g = vgradient_pixels(W, H, [(pad / H + p * (h / H), c) for p, c in gradient])
         img.alpha_composite(fill_mask(glyph, g))
     else:
         img.alpha_composite(fill_mask(glyph, fill))
-    img = img.resize((max(1, W // s), max(1, H // s)), Image.LANCZOS)
+    img = img.resize((max(1, W // reduce), max(1, H // reduce)), Image.LANCZOS)
     if shadow:
         dx, dy, blur, col = shadow
         img, _ = with_shadow(img, dx, dy, blur, col)
@@ -337,10 +430,10 @@ BUBBLE_COLORS = {
 
 def glossy_ball(d, base, symbol_kind=None, ss=4):
     """A glossy sphere d px across with a soft highlight; optional white symbol of a bubble kind."""
-    D = d * ss
+    D = int(d * S) * ss
     c = D / 2.0
     # body: radial gradient offset to the upper left
-    body = radial(D, D, c * 0.78, c * 0.7, D * 0.78,
+    body = radial_pixels(D, D, c * 0.78, c * 0.7, D * 0.78,
                   [(0.0, shade(base, 0.35)), (0.45, base), (0.85, shade(base, -0.35)), (1.0, shade(base, -0.55))])
     m = Image.new("L", (D, D), 0)
     ImageDraw.Draw(m).ellipse([ss * 0.5, ss * 0.5, D - ss * 0.5 - 1, D - ss * 0.5 - 1], fill=255)
@@ -358,7 +451,7 @@ def glossy_ball(d, base, symbol_kind=None, ss=4):
     if symbol_kind is not None:
         sm = symbol_mask(symbol_kind, d).resize((D, D), Image.LANCZOS)
         shadow = Image.new("L", (D, D), 0)
-        shadow.paste(sm.filter(ImageFilter.GaussianBlur(ss * 0.9)), (0, int(ss * 0.8)))
+        shadow.paste(sm.filter(ImageFilter.GaussianBlur(ss * S * 0.9)), (0, int(ss * S * 0.8)))
         ball.alpha_composite(fill_mask(shadow, shade(base, -0.7)[:3] + (170,)))
         ball.alpha_composite(fill_mask(sm, (255, 255, 255, 240)))
     # highlight: soft white ellipse at the upper left
@@ -369,7 +462,7 @@ def glossy_ball(d, base, symbol_kind=None, ss=4):
     spot = Image.new("L", (D, D), 0)
     ImageDraw.Draw(spot).ellipse([D * 0.28, D * 0.16, D * 0.40, D * 0.26], fill=235)
     ball.alpha_composite(fill_mask(spot.filter(ImageFilter.GaussianBlur(D * 0.012)), (255, 255, 255, 255)))
-    return ball.resize((d, d), Image.LANCZOS)
+    return ball.resize((int(d * S), int(d * S)), Image.LANCZOS)
 
 
 # ---------------------------------------------------------------- buttons and panels
@@ -385,7 +478,7 @@ def gloss_fill(w, h, top, bottom, r, pressed=False):
     body.alpha_composite(inner_shade(m, max(1.5, h * 0.06), shade(bottom, -0.5)[:3] + (140,), 0, -h * 0.07))
     if not pressed:
         gm = rrect_mask(w - h * 0.16, h * 0.46, max(1, r - h * 0.08))
-        gloss = fill_mask(gm, vgradient(gm.width, gm.height, [(0, (255, 255, 255, 120)), (1, (255, 255, 255, 12))]))
+        gloss = fill_mask(gm, vgradient_pixels(gm.width, gm.height, [(0, (255, 255, 255, 120)), (1, (255, 255, 255, 12))]))
         paste(body, gloss, h * 0.08, h * 0.06)
     return body
 
@@ -412,15 +505,15 @@ def pill_button(w, h, label, top, bottom, pressed=False, text_size=None, icon=No
         ts = text_size or int(bh * 0.46)
         t = text_image(label, ts, fill=text_color or (255, 255, 255, 255), stroke=2,
                        stroke_fill=shade(bottom, -0.55), shadow=(0, 2, 1.5, (0, 0, 0, 90)),
-                       max_width=bw - (icon.width + 10 if icon else 0) - bh * 0.5)
+                       max_width=bw - (units(icon)[0] + 10 if icon else 0) - bh * 0.5)
         content.append(t)
     if content:
         gap = 8
-        total = sum(c.width for c in content) + gap * (len(content) - 1)
+        total = sum(units(c)[0] for c in content) + gap * (len(content) - 1)
         x = margin + (bw - total) / 2
         for c in content:
-            paste(out, c, x, margin + off + (bh - c.height) / 2 - 1)
-            x += c.width + gap
+            paste(out, c, x, margin + off + (bh - units(c)[1]) / 2 - 1)
+            x += units(c)[0] + gap
     return out
 
 
@@ -437,9 +530,10 @@ def tile_button(size, label, top, bottom, icon_fn, pressed=False):
     paste(out, gloss_fill(b, bh, top, bottom, b * 0.27, pressed), margin, margin + off)
     ic = icon_fn(int(bh * 0.52))
     ic, pad = with_shadow(ic, 0, 2, 1.5, shade(bottom, -0.6)[:3] + (150,))
-    paste(out, ic, margin + (b - ic.width) / 2, margin + off + bh * 0.1 - pad + 2)
+    paste(out, ic, margin + (b - units(ic)[0]) / 2, margin + off + bh * 0.1 - pad + 2)
     t = text_image(label, int(bh * 0.2), stroke=1, stroke_fill=shade(bottom, -0.55), max_width=b - 8)
-    paste(out, t, margin + (b - t.width) / 2, margin + off + bh * 0.73 - t.height / 2)
+    tw, th = units(t)
+    paste(out, t, margin + (b - tw) / 2, margin + off + bh * 0.73 - th / 2)
     return out
 
 
@@ -538,7 +632,7 @@ def icon(size, kind, color=(255, 255, 255, 255)):
 
 def slash(img, color=(255, 255, 255, 255), under=(200, 40, 40, 255)):
     """Crosses an icon out with a diagonal bar (for the off toggles)."""
-    s = img.width
+    s = units(img)[0]
     out = img.copy()
 
     def fn(d, k, width):

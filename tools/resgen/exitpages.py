@@ -4,11 +4,12 @@ The exit page is laid out on the 480 x 800 screen; the more-games page on its ow
 (its openers scale it by 2/3 x 0.625). The promoted games are our own made-up titles."""
 import random
 
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageDraw
 
+from . import common
 from .common import (BUBBLE_COLORS, fill_mask, glossy_ball, icon, inner_shade, mask_from, new, panel, paste,
                      paste_center, pill_button, radial, rgb, rrect_mask, shade, shadow_of, star_points, text_image,
-                     vgradient, ellipse_mask, with_shadow)
+                     vgradient, ellipse_mask, with_shadow, at, blur, layer, pixel_size)
 from .ui import BLUE, GREEN, GREY, NAVY, ORANGE, PURPLE, RED, panel_title, round_toggle, title_text
 
 GAMES = [
@@ -39,9 +40,9 @@ def app_icon(i, d=88):
     body = fill_mask(m, vgradient(d - 4, d - 4, [(0, shade(c, 0.3)), (1, shade(c, -0.3))]))
     body.alpha_composite(inner_shade(m, 2.5, (255, 255, 255, 130), 0, 2))
     s = d - 4
-    lay = Image.new("L", (s * 4, s * 4), 0)
+    lay = Image.new("L", pixel_size(s * 4, s * 4), 0)
     dr = ImageDraw.Draw(lay)
-    S = s * 4
+    S = lay.width
     if motif == "tiles":
         for ix in range(3):
             for iy in range(3):
@@ -83,9 +84,9 @@ def app_icon(i, d=88):
         dr.rectangle([S * 0.42, S * 0.14, S * 0.58, S * 0.4], fill=255)
         for (x, y, r) in [(0.45, 0.6, 0.04), (0.58, 0.72, 0.05), (0.5, 0.5, 0.03)]:
             dr.ellipse([S * (x - r), S * (y - r), S * (x + r), S * (y + r)], fill=0)
-    lay = lay.resize((s, s), Image.LANCZOS)
-    sh = Image.new("L", (s, s), 0)
-    sh.paste(lay.filter(ImageFilter.GaussianBlur(2)), (0, 2))
+    lay = lay.resize(pixel_size(s, s), Image.LANCZOS)
+    sh = Image.new("L", lay.size, 0)
+    sh.paste(lay.filter(blur(2)), at(0, 2))
     body.alpha_composite(fill_mask(sh, shade(c, -0.6)[:3] + (120,)))
     body.alpha_composite(fill_mask(lay, (255, 255, 255, 255)))
     paste(out, shadow_of(body, 2, (0, 0, 30, 110)), 2, 4)
@@ -128,9 +129,9 @@ def promo_picture():
     paste_center(img, sub, w / 2, 300)
     btn = pill_button(230, 74, "Get it", *GREEN, text_size=30)
     paste_center(img, btn, w / 2, 400)
-    frame = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    m = Image.new("L", (w, h), 0)
-    ImageDraw.Draw(m).rectangle([0, 0, w - 1, h - 1], outline=255, width=4)
+    frame = new(w, h)
+    m, d = layer(w, h)
+    d.rectangle([0, 0, w - 1 / common.S, h - 1 / common.S], outline=255, width=4)
     frame.alpha_composite(fill_mask(m, (255, 255, 255, 200)))
     img.alpha_composite(frame)
     return img.convert("RGB")

@@ -2,7 +2,7 @@
 moves down, the floating points and combo label, the empty star slots and the level-complete panel's
 labels of the shots needed.
 """
-from .common import ellipse_mask, fill_mask, mask_from, new, paste_center, rgb, star_points, text_image
+from .common import ellipse_mask, fill_mask, mask_from, new, paste_center, rgb, star_points, text_image, units
 
 NAVY = rgb("#1d2a6b")
 GOLD = [(0, rgb("#fff27a")), (1, rgb("#ff9d1c"))]
@@ -72,8 +72,8 @@ def star_row(n, size=14):
     """n small gold stars side by side followed by "≤" (the panel's "three stars up to N shots")."""
     d = size + 2
     label = text_image("\u2264", size + 2, fill=NAVY)
-    w = n * d + 4 + label.width
-    out = new(w, max(d, label.height))
+    lw, lh = units(label)
+    out = new(n * d + 4 + lw, max(d, lh))
     for i in range(n):
         m = mask_from(d, d, lambda dr, s: dr.polygon(star_points(d / 2 * s, d * 0.53 * s, d * 0.5 * s, d * 0.22 * s),
                                                     fill=255))
@@ -81,8 +81,8 @@ def star_row(n, size=14):
         rim = mask_from(d, d, lambda dr, s: dr.polygon(star_points(d / 2 * s, d * 0.53 * s, d * 0.5 * s,
                                                                    d * 0.22 * s), outline=255, width=s))
         star.alpha_composite(fill_mask(rim, (168, 74, 6, 255)))
-        paste_center(out, star, i * d + d / 2, out.height / 2)
-    paste_center(out, label, n * d + 4 + label.width / 2, out.height / 2)
+        paste_center(out, star, i * d + d / 2, units(out)[1] / 2)
+    paste_center(out, label, n * d + 4 + lw / 2, units(out)[1] / 2)
     return out
 
 
@@ -115,11 +115,12 @@ def star_slot(d=34, locked=False):
 
 def star_tab(img, cx, cy, w, h, border, top):
     """A raised tab on the plank's top edge that holds the three star slots."""
-    m = mask_from(img.width, img.height, lambda dr, s: dr.rounded_rectangle(
+    iw, ih = units(img)
+    m = mask_from(iw, ih, lambda dr, s: dr.rounded_rectangle(
         [(cx - w / 2) * s, (cy - h / 2) * s, (cx + w / 2) * s - 1, (cy + h / 2) * s - 1], radius=int(h / 2 * s),
         fill=255))
     img.alpha_composite(fill_mask(m, border))
-    inner = mask_from(img.width, img.height, lambda dr, s: dr.rounded_rectangle(
+    inner = mask_from(iw, ih, lambda dr, s: dr.rounded_rectangle(
         [(cx - w / 2 + 3) * s, (cy - h / 2 + 3) * s, (cx + w / 2 - 3) * s - 1, (cy + h / 2 - 3) * s - 1],
         radius=int((h / 2 - 3) * s), fill=255))
     img.alpha_composite(fill_mask(inner, top))

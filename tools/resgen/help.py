@@ -2,10 +2,11 @@
 three, drop what hangs loose, and the field that comes down."""
 import math
 
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image
 
 from .common import (BUBBLE_COLORS, fill_mask, glossy_ball, mask_from, new, panel, paste, paste_center, rgb,
-                     rrect_mask, shade, star_points, text_image, vgradient, inner_shade, icon)
+                     rrect_mask, shade, star_points, text_image, vgradient, inner_shade, icon, at, blur, grow, layer_like,
+                     pixel_size, units)
 
 NAVY = rgb("#1d2a6b")
 W, H = 440, 580
@@ -16,8 +17,7 @@ def ball(k, d=30):
 
 
 def dotted(img, pts, color=(255, 255, 255, 230), r=2.2, gap=9):
-    m = Image.new("L", img.size, 0)
-    d = ImageDraw.Draw(m)
+    m, d = layer_like(img)
     carry = 0.0
     for (x0, y0), (x1, y1) in zip(pts, pts[1:]):
         L = math.hypot(x1 - x0, y1 - y0)
@@ -38,9 +38,9 @@ def arrow(img, x0, y0, x1, y1, color=(255, 255, 255, 255), width=4, head=10):
         p2 = (x1 + math.cos(a + 2.5) * head, y1 + math.sin(a + 2.5) * head)
         p3 = (x1 + math.cos(a - 2.5) * head, y1 + math.sin(a - 2.5) * head)
         d.polygon([(p[0] * s, p[1] * s) for p in (p1, p2, p3)], fill=255)
-    m = mask_from(img.width, img.height, fn)
+    m = mask_from(*units(img), fn)
     sh = Image.new("L", img.size, 0)
-    sh.paste(m.filter(ImageFilter.GaussianBlur(1.5)), (0, 2))
+    sh.paste(m.filter(blur(1.5)), at(0, 2))
     img.alpha_composite(fill_mask(sh, (0, 0, 40, 90)))
     img.alpha_composite(fill_mask(m, color))
 
@@ -57,7 +57,7 @@ def curved_arrow(img, cx, cy, r, a0, a1, color=(255, 255, 255, 255), width=4):
         p2 = (x + math.cos(t + 2.4) * head, y + math.sin(t + 2.4) * head)
         p3 = (x + math.cos(t - 2.4) * head, y + math.sin(t - 2.4) * head)
         d.polygon([(p[0] * s, p[1] * s) for p in (p1, p2, p3)], fill=255)
-    img.alpha_composite(fill_mask(mask_from(img.width, img.height, fn), color))
+    img.alpha_composite(fill_mask(mask_from(*units(img), fn), color))
 
 
 def finger(size):
@@ -67,7 +67,7 @@ def finger(size):
         d.rounded_rectangle([w * 0.36 * s, 0, w * 0.6 * s, h * 0.62 * s], radius=w * 0.12 * s, fill=255)
         d.rounded_rectangle([w * 0.12 * s, h * 0.42 * s, w * 0.92 * s, h * 0.98 * s], radius=w * 0.2 * s, fill=255)
     m = mask_from(w, h, fn)
-    ring = m.filter(ImageFilter.MaxFilter(5))
+    ring = m.filter(grow(2))
     out = new(w + 4, h + 4)
     paste(out, fill_mask(ring, NAVY), 0, 2)
     hand = fill_mask(m, vgradient(w, h, [(0, rgb("#ffe9d6")), (1, rgb("#f3b98f"))]))
@@ -77,7 +77,7 @@ def finger(size):
 
 def mini_cannon(img, cx, cy, angle=0.0, k=2):
     from .ui import cannon_frame
-    c = cannon_frame().resize((48, 100), Image.LANCZOS).rotate(-angle, resample=Image.BICUBIC, expand=True)
+    c = cannon_frame().resize(pixel_size(48, 100), Image.LANCZOS).rotate(-angle, resample=Image.BICUBIC, expand=True)
     paste_center(img, c, cx, cy)
     paste_center(img, ball(k, 24), cx, cy)
 
@@ -98,8 +98,8 @@ def cell_scene(i, w, h):
         dotted(img, pts)
         mini_cannon(img, w * 0.35, h * 0.72, angle=58, k=4)
         paste_center(img, ball(4, 24), w * 0.62, h * 0.17)
-        m = Image.new("L", img.size, 0)
-        ImageDraw.Draw(m).rounded_rectangle([w - 10, 6, w - 4, h - 6], radius=3, fill=220)
+        m, d = layer_like(img)
+        d.rounded_rectangle([w - 10, 6, w - 4, h - 6], radius=3, fill=220)
         img.alpha_composite(fill_mask(m, (255, 255, 255, 255)))
     elif i == 2:  # swap
         paste_center(img, ball(1, 34), w * 0.32, h * 0.6)
@@ -111,11 +111,10 @@ def cell_scene(i, w, h):
         for j, (x, y) in enumerate([(0.22, 0.3), (0.42, 0.3), (0.32, 0.58)]):
             paste_center(img, ball(3, 30), w * x, h * y)
         arrow(img, w * 0.52, h * 0.45, w * 0.64, h * 0.45)
-        sp = Image.new("L", img.size, 0)
-        d = ImageDraw.Draw(sp)
+        sp, d = layer_like(img)
         for (x, y, r) in [(0.78, 0.3, 12), (0.86, 0.58, 9), (0.72, 0.62, 7), (0.9, 0.28, 6)]:
             d.polygon(star_points(w * x, h * y, r, r * 0.4, 5), fill=255)
-        img.alpha_composite(fill_mask(sp.filter(ImageFilter.GaussianBlur(3)), (255, 220, 80, 255)))
+        img.alpha_composite(fill_mask(sp.filter(blur(3)), (255, 220, 80, 255)))
         img.alpha_composite(fill_mask(sp, (255, 250, 200, 255)))
         t = text_image("3+", 22, fill=(255, 255, 255, 255), stroke=3, stroke_fill=NAVY)
         paste_center(img, t, w * 0.32, h * 0.84)
@@ -129,15 +128,14 @@ def cell_scene(i, w, h):
         t = text_image("x", 20, fill=(255, 80, 80, 255), stroke=3, stroke_fill=(255, 255, 255, 255))
         paste_center(img, t, w * 0.5, h * 0.34)
     else:  # the field comes down every 18 s; keep it above the line
-        m = Image.new("L", img.size, 0)
-        ImageDraw.Draw(m).rounded_rectangle([6, 6, w - 6, 22], radius=6, fill=255)
+        m, d = layer_like(img)
+        d.rounded_rectangle([6, 6, w - 6, 22], radius=6, fill=255)
         img.alpha_composite(fill_mask(m, rgb("#2c3a94")))
         for j in range(5):
             paste_center(img, ball([1, 2, 3, 4, 5][j], 24), w * (0.17 + j * 0.165), 36)
         for x in (0.2, 0.5, 0.8):
             arrow(img, w * x, 54, w * x, 74, width=3, head=8)
-        ln = Image.new("L", img.size, 0)
-        d = ImageDraw.Draw(ln)
+        ln, d = layer_like(img)
         for x in range(10, w - 10, 16):
             d.rounded_rectangle([x, h * 0.8 - 2, x + 9, h * 0.8 + 2], radius=2, fill=255)
         img.alpha_composite(fill_mask(ln, (255, 90, 90, 255)))

@@ -4,77 +4,72 @@ import math
 import random
 
 import numpy as np
-from PIL import Image, ImageDraw, ImageFilter
 
-from .common import (fill_mask, glossy_ball, mask_from, new, opacity, paste, paste_center, radial, rgb, shade,
-                     star_points, vgradient)
+from .common import (blur, fill_mask, glossy_ball, layer, mask_from, new, opacity, paste, paste_center, radial, rgb,
+                     shade, star_points, units, vgradient)
 
 THEME_NAMES = {1: "Lagoon", 2: "Canyon", 3: "Nebula"}
 THEME_ACCENT = {1: rgb("#18a3c4"), 2: rgb("#e0663a"), 3: rgb("#8a4bf0")}
 
 
-def _blob(w, h, x, y, rx, ry, color, blur):
-    m = Image.new("L", (w, h), 0)
-    ImageDraw.Draw(m).ellipse([x - rx, y - ry, x + rx, y + ry], fill=color[3])
-    if blur:
-        m = m.filter(ImageFilter.GaussianBlur(blur))
+def _blob(w, h, x, y, rx, ry, color, radius):
+    m, d = layer(w, h)
+    d.ellipse([x - rx, y - ry, x + rx, y + ry], fill=color[3])
+    if radius:
+        m = m.filter(blur(radius))
     return fill_mask(m, color[:3] + (255,))
 
 
 def _cloud(img, x, y, s, alpha=230):
-    w, h = img.size
-    m = Image.new("L", (w, h), 0)
-    d = ImageDraw.Draw(m)
+    w, h = units(img)
+    m, d = layer(w, h)
     for dx, dy, r in [(-0.8, 0.12, 0.4), (-0.35, -0.15, 0.55), (0.3, -0.08, 0.5), (0.8, 0.14, 0.38)]:
         d.ellipse([x + (dx - r) * s, y + (dy - r) * s, x + (dx + r) * s, y + (dy + r) * s], fill=alpha)
     d.rounded_rectangle([x - 1.15 * s, y + 0.0 * s, x + 1.15 * s, y + 0.52 * s], radius=0.26 * s, fill=alpha)
-    m = m.filter(ImageFilter.GaussianBlur(max(1, s * 0.05)))
+    m = m.filter(blur(max(1, s * 0.05)))
     body = fill_mask(m, vgradient(w, h, [(0, (255, 255, 255, 255)), (1, (220, 236, 250, 255))]))
     img.alpha_composite(body)
 
 
 def _bokeh(img, rng, n, rmin, rmax, colors, alpha=(25, 70), area=None):
-    w, h = img.size
+    w, h = units(img)
     x0, y0, x1, y1 = area or (0, 0, w, h)
     for _ in range(n):
         r = rng.uniform(rmin, rmax)
         x, y = rng.uniform(x0, x1), rng.uniform(y0, y1)
         c = rng.choice(colors)
         a = rng.randint(*alpha)
-        ring = Image.new("L", (w, h), 0)
-        d = ImageDraw.Draw(ring)
+        ring, d = layer(w, h)
         d.ellipse([x - r, y - r, x + r, y + r], fill=a)
         d.ellipse([x - r * 0.8, y - r * 0.8, x + r * 0.8, y + r * 0.8], fill=int(a * 0.45))
-        ring = ring.filter(ImageFilter.GaussianBlur(1.2))
+        ring = ring.filter(blur(1.2))
         img.alpha_composite(fill_mask(ring, c))
-        hl = Image.new("L", (w, h), 0)
-        ImageDraw.Draw(hl).ellipse([x - r * 0.55, y - r * 0.62, x - r * 0.1, y - r * 0.3], fill=min(255, a * 2))
-        img.alpha_composite(fill_mask(hl.filter(ImageFilter.GaussianBlur(max(1, r * 0.08))), (255, 255, 255, 255)))
+        hl, d = layer(w, h)
+        d.ellipse([x - r * 0.55, y - r * 0.62, x - r * 0.1, y - r * 0.3], fill=min(255, a * 2))
+        img.alpha_composite(fill_mask(hl.filter(blur(max(1, r * 0.08))), (255, 255, 255, 255)))
 
 
 def _stars(img, rng, n, area=None, big=0.06):
-    w, h = img.size
+    w, h = units(img)
     x0, y0, x1, y1 = area or (0, 0, w, h)
-    layer = Image.new("L", (w, h), 0)
-    d = ImageDraw.Draw(layer)
+    dots, d = layer(w, h)
     for _ in range(n):
         x, y = rng.uniform(x0, x1), rng.uniform(y0, y1)
         r = rng.choice([0.6, 0.8, 1.0, 1.3])
         d.ellipse([x - r, y - r, x + r, y + r], fill=rng.randint(120, 255))
-    img.alpha_composite(fill_mask(layer, (255, 255, 255, 255)))
+    img.alpha_composite(fill_mask(dots, (255, 255, 255, 255)))
     for _ in range(int(n * big)):
         x, y = rng.uniform(x0, x1), rng.uniform(y0, y1)
         s = rng.uniform(4, 8)
-        m = Image.new("L", (w, h), 0)
-        ImageDraw.Draw(m).polygon(star_points(x, y, s, s * 0.22, 4, rot=0), fill=230)
-        img.alpha_composite(fill_mask(m.filter(ImageFilter.GaussianBlur(0.6)), (255, 255, 255, 255)))
+        m, d = layer(w, h)
+        d.polygon(star_points(x, y, s, s * 0.22, 4, rot=0), fill=230)
+        img.alpha_composite(fill_mask(m.filter(blur(0.6)), (255, 255, 255, 255)))
         img.alpha_composite(_blob(w, h, x, y, s * 0.9, s * 0.9, (200, 220, 255, 70), s * 0.5))
 
 
 def _waves(img, y0, y1, rng, color):
-    w, h = img.size
-    m = Image.new("L", (w, h), 0)
-    d = ImageDraw.Draw(m)
+    w, h = units(img)
+    m, d = layer(w, h)
     y = y0
     while y < y1:
         t = (y - y0) / max(1, (y1 - y0))
@@ -86,7 +81,7 @@ def _waves(img, y0, y1, rng, color):
             d.arc([x, y - amp, x + seg, y + amp], start=200, end=340, fill=int(90 + 90 * t), width=1 + int(t * 2))
             x += seg + rng.uniform(step * 0.5, step * 2.5)
         y += 6 + 22 * t
-    img.alpha_composite(fill_mask(m.filter(ImageFilter.GaussianBlur(0.5)), color))
+    img.alpha_composite(fill_mask(m.filter(blur(0.5)), color))
 
 
 def _ridge(w, h, rng, base_y, amp, rough, color_top, color_bottom, mesa=False):
@@ -107,11 +102,11 @@ def _ridge(w, h, rng, base_y, amp, rough, color_top, color_bottom, mesa=False):
             y = base_y + rng.uniform(-amp, amp) * rough
         pts.append((x, y))
     pts += [(w, h)]
-    m = Image.new("L", (w, h), 0)
-    ImageDraw.Draw(m).polygon(pts, fill=255)
+    m, d = layer(w, h)
+    d.polygon(pts, fill=255)
     top = int(min(p[1] for p in pts))
     g = vgradient(w, h, [(0, color_top), (max(0.01, top / h), color_top), (1, color_bottom)])
-    return fill_mask(m.filter(ImageFilter.GaussianBlur(0.7)), g)
+    return fill_mask(m.filter(blur(0.7)), g)
 
 
 def theme_scene(t, w, h, seed, detail=1.0):
@@ -127,12 +122,11 @@ def theme_scene(t, w, h, seed, detail=1.0):
             _cloud(img, rng.uniform(0, w), rng.uniform(h * 0.08, hz * 0.8), rng.uniform(w * 0.06, w * 0.13))
         # distant islands
         isl = _ridge(w, h, rng, hz - 2, h * 0.012, 1.0, rgb("#2f9f8f"), rgb("#2f9f8f"))
-        island_mask = Image.new("L", (w, h), 0)
-        d = ImageDraw.Draw(island_mask)
+        island_mask, d = layer(w, h)
         d.ellipse([w * 0.05, hz - h * 0.035, w * 0.38, hz + h * 0.02], fill=255)
         d.ellipse([w * 0.6, hz - h * 0.02, w * 0.78, hz + h * 0.01], fill=255)
         d.rectangle([0, hz, w, h], fill=0)
-        img.alpha_composite(fill_mask(island_mask.filter(ImageFilter.GaussianBlur(1)), rgb("#3aa592")))
+        img.alpha_composite(fill_mask(island_mask.filter(blur(1)), rgb("#3aa592")))
         del isl
         img.alpha_composite(_blob(w, h, w * 0.8, hz + h * 0.08, w * 0.12, h * 0.12, (255, 255, 230, 90), w * 0.04))
         _waves(img, hz + 4, h, rng, (255, 255, 255, 150))
@@ -147,8 +141,7 @@ def theme_scene(t, w, h, seed, detail=1.0):
                 (0.72, 0.05, "#8f3e68", "#7a345f", True), (0.85, 0.04, "#5d2a5c", "#47204f", False)]):
             img.alpha_composite(_ridge(w, h, rng, h * y, h * a, 0.5, rgb(c1), rgb(c2), mesa))
         # birds
-        m = Image.new("L", (w, h), 0)
-        d = ImageDraw.Draw(m)
+        m, d = layer(w, h)
         for _ in range(int(6 * detail)):
             x, y, s = rng.uniform(w * 0.45, w * 0.95), rng.uniform(h * 0.12, h * 0.35), rng.uniform(4, 8)
             d.arc([x - s, y - s * 0.5, x, y + s * 0.5], start=200, end=340, fill=200, width=2)
@@ -164,18 +157,18 @@ def theme_scene(t, w, h, seed, detail=1.0):
         _stars(img, rng, int(w * h / 900 * detail), big=0.05)
         # planet with a ring
         px, py, pr = w * 0.76, h * 0.2, w * 0.1
-        ring_back = Image.new("L", (w, h), 0)
-        ImageDraw.Draw(ring_back).ellipse([px - pr * 1.9, py - pr * 0.42, px + pr * 1.9, py + pr * 0.42], outline=200,
+        ring_back, d = layer(w, h)
+        d.ellipse([px - pr * 1.9, py - pr * 0.42, px + pr * 1.9, py + pr * 0.42], outline=200,
                                           width=max(2, int(pr * 0.12)))
-        img.alpha_composite(fill_mask(ring_back.filter(ImageFilter.GaussianBlur(0.6)), (255, 210, 160, 255)))
+        img.alpha_composite(fill_mask(ring_back.filter(blur(0.6)), (255, 210, 160, 255)))
         planet = radial(int(pr * 2), int(pr * 2), pr * 0.7, pr * 0.6, pr * 1.6,
                         [(0, rgb("#ffc3a0")), (0.5, rgb("#e36c8a")), (1, rgb("#5a2270"))])
         pm = mask_from(int(pr * 2), int(pr * 2), lambda d, s: d.ellipse([0, 0, pr * 2 * s - 1, pr * 2 * s - 1], fill=255))
         paste(img, fill_mask(pm, planet), px - pr, py - pr)
-        front = Image.new("L", (w, h), 0)
-        ImageDraw.Draw(front).arc([px - pr * 1.9, py - pr * 0.42, px + pr * 1.9, py + pr * 0.42], start=0, end=180,
+        front, d = layer(w, h)
+        d.arc([px - pr * 1.9, py - pr * 0.42, px + pr * 1.9, py + pr * 0.42], start=0, end=180,
                                   fill=220, width=max(2, int(pr * 0.12)))
-        img.alpha_composite(fill_mask(front.filter(ImageFilter.GaussianBlur(0.6)), (255, 220, 170, 255)))
+        img.alpha_composite(fill_mask(front.filter(blur(0.6)), (255, 220, 170, 255)))
         _bokeh(img, rng, int(8 * detail), w * 0.015, w * 0.05, [(180, 160, 255, 255), (120, 220, 255, 255)],
                (25, 60))
     return img
@@ -202,22 +195,21 @@ def welcome_background():
     img.alpha_composite(radial(w, h, w * 0.5, h * 0.22, h * 0.6,
                                [(0, (255, 255, 255, 110)), (0.6, (255, 255, 255, 0)), (1, (255, 255, 255, 0))]))
     # light rays from the top centre
-    rays = Image.new("L", (w, h), 0)
-    d = ImageDraw.Draw(rays)
+    rays, d = layer(w, h)
     cx, cy = w * 0.5, -h * 0.05
     for i in range(14):
         a0 = math.radians(20 + i * 10.5)
         a1 = a0 + math.radians(4.5)
         d.polygon([(cx, cy), (cx + math.cos(a0) * h * 1.4, cy + math.sin(a0) * h * 1.4),
                    (cx + math.cos(a1) * h * 1.4, cy + math.sin(a1) * h * 1.4)], fill=30)
-    img.alpha_composite(fill_mask(rays.filter(ImageFilter.GaussianBlur(6)), (255, 255, 255, 255)))
+    img.alpha_composite(fill_mask(rays.filter(blur(6)), (255, 255, 255, 255)))
     # soft hills at the bottom
     for y, c, ph in [(0.87, "#8edc8f", 0.5), (0.93, "#52c46e", 2.1)]:
-        m = Image.new("L", (w, h), 0)
+        m, d = layer(w, h)
         pts = [(0, h)] + [(x, h * y + math.sin(x / w * 5.2 + ph) * h * 0.018 + math.sin(x / w * 11 + ph * 3) * h * 0.006)
                           for x in range(0, w + 8, 8)] + [(w, h)]
-        ImageDraw.Draw(m).polygon(pts, fill=255)
-        img.alpha_composite(fill_mask(m.filter(ImageFilter.GaussianBlur(0.8)),
+        d.polygon(pts, fill=255)
+        img.alpha_composite(fill_mask(m.filter(blur(0.8)),
                                       vgradient(w, h, [(0, rgb(c)), (y - 0.03, rgb(c)), (1, shade(rgb(c), -0.25))])))
     _bokeh(img, rng, 26, 8, 34, [(255, 255, 255, 255), (210, 240, 255, 255)], (35, 95))
     # a few real bubbles drifting in the corners
@@ -237,8 +229,7 @@ def selectmap_background():
     img.alpha_composite(radial(w, h, w * 0.5, h * 0.45, h * 0.55,
                                [(0, (255, 255, 255, 60)), (1, (255, 255, 255, 0))]))
     # diagonal soft stripes
-    st = Image.new("L", (w, h), 0)
-    d = ImageDraw.Draw(st)
+    st, d = layer(w, h)
     for i in range(-10, 20):
         x = i * 60
         d.polygon([(x, 0), (x + 28, 0), (x + 28 - h * 0.5, h), (x - h * 0.5, h)], fill=14)

@@ -94,6 +94,19 @@ def pack(frames):
     return atlas, rects
 
 
+def scaled_layout(frames, rects, atlas_size, scale):
+    """The atlas of `frames` (each `scale` times the size of its rectangle in `rects`) laid out as `rects`
+    at `scale` times: the same sheet at a higher resolution, without packing it again."""
+    atlas = Image.new("RGBA", (atlas_size[0] * scale, atlas_size[1] * scale), (0, 0, 0, 0))
+    out = {}
+    for name in sorted(rects):
+        x, y, w, h = (v * scale for v in rects[name])
+        assert frames[name].size == (w, h), name
+        atlas.paste(frames[name], (x, y))
+        out[name] = (x, y, w, h)
+    return atlas, out
+
+
 def plist_text(rects, atlas_name, atlas_size):
     out = ['<?xml version="1.0" encoding="UTF-8"?>',
            '<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">',

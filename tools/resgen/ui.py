@@ -18,7 +18,9 @@ from . import feedback
 from . import help as helppage
 from .common import (BUBBLE_COLORS, font, fill_mask, glossy_ball, icon, inner_shade, mask_from, new, opacity, panel,
                      paste, paste_center, pill_button, radial, rgb, rrect_mask, shade, shadow_of, slash, star_points,
-                     text_image, tile_button, vgradient, with_shadow, desaturate, tint, hgradient, ellipse_mask)
+                     text_image, tile_button, vgradient, with_shadow, desaturate, tint, hgradient, ellipse_mask,
+                     at, blur, layer, pixel_size, units, vgradient_pixels)
+from . import common
 from .scenes import (THEME_ACCENT, THEME_NAMES, play_background, selectmap_background, theme_scene,
                      welcome_background)
 
@@ -54,7 +56,7 @@ def round_toggle(d, kind, on, colors):
     disc.alpha_composite(inner_shade(ellipse_mask(d - 8, d - 8), 2.5, (255, 255, 255, 120), 0, 3))
     disc.alpha_composite(inner_shade(ellipse_mask(d - 8, d - 8), 3, shade(bottom, -0.5)[:3] + (150,), 0, -3))
     gm = ellipse_mask(int((d - 8) * 0.7), int((d - 8) * 0.4))
-    paste(disc, fill_mask(gm, vgradient(gm.width, gm.height, [(0, (255, 255, 255, 130)), (1, (255, 255, 255, 10))])),
+    paste(disc, fill_mask(gm, vgradient_pixels(gm.width, gm.height, [(0, (255, 255, 255, 130)), (1, (255, 255, 255, 10))])),
           (d - 8) * 0.15, (d - 8) * 0.06)
     ring = fill_mask(ellipse_mask(d - 4, d - 4), shade(bottom, -0.45))
     paste(out, shadow_of(ring, 2.5, (0, 0, 0, 120)), 2, 4)
@@ -213,7 +215,7 @@ def dot(d, color, glow_col=None):
     out = new(d + 8, d + 8)
     if glow_col:
         g = fill_mask(ellipse_mask(d + 8, d + 8), glow_col)
-        out.alpha_composite(g.filter(ImageFilter.GaussianBlur(2)))
+        out.alpha_composite(g.filter(blur(2)))
     paste(out, glossy_ball(d, color), 4, 4)
     return out
 
@@ -282,10 +284,10 @@ def level_plank(locked):
     # best-score label (a locked plank shows no score)
     if locked:
         lab = text_image("Locked", 15, fill=(105, 110, 130, 255))
-        paste(out, lab, cx - 100, cy + 2 - lab.height / 2)
+        paste(out, lab, cx - 100, cy + 2 - units(lab)[1] / 2)
     else:
         lab = text_image("BEST", 13, fill=(70, 90, 170, 255))
-        paste(out, lab, cx - 100, cy + 15 - lab.height)
+        paste(out, lab, cx - 100, cy + 15 - units(lab)[1])
     return out
 
 
@@ -327,9 +329,8 @@ def selectmap_frames():
 def digit_family(pattern, w, h, size, gradient, stroke, stroke_fill, weight="bold"):
     """Ten digit pictures of one size, each drawn from its bottom-left corner on a common baseline."""
     out = {}
-    s = 4
+    s = 4 * common.S
     fnt = font(size * s, weight)
-    asc, desc = fnt.getmetrics()
     for d in range(10):
         ch = str(d)
         W, H = w * s, h * s
@@ -346,9 +347,9 @@ def digit_family(pattern, w, h, size, gradient, stroke, stroke_fill, weight="bol
         img = Image.new("RGBA", (W, H), (0, 0, 0, 0))
         img.alpha_composite(fill_mask(outline, stroke_fill))
         top = gy + box[1]
-        g = vgradient(W, H, [(0, gradient[0]), (max(0.0, top / H), gradient[0]), (1, gradient[1])])
+        g = vgradient_pixels(W, H, [(0, gradient[0]), (max(0.0, top / H), gradient[0]), (1, gradient[1])])
         img.alpha_composite(fill_mask(glyph, g))
-        out[pattern % d] = img.resize((w, h), Image.LANCZOS)
+        out[pattern % d] = img.resize(pixel_size(w, h), Image.LANCZOS)
     return out
 
 
@@ -363,24 +364,23 @@ def frame_overlay():
         rail = hgradient(rw, h, [(0, (255, 255, 255, 120)), (0.5, (210, 225, 255, 70)), (1, (255, 255, 255, 120))])
         edge = new(rw, h)
         paste(edge, rail, 0, 0)
-        out.alpha_composite(shadow_of(edge, 3, (0, 0, 40, 70)), (x0 + (3 if x0 == 0 else -3), 0))
-        out.alpha_composite(edge, (x0, 0))
+        out.alpha_composite(shadow_of(edge, 3, (0, 0, 40, 70)), at(x0 + (3 if x0 == 0 else -3), 0))
+        out.alpha_composite(edge, at(x0, 0))
     # fail line: dashes at screen y = 225 (row 575)
     ly = 800 - 225
-    m = Image.new("L", (w, h), 0)
-    d = ImageDraw.Draw(m)
+    m, d = layer(w, h)
     for x in range(24, 460, 22):
         d.rounded_rectangle([x, ly - 2, x + 12, ly + 2], radius=2, fill=200)
     out.alpha_composite(fill_mask(m, (255, 90, 90, 255)))
-    out.alpha_composite(fill_mask(m.filter(ImageFilter.GaussianBlur(3)), (255, 60, 60, 120)))
+    out.alpha_composite(fill_mask(m.filter(blur(3)), (255, 60, 60, 120)))
     # deck at the bottom (below the cannon's base)
     deck_h = 40
     dm = mask_from(w, deck_h + 30, lambda dr, s: dr.rounded_rectangle([-30 * s, 0, (w + 30) * s, (deck_h + 60) * s],
                                                                       radius=28 * s, fill=255))
     deck = fill_mask(dm, vgradient(w, deck_h + 30, [(0, rgb("#5567d8")), (1, rgb("#27318a"))]))
     deck.alpha_composite(inner_shade(dm, 2.5, (255, 255, 255, 120), 0, 3))
-    out.alpha_composite(shadow_of(deck, 5, (0, 0, 30, 110)), (0, h - deck_h - 6))
-    out.alpha_composite(deck, (0, h - deck_h))
+    out.alpha_composite(shadow_of(deck, 5, (0, 0, 30, 110)), at(0, h - deck_h - 6))
+    out.alpha_composite(deck, at(0, h - deck_h))
     # waiting bubble socket at (376, 129) and its label
     sd = 62
     sock = fill_mask(ellipse_mask(sd, sd), (255, 255, 255, 70))
@@ -390,14 +390,15 @@ def frame_overlay():
     paste_center(out, fill_mask(ellipse_mask(sd, sd), (0, 0, 0, 0)), 376, 800 - 129)
     cut = ellipse_mask(sd, sd)
     # punch the socket's middle so the ring stays a ring
-    region = out.crop((376 - sd // 2, 671 - sd // 2, 376 - sd // 2 + sd, 671 - sd // 2 + sd))
+    corner = at(376 - sd // 2, 671 - sd // 2)
+    region = out.crop(corner + (corner[0] + cut.width, corner[1] + cut.height))
     a = region.getchannel("A")
     import numpy as np
     a = Image.fromarray((np.asarray(a, dtype=np.uint16) * (255 - np.asarray(cut, dtype=np.uint16)) // 255)
                         .astype(np.uint8), "L")
     region.putalpha(a)
     region.alpha_composite(sock)
-    out.paste(region, (376 - sd // 2, 671 - sd // 2))
+    out.paste(region, corner)
     lab = text_image("NEXT", 14, fill=(255, 255, 255, 255), stroke=2, stroke_fill=(20, 30, 90, 220))
     paste_center(out, lab, 376, 800 - 129 + sd / 2 + 14)
     sw = text_image("tap to swap", 11, fill=(255, 255, 255, 230), stroke=2, stroke_fill=(20, 30, 90, 200))
@@ -415,8 +416,8 @@ def ceiling():
     body = vgradient(w, body_h, [(0, rgb("#1b2466")), (0.8, rgb("#2c3a94")), (0.95, rgb("#4052c0")),
                                  (1, rgb("#3040a8"))])
     # a faint honeycomb of bubble imprints, in the field's own packing
-    m = Image.new("L", (w * 2, body_h * 2), 0)
-    d = ImageDraw.Draw(m)
+    m = Image.new("L", pixel_size(w * 2, body_h * 2), 0)
+    d = common.draw_on(m)
     row = 0
     y = body_h - 40
     while y > -46:
@@ -425,7 +426,7 @@ def ceiling():
             d.ellipse([(x - 19) * 2, (y - 19) * 2, (x + 19) * 2, (y + 19) * 2], outline=46, width=3)
         y -= 40
         row += 1
-    m = m.resize((w, body_h), Image.LANCZOS)
+    m = m.resize(pixel_size(w, body_h), Image.LANCZOS)
     body.alpha_composite(fill_mask(m, (255, 255, 255, 255)))
     body.alpha_composite(vgradient(w, body_h, [(0, (0, 0, 0, 0)), (0.9, (0, 0, 0, 0)),
                                                (0.965, (255, 255, 255, 60)), (1, (255, 255, 255, 0))]))
@@ -433,13 +434,12 @@ def ceiling():
     trim_h = 16
     trim = vgradient(w, trim_h, [(0, rgb("#fff1a6")), (0.5, rgb("#ffc94a")), (1, rgb("#d98a12"))])
     paste(body, trim, 0, body_h - trim_h)
-    rv = Image.new("L", (w, body_h), 0)
-    d = ImageDraw.Draw(rv)
+    rv, d = layer(w, body_h)
     for x in range(18, w, 46):
         d.ellipse([x - 3, body_h - trim_h / 2 - 3, x + 3, body_h - trim_h / 2 + 3], fill=255)
     body.alpha_composite(fill_mask(rv, rgb("#9c5c08")))
     sh = vgradient(w, 8, [(0, (0, 0, 30, 120)), (1, (0, 0, 30, 0))])
-    out.paste(body, (0, 0))
+    out.paste(body, at(0, 0))
     paste(out, sh, 0, body_h)
     return out
 
@@ -459,7 +459,7 @@ def score_bar():
         pill.alpha_composite(inner_shade(pm, 2, (0, 0, 0, 120), 0, 2))
         paste(out, pill, x0, 6)
     lab = text_image("SCORE", 15, fill=(255, 226, 120, 255))
-    paste(out, lab, 236 - lab.width, 22 - lab.height / 2)
+    paste(out, lab, 236 - units(lab)[0], 22 - units(lab)[1] / 2)
     return out
 
 
@@ -482,7 +482,7 @@ def cannon_frame(recoil=0.0, flash=0.0):
                                                     fill=0)))
     wimg = fill_mask(wings, vgradient(w, h, [(0, rgb("#6f8cf0")), (0.62, rgb("#3a48b0")), (1, rgb("#1f2a78"))]))
     wimg.alpha_composite(inner_shade(wings, 1.5, (255, 225, 120, 200), 0, -2))
-    out.alpha_composite(shadow_of(wimg, 3, (0, 0, 30, 110)), (0, 3))
+    out.alpha_composite(shadow_of(wimg, 3, (0, 0, 30, 110)), at(0, 3))
     out.alpha_composite(wimg)
     # barrel: tapers from the ring up to a gold muzzle
     by = recoil
@@ -495,7 +495,7 @@ def cannon_frame(recoil=0.0, flash=0.0):
     metal = hgradient(w, h, [(0, rgb("#1f2a78")), (0.34, rgb("#5d78e6")), (0.46, rgb("#c8d8ff")),
                              (0.56, rgb("#7d98f4")), (0.7, rgb("#3a48b0")), (1, rgb("#1a2266"))])
     bimg = fill_mask(barrel, metal)
-    out.alpha_composite(shadow_of(bimg, 2.5, (0, 0, 30, 120)), (0, 2))
+    out.alpha_composite(shadow_of(bimg, 2.5, (0, 0, 30, 120)), at(0, 2))
     out.alpha_composite(bimg)
     muzzle = mask_from(w, h, lambda d, k: d.rounded_rectangle([(cx - bw1 / 2) * k, top * k, (cx + bw1 / 2) * k,
                                                                (top + 12) * k], radius=5 * k, fill=255))
@@ -513,11 +513,10 @@ def cannon_frame(recoil=0.0, flash=0.0):
     rg = radial(w, h, cx - 10, cy - 14, ro * 1.6, [(0, rgb("#dfe8ff")), (0.45, rgb("#6f8cf0")), (1, rgb("#1f2a78"))])
     ringimg = fill_mask(ring, rg)
     ringimg.alpha_composite(inner_shade(ring, 2, (255, 255, 255, 120), 0, 2))
-    out.alpha_composite(shadow_of(ringimg, 3, (0, 0, 30, 110)), (0, 3))
+    out.alpha_composite(shadow_of(ringimg, 3, (0, 0, 30, 110)), at(0, 3))
     out.alpha_composite(ringimg)
     # gold studs on the ring
-    st = Image.new("L", (w, h), 0)
-    d = ImageDraw.Draw(st)
+    st, d = layer(w, h)
     for a in range(0, 360, 45):
         x, y = cx + math.cos(math.radians(a)) * 30, cy + math.sin(math.radians(a)) * 30
         d.ellipse([x - 2.2, y - 2.2, x + 2.2, y + 2.2], fill=255)
@@ -527,13 +526,12 @@ def cannon_frame(recoil=0.0, flash=0.0):
                                                   fill=255))
     out.alpha_composite(fill_mask(sock, (10, 16, 60, 120)))
     if flash > 0:
-        fl = Image.new("L", (w, h), 0)
-        d = ImageDraw.Draw(fl)
+        fl, d = layer(w, h)
         r = 10 + 14 * flash
         fy = top - 4
         d.polygon(star_points(cx, fy, r * 1.3, r * 0.45, 6, rot=-90), fill=int(255 * min(1, flash * 1.3)))
-        fl = fl.filter(ImageFilter.GaussianBlur(1.5))
-        out.alpha_composite(fill_mask(fl.filter(ImageFilter.GaussianBlur(4)), (255, 200, 80, 255)))
+        fl = fl.filter(blur(1.5))
+        out.alpha_composite(fill_mask(fl.filter(blur(4)), (255, 200, 80, 255)))
         out.alpha_composite(fill_mask(fl, (255, 250, 220, 255)))
     return out
 
@@ -555,7 +553,7 @@ def big_star(d=100):
     body.alpha_composite(inner_shade(m, 3, (160, 60, 0, 120), 0, -2))
     out.alpha_composite(body)
     hl = mask_from(d, d, lambda dr, s: dr.ellipse([d * 0.36 * s, d * 0.3 * s, d * 0.5 * s, d * 0.44 * s], fill=255))
-    out.alpha_composite(fill_mask(hl.filter(ImageFilter.GaussianBlur(d * 0.02)), (255, 255, 255, 200)))
+    out.alpha_composite(fill_mask(hl.filter(blur(d * 0.02)), (255, 255, 255, 200)))
     return out
 
 
@@ -611,7 +609,7 @@ def square_glass(d, kind, pressed):
 def round_pressed(d, kind, colors):
     img = round_toggle(d, kind, True, (shade(colors[0], -0.2), shade(colors[1], -0.2)))
     out = new(d, d)
-    paste(out, img.resize((d - 4, d - 4), Image.LANCZOS), 2, 4)
+    paste(out, img.resize(pixel_size(d - 4, d - 4), Image.LANCZOS), 2, 4)
     return out
 
 

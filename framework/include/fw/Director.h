@@ -1,8 +1,9 @@
 // The director: the frame loop, the running scene and its replacement, pause, and the design resolution.
 //
 // One frame (mainLoop):
-//   1. the queued input and lifecycle events are handled (touches and the Back key are dropped while a
-//      fade runs; Background / Foreground call the application's handlers);
+//   1. the queued input and lifecycle events are handled (touches, key presses, the wheel and the Back
+//      key are dropped while a fade runs, key releases are not; Escape pressed is the Back key too;
+//      Background releases every held key and calls the application's handler, Foreground its other one);
 //   2. unless the frame loop is stopped: unless paused, one scheduler tick of 1/60 s (actions, updates,
 //      timers); a pending replacement or fade advances; the running scene is drawn into the draw list and
 //      handed to the renderer;
@@ -24,6 +25,7 @@
 #include "fw/Node.h"
 #include "fw/Scheduler.h"
 #include "fw/Touch.h"
+#include "fw/Viewport.h"
 
 namespace fw {
 
@@ -37,7 +39,10 @@ public:
     Size getWinSize() const { return m_designSize; }
     Size getVisibleSize() const { return m_designSize; }  // exact fit: the whole design is visible
     Vec2 getVisibleOrigin() const { return Vec2(0, 0); }
-    // Converts a point of the drawing surface (pixels, origin top left) to design points.
+    // The design's fit on the platform's surface (its size and stretch setting).
+    Viewport getViewport() const;
+    // Converts a point of the drawing surface (pixels, origin top left) to design points; a point in a
+    // band beside the design maps outside the design area.
     Vec2 convertSurfaceToDesign(const Vec2& surfacePoint) const;
 
     void setAnimationInterval(double seconds) { m_animationInterval = seconds; }
@@ -62,6 +67,8 @@ public:
     bool isEnded() const { return m_ended; }
 
     void mainLoop();
+    // Whether a key is held down now (between its KeyDown and KeyUp events).
+    bool isKeyDown(Key key) const { return (m_keysDown >> unsigned(key)) & 1u; }
     // Whether each frame builds the draw list and hands it to the renderer (on by default). Runs that
     // need no pictures (the autoplayer) switch it off; everything else about a frame stays the same.
     void setDrawing(bool on) { m_drawing = on; }
@@ -70,7 +77,7 @@ public:
     void drawScene(DrawList& out);
     const DrawList& lastDrawList() const { return m_drawList; }
     uint64_t frameCount() const { return m_frames; }
-    double gameTime() const { return double(m_frames) / 60.0; }
+    double gameTime() const { return double(m_frames) / kFramesPerSecond; }
 
     Scheduler& scheduler() { return m_scheduler; }
     ActionManager& actionManager() { return m_actionManager; }
@@ -89,7 +96,7 @@ private:
     void advanceTransition();
 
     Size m_designSize{480.f, 800.f};
-    double m_animationInterval = 1.0 / 60.0;
+    double m_animationInterval = kFrameInterval;
     bool m_displayStats = false;
     Node* m_runningScene = nullptr;  // retained
     Node* m_nextScene = nullptr;     // retained
@@ -110,6 +117,9 @@ private:
     DrawList m_drawList;
     Touch m_touch;
     bool m_touchActive = false;
+    unsigned m_keysDown = 0;  // one bit a Key
+    void handleKey(const struct InputEvent& e);
+    void releaseKeys();
 };
 
 }  // namespace fw

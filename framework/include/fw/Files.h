@@ -3,6 +3,12 @@
 // Resource paths are relative ("par/lineappear.plist", "exit/bgbg.png") and resolved against the
 // resource root that the backend sets. A path that is absolute or climbs out of the root with ".." is
 // refused, so a name read from a data file can never reach outside the resources.
+//
+// Content scale: the resources may hold a double-resolution set under "hd/" (the same names, every picture
+// twice as wide and as tall, every sheet the same frames at twice the rectangles). A game drawn at 1.5
+// times its design size or more shows that set: positions, sizes and touches stay in design points, and
+// only the pixels a picture is made of differ. A picture or sheet without its twin loads from the ordinary
+// set, as it always did.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +27,21 @@ std::optional<std::vector<uint8_t>> readResource(const std::string& relative);
 bool resourceExists(const std::string& relative);
 // The folder part of a resource path ("par/x.plist" -> "par/"), for names relative to a sheet.
 std::string resourceFolder(const std::string& relative);
+
+// The folder of the double-resolution set and its pixels per design point.
+inline constexpr const char* kHdFolder = "hd/";
+inline constexpr float kHdScale = 2.f;
+// From this many pixels per design point on, the double-resolution set is the one to show.
+inline constexpr float kHdFromDrawnScale = 1.5f;
+
+// The pixels per design point of the pictures to load: 1 (the ordinary set) or kHdScale. Set by the
+// backend before the first picture is loaded; pictures already loaded keep the scale they were made at.
+void setContentScale(float pixelsPerPoint);
+float contentScale();
+// The content scale for a design drawn at `drawnScale` pixels per point (the viewport's scale).
+float contentScaleForDrawnScale(float drawnScale);
+// The file to read for a picture or sheet named `relative`: its twin under kHdFolder when the content
+// scale asks for it and the twin exists, else the name itself; `pixelsPerPoint` says which it is.
+std::string scaledResourceName(const std::string& relative, float& pixelsPerPoint);
 
 }  // namespace fw

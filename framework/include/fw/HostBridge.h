@@ -25,6 +25,18 @@ public:
                                 const std::string& signature, const std::vector<HostArg>& args) = 0;
 };
 
+// The bridge of a platform that has no phone host (the desktop, the browser): every call is a no-op with
+// one debug line naming the platform, and reports the method absent.
+class NoHostBridge : public HostBridge {
+public:
+    explicit NoHostBridge(std::string platformName) : m_platformName(std::move(platformName)) {}
+    bool callStaticVoid(const std::string& className, const std::string& method, const std::string& signature,
+                        const std::vector<HostArg>& args) override;
+
+private:
+    std::string m_platformName;
+};
+
 // Through the platform's bridge (or the logged no-op).
 bool callHostStaticVoid(const std::string& className, const std::string& method, const std::string& signature,
                         const std::vector<HostArg>& args);

@@ -1,10 +1,15 @@
 // The framework's one diagnostic family.
 //
 //   fw::log(fmt, ...)      printf-style debug log line (the game's own log lines go here too)
+//   fw::warn(fmt, ...)     a line that matters to a player or a packager (a missing or damaged file, a
+//                          store set aside, no sound device, no display)
 //   FW_ASSERT(cond, msg)   programmer error: aborts with file, line and message in every build
 //
+// Every line is kept in memory (the state dump's log). Debug lines reach the sink (standard error) only
+// when the log is verbose (--verbose, ?debug=1); warnings always do, each distinct text once.
+//
 // Runtime conditions (a missing file, a bad frame name) are not asserted: the code returns null or false
-// and writes exactly one fw::log line naming the file, frame or line.
+// and writes exactly one fw::log or fw::warn line naming the file, frame or line.
 #pragma once
 
 #include <cstdarg>
@@ -18,13 +23,18 @@ namespace fw {
 // logLines) and passed to the log sink.
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logv(const char* format, va_list args);
+void warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Whether debug lines go to the sink too (off by default).
+void setLogVerbose(bool on);
+bool isLogVerbose();
 
 // The lines written so far (the most recent ones; the oldest are dropped past logCapacity()).
 const std::vector<std::string>& logLines();
 void clearLog();
 size_t logCapacity();
 
-// Where lines go besides memory: by default standard error. A backend or a test may replace it;
+// Where printed lines go besides memory: by default standard error. A backend or a test may replace it;
 // nullptr silences output (memory still keeps the lines).
 using LogSink = std::function<void(const std::string& line)>;
 void setLogSink(LogSink sink);

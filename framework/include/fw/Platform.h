@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "fw/Touch.h"
 #include "fw/Types.h"
 
 namespace fw {
@@ -35,12 +36,12 @@ public:
     virtual void frameDone() {}
 };
 
-// The clock the headless backend and tests use: exactly 1/60 s per frame.
+// The clock the headless backend and tests use: exactly one frame interval (1/60 s) per frame.
 class VirtualClock : public Clock {
 public:
     explicit VirtualClock(double wallStart = 1700000000.0) : m_wallStart(wallStart) {}
-    double monotonicSeconds() const override { return double(m_frames) / 60.0; }
-    double wallSeconds() const override { return m_wallStart + double(m_frames) / 60.0; }
+    double monotonicSeconds() const override { return double(m_frames) / kFramesPerSecond; }
+    double wallSeconds() const override { return m_wallStart + double(m_frames) / kFramesPerSecond; }
     void frameDone() override { ++m_frames; }
     uint64_t frames() const { return m_frames; }
     void setWallStart(double s) { m_wallStart = s; }
@@ -50,12 +51,29 @@ private:
     uint64_t m_frames = 0;
 };
 
-// Input and lifecycle as data, queued for the start of the next frame.
+// The clock of every platform that is not virtual: monotonic time since the clock was made and the
+// system's wall clock.
+class RealClock : public Clock {
+public:
+    RealClock();
+    double monotonicSeconds() const override;
+    double wallSeconds() const override;
+
+private:
+    int64_t m_startNanoseconds;
+};
+
+// Input and lifecycle as data, queued for the start of the next frame. KeyDown and KeyUp carry a key
+// (Escape down is also the Back key); Wheel carries the point under the pointer and the notches turned
+// (positive away from the player, "up").
 struct InputEvent {
-    enum class Type { TouchDown, TouchMove, TouchUp, TouchCancel, Back, Background, Foreground, Quit };
+    enum class Type { TouchDown, TouchMove, TouchUp, TouchCancel, Back, Background, Foreground, Quit, KeyDown,
+                      KeyUp, Wheel };
     Type type = Type::TouchDown;
     Vec2 point;  // design points, origin lower left
     int touchId = 0;
+    Key key = Key::Left;
+    float notches = 0.f;
 };
 
 class EventQueue {
@@ -77,6 +95,9 @@ private:
 struct Platform {
     std::string name;                   // "headless", "sdl2", "web", "android"
     Size surfaceSize{480.f, 800.f};     // pixels of the drawing surface
+    // How the design fills that surface (fw/Viewport.h): false keeps its shape, scaled uniformly and
+    // centred between bands; true stretches it over every pixel (the phone's exact fit).
+    bool stretch = false;
     std::shared_ptr<Clock> clock;
     std::shared_ptr<Renderer> renderer;        // may be null: nothing is drawn
     std::shared_ptr<AudioDevice> audio;        // may be null: silent

@@ -26,8 +26,6 @@ namespace fw {
 
 class Scheduler {
 public:
-    static constexpr double kFrameTime = 1.0 / 60.0;
-
     // Repeating timer; `repeat` = -1 for ever, otherwise it fires repeat + 1 times. `delay` postpones the
     // first firing by that much. Scheduling a key that exists only updates its interval.
     void schedule(const CallbackKey& key, TimerFn fn, float interval, int repeat = -1, float delay = 0.f,
@@ -51,7 +49,7 @@ public:
     void resumeTarget(const void* target);
     bool isTargetPaused(const void* target) const;
 
-    // Runs one tick of dt seconds (the director passes kFrameTime).
+    // Runs one tick of dt seconds (the director passes kFrameInterval).
     void tick(double dt);
 
     // The action step registered by the director; runs first in every tick.

@@ -2,10 +2,11 @@
 //
 // The content offset is the container's position inside the view. Its range is from
 // (viewSize - containerSize * containerScale) to (0, 0) on each axis that scrolls. While the finger drags,
-// the container follows it along the scroll direction (it may go past the range). When the finger lifts,
-// the container glides on by the last move's distance per frame, the distance shrinking by kDeceleration
+// the container follows it along the scroll direction (it may go past the range). When the finger lifts
+// past the range, the container is pulled straight back into range over kRelocateDuration. Lifted within
+// the range, it glides on by the last move's distance per frame, the distance shrinking by kDeceleration
 // each frame, until it is shorter than kStopDistance or the container is past its range; then it is
-// pulled back into range over kRelocateDuration. setContentOffset(p, true) slides there over
+// pulled back into range the same way. setContentOffset(p, true) slides there over
 // kAnimatedScrollDuration. Every change of the offset notifies the delegate's scrollViewDidScroll.
 //
 // The view takes single touches at its own priority (default 0) without swallowing them; a touch begins
@@ -68,6 +69,7 @@ protected:
     ScrollView();
     void glideStep(float dt);
     void relocateContainer(bool animated);
+    bool isPastRange() const;
     void notifyScrolled();
     // Slides the container to `offset` over `seconds`, notifying the delegate every frame.
     void slideTo(const Vec2& offset, float seconds);

@@ -6,6 +6,9 @@
 // "sourceSize" ({w,h}, the untrimmed picture); and a "metadata" dictionary naming the atlas with
 // "textureFileName" (relative to the sheet's folder). Format 2 as written by our generator; the keys of
 // format 3 ("textureRect", "spriteOffset", "textureRotated", "spriteSourceSize") are read as well.
+//
+// A sheet of the double-resolution set (hd/, see Files.h) counts its rectangles, offsets and sizes in its
+// atlas's pixels; its frames measure what the ordinary sheet's frames measure, in design points.
 #pragma once
 
 #include <map>
@@ -27,8 +30,8 @@ public:
     Texture* texture() const { return m_texture; }
     const Rect& rect() const { return m_rect; }  // in atlas pixels, unrotated size
     bool rotated() const { return m_rotated; }
-    const Vec2& offset() const { return m_offset; }
-    const Size& originalSize() const { return m_originalSize; }
+    const Vec2& offset() const { return m_offset; }              // design points
+    const Size& originalSize() const { return m_originalSize; }  // design points
     const std::string& name() const { return m_name; }
 
 private:
@@ -57,6 +60,7 @@ public:
     struct Sheet {
         std::string atlasPath;  // resolved against the sheet's folder
         std::vector<SheetFrame> frames;
+        float scale = 1.f;  // pixels per design point of its numbers: the set the sheet file came from
     };
     // Reads a sheet's property-list text (`sheetPath` names the sheet: the atlas lies beside it). False
     // with `error` set when the text is malformed; the atlas is neither read nor checked here. Used by

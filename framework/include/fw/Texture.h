@@ -31,9 +31,14 @@ public:
     static bool decodePixels(const std::vector<uint8_t>& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
                              std::string& error);
 
+    // Pixels.
     int width() const { return m_width; }
     int height() const { return m_height; }
-    Size size() const { return Size(float(m_width), float(m_height)); }
+    // Pixels per design point: 1 for a picture of the ordinary set, 2 for one of the double-resolution set.
+    float scale() const { return m_scale; }
+    void setScale(float pixelsPerPoint);
+    // Design points: what a sprite showing the whole picture measures.
+    Size size() const { return Size(float(m_width) / m_scale, float(m_height) / m_scale); }
     const std::vector<uint8_t>& pixels() const { return m_pixels; }
     const std::string& name() const { return m_name; }
     // Unique for the process; renderers key their GPU objects by it.
@@ -42,6 +47,7 @@ public:
 private:
     Texture() = default;
     int m_width = 0, m_height = 0;
+    float m_scale = 1.f;
     std::vector<uint8_t> m_pixels;
     std::string m_name;
     uint32_t m_id = 0;
@@ -50,7 +56,9 @@ private:
 class TextureCache {
 public:
     static TextureCache& instance();
-    // Loads (once) the image file at this resource path. Null with one log line when missing or damaged.
+    // Loads (once) the image file at this resource path: its double-resolution twin when the content scale
+    // asks for it and it exists (scaledResourceName), cached under the name asked for. Null with one log
+    // line when missing or damaged.
     Texture* addImage(const std::string& path);
     // Like addImage, but without a log line: the reason goes to `error` (for callers whose own log line
     // names the file that wanted the picture).

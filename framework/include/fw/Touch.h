@@ -10,9 +10,14 @@
 // being dispatched takes effect after that event; a handler removed during the event is not called again.
 // A handler that is removed while it holds a claim simply stops receiving the touch.
 //
-// The Back key goes to every Back-key handler that is registered, in order of registration.
+// The Back key goes to every Back-key handler that is registered, in order of registration; so do the
+// other keys to the key handlers.
+//
+// The mouse wheel goes to the touch handlers that also take the wheel, in touch order, until one of them
+// uses it (a scroll view under the pointer).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "fw/Types.h"
@@ -47,6 +52,26 @@ public:
     virtual void onBackKey() = 0;
 };
 
+// The keys the game knows, by the names scripts use for them.
+enum class Key { Left, Right, Up, Down, Space, Return, Tab, Escape, Shift };
+// "left" .. "shift"; false for any other name.
+bool keyFromName(const std::string& name, Key& out);
+const char* keyName(Key key);
+
+class KeyHandler {
+public:
+    virtual ~KeyHandler() = default;
+    virtual void onKeyDown(Key key) = 0;
+    virtual void onKeyUp(Key) {}
+};
+
+// Mixed into a touch handler that also takes the wheel. True when it used the notches.
+class WheelHandler {
+public:
+    virtual ~WheelHandler() = default;
+    virtual bool onWheel(const Vec2& point, float notches) = 0;
+};
+
 class TouchDispatcher {
 public:
     // Registering a handler that is already registered changes nothing.
@@ -67,6 +92,14 @@ public:
     bool hasBackKeyHandler(const BackKeyHandler* handler) const;
     void backKey();
 
+    void addKeyHandler(KeyHandler* handler);
+    void removeKeyHandler(KeyHandler* handler);
+    bool hasKeyHandler(const KeyHandler* handler) const;
+    void keyDown(Key key);
+    void keyUp(Key key);
+    // The wheel at a design point; true when a handler used it.
+    bool wheel(const Vec2& point, float notches);
+
     size_t handlerCount() const;
     // Forgets every handler and claim (the director's reset).
     void removeAll();
@@ -83,6 +116,7 @@ private:
     std::vector<Entry> m_pendingAdds;
     std::vector<TouchHandler*> m_claimers;  // of the current touch
     std::vector<BackKeyHandler*> m_backHandlers;
+    std::vector<KeyHandler*> m_keyHandlers;
     unsigned m_serial = 0;
     int m_dispatching = 0;
     bool m_resort = false;
@@ -90,6 +124,8 @@ private:
     void insertSorted(const Entry& e);
     void flushPending();
     bool isLive(const TouchHandler* handler) const;
+    template <class F>
+    void toKeyHandlers(F call);
     template <class F>
     void toClaimers(Touch& touch, F call, bool endsTouch);
 };

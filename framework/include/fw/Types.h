@@ -7,6 +7,10 @@
 
 namespace fw {
 
+// Every frame of the game is this long, whatever the display does: the one frame rate of the framework.
+constexpr int kFramesPerSecond = 60;
+constexpr double kFrameInterval = 1.0 / kFramesPerSecond;
+
 struct Vec2 {
     float x = 0.f;
     float y = 0.f;

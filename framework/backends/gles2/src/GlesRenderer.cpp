@@ -62,7 +62,7 @@ GLuint compileShader(GLenum type, const char* source) {
     if (!ok) {
         char info[1024] = {0};
         glGetShaderInfoLog(shader, sizeof(info) - 1, nullptr, info);
-        fw::log("gles2: the %s shader does not compile: %s", type == GL_VERTEX_SHADER ? "vertex" : "fragment",
+        fw::warn("gles2: the %s shader does not compile: %s", type == GL_VERTEX_SHADER ? "vertex" : "fragment",
                 info);
         glDeleteShader(shader);
         return 0;
@@ -92,7 +92,7 @@ GLuint linkProgram() {
     if (!ok) {
         char info[1024] = {0};
         glGetProgramInfoLog(program, sizeof(info) - 1, nullptr, info);
-        fw::log("gles2: the shader program does not link: %s", info);
+        fw::warn("gles2: the shader program does not link: %s", info);
         glDeleteProgram(program);
         return 0;
     }
@@ -114,7 +114,7 @@ bool isBlendFactor(int f) {
 GLenum checkedFactor(int f, GLenum fallback) {
     if (isBlendFactor(f)) return GLenum(f);
     static std::set<int> reported;
-    if (reported.insert(f).second) fw::log("gles2: unknown blend factor %d, drawn as alpha blending", f);
+    if (reported.insert(f).second) fw::warn("gles2: unknown blend factor %d, drawn as alpha blending", f);
     return fallback;
 }
 
@@ -143,23 +143,23 @@ GlesRenderer::GlesRenderer() = default;
 // calls releaseDeviceObjects() first.
 GlesRenderer::~GlesRenderer() = default;
 
-void GlesRenderer::setViewport(int widthPixels, int heightPixels) {
-    widthPixels = std::max(widthPixels, 1);
-    heightPixels = std::max(heightPixels, 1);
-    if (widthPixels != m_viewportWidth || heightPixels != m_viewportHeight) m_dirty = true;
-    m_viewportWidth = widthPixels;
-    m_viewportHeight = heightPixels;
+void GlesRenderer::setFit(const Viewport& fit) {
+    if (!(fit == m_fit)) m_dirty = true;
+    m_fit = fit;
 }
 
-void GlesRenderer::setDesignSize(const Size& design) {
-    FW_ASSERT(design.width > 0 && design.height > 0, "the design size must be positive");
-    if (!(design == m_design)) m_dirty = true;
-    m_design = design;
+void GlesRenderer::setViewport(int widthPixels, int heightPixels) {
+    setFit(fitDesign(m_fit.design, widthPixels, heightPixels, true));
 }
 
 void GlesRenderer::setClearColor(Color4B color) {
     if (!(color == m_clear)) m_dirty = true;
     m_clear = color;
+}
+
+void GlesRenderer::setBandColor(Color4B color) {
+    if (!(color == m_band)) m_dirty = true;
+    m_band = color;
 }
 
 // ----- [objects]
@@ -170,7 +170,7 @@ bool GlesRenderer::ensureDeviceObjects() {
     m_program = linkProgram();
     if (!m_program) {
         m_broken = true;
-        fw::log("gles2: nothing can be drawn without the shaders");
+        fw::warn("gles2: nothing can be drawn without the shaders");
         return false;
     }
     m_projectionLocation = glGetUniformLocation(m_program, "u_projection");
@@ -223,14 +223,14 @@ unsigned GlesRenderer::textureFor(const Batch& batch) {
     }
     const Texture& t = *batch.texture;
     if (t.width() <= 0 || t.height() <= 0 || t.pixels().size() != size_t(t.width()) * size_t(t.height()) * 4) {
-        fw::log("gles2: texture '%s' has no usable pixels; not drawn", t.name().c_str());
+        fw::warn("gles2: texture '%s' has no usable pixels; not drawn", t.name().c_str());
         m_textures[batch.textureId] = GpuTexture{0, m_frameCounter};
         return 0;
     }
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (maxSize > 0 && (t.width() > maxSize || t.height() > maxSize)) {
-        fw::log("gles2: texture '%s' (%dx%d) is larger than this device allows (%d); not drawn", t.name().c_str(),
+        fw::warn("gles2: texture '%s' (%dx%d) is larger than this device allows (%d); not drawn", t.name().c_str(),
                 t.width(), t.height(), int(maxSize));
         m_textures[batch.textureId] = GpuTexture{0, m_frameCounter};
         return 0;
@@ -265,7 +265,7 @@ const uint8_t kKeepMarks[2][3] = {{11, 22, 33}, {44, 55, 66}};
 
 void GlesRenderer::drawKeepMark(int round) {
     FW_ASSERT(round == 0 || round == 1, "two rounds");
-    glViewport(0, 0, m_viewportWidth, m_viewportHeight);
+    glViewport(0, 0, m_fit.surfaceWidth, m_fit.surfaceHeight);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -289,7 +289,8 @@ bool GlesRenderer::keepMarkSurvived(int round) const {
 
 bool GlesRenderer::ensureCanvas() {
     if (m_canvasBroken) return false;
-    if (m_canvasFramebuffer && m_canvasWidth == m_viewportWidth && m_canvasHeight == m_viewportHeight) return true;
+    const int width = m_fit.rect.width, height = m_fit.rect.height;
+    if (m_canvasFramebuffer && m_canvasWidth == width && m_canvasHeight == height) return true;
     forgetCanvas();
     glGenTextures(1, &m_canvasTexture);
     glBindTexture(GL_TEXTURE_2D, m_canvasTexture);
@@ -298,7 +299,7 @@ bool GlesRenderer::ensureCanvas() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_viewportWidth, m_viewportHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     GLint screen = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
     glGenFramebuffers(1, &m_canvasFramebuffer);
@@ -314,8 +315,8 @@ bool GlesRenderer::ensureCanvas() {
         m_canvasBroken = true;
         return false;
     }
-    m_canvasWidth = m_viewportWidth;
-    m_canvasHeight = m_viewportHeight;
+    m_canvasWidth = width;
+    m_canvasHeight = height;
     m_canvasValid = false;
     return true;
 }
@@ -330,10 +331,11 @@ void GlesRenderer::forgetCanvas() {
 
 void GlesRenderer::copyCanvasToScreen(int screenFramebuffer) {
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screenFramebuffer));
-    glViewport(0, 0, m_viewportWidth, m_viewportHeight);
+    clearBands();
+    glViewport(m_fit.rect.x, m_fit.rectBottomUp(), m_fit.rect.width, m_fit.rect.height);
     glDisable(GL_BLEND);
     // One quad over the design area; the canvas's first row is the bottom of the picture.
-    const float w = m_design.width, h = m_design.height;
+    const float w = m_fit.design.width, h = m_fit.design.height;
     const Vertex quad[4] = {{0, 0, 0, 0, 255, 255, 255, 255},
                             {w, 0, 1, 0, 255, 255, 255, 255},
                             {w, h, 1, 1, 255, 255, 255, 255},
@@ -345,6 +347,23 @@ void GlesRenderer::copyCanvasToScreen(int screenFramebuffer) {
     glBindTexture(GL_TEXTURE_2D, m_canvasTexture);
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
     ++m_stats.drawCalls;
+}
+
+// The bands in their colour, and a rim two pixels wide and a little lighter around the design area.
+void GlesRenderer::clearBands() {
+    if (!m_fit.hasBands()) return;
+    constexpr int kRim = 2;
+    auto lighter = [](uint8_t c) { return float(std::min(255, c + 24)) / 255.f; };
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, m_fit.surfaceWidth, m_fit.surfaceHeight);
+    glClearColor(m_band.r / 255.f, m_band.g / 255.f, m_band.b / 255.f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(m_fit.rect.x - kRim, m_fit.rectBottomUp() - kRim, m_fit.rect.width + 2 * kRim,
+              m_fit.rect.height + 2 * kRim);
+    glClearColor(lighter(m_band.r), lighter(m_band.g), lighter(m_band.b), 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 // ----- [frame]
@@ -370,55 +389,57 @@ void GlesRenderer::drawFrame(const DrawList& list) {
     struct PixelBox {
         int x0, y0, x1, y1;
     };
-    std::vector<PixelBox> boxes{{0, 0, m_viewportWidth, m_viewportHeight}};
+    // Boxes count from the design area's lower left pixel; on the screen that area sits inside the bands.
+    const PixelRect& area = m_fit.rect;
+    const int originX = partial ? 0 : area.x, originY = partial ? 0 : m_fit.rectBottomUp();
+    const double areaPixels = double(area.width) * double(area.height);
+    std::vector<PixelBox> boxes{{0, 0, area.width, area.height}};
     bool whole = true;
     if (pictureKept && !m_dirty) {
         boxes.clear();
-        float sx = float(m_viewportWidth) / m_design.width, sy = float(m_viewportHeight) / m_design.height;
+        float sx = float(area.width) / m_fit.design.width, sy = float(area.height) / m_fit.design.height;
         double covered = 0;
         for (const Rect& r : damageBetween(m_lastList, list)) {
             PixelBox b{std::max(0, int(std::floor(r.minX() * sx)) - 1), std::max(0, int(std::floor(r.minY() * sy)) - 1),
-                       std::min(m_viewportWidth, int(std::ceil(r.maxX() * sx)) + 1),
-                       std::min(m_viewportHeight, int(std::ceil(r.maxY() * sy)) + 1)};
+                       std::min(area.width, int(std::ceil(r.maxX() * sx)) + 1),
+                       std::min(area.height, int(std::ceil(r.maxY() * sy)) + 1)};
             if (b.x1 <= b.x0 || b.y1 <= b.y0) continue;  // off the screen
             boxes.push_back(b);
             covered += double(b.x1 - b.x0) * double(b.y1 - b.y0);
         }
-        whole = covered > 0.6 * double(m_viewportWidth) * double(m_viewportHeight);
-        if (whole) boxes = {{0, 0, m_viewportWidth, m_viewportHeight}};
+        whole = covered > 0.6 * areaPixels;
+        if (whole) boxes = {{0, 0, area.width, area.height}};
     }
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glUseProgram(m_program);
-    // Design points to clip space over the whole viewport: x 0..W -> -1..1, y 0..H -> -1..1.
-    glUniform4f(m_projectionLocation, 2.f / m_design.width, 2.f / m_design.height, -1.f, -1.f);
+    // Design points to clip space over the design's viewport: x 0..W -> -1..1, y 0..H -> -1..1.
+    glUniform4f(m_projectionLocation, 2.f / m_fit.design.width, 2.f / m_fit.design.height, -1.f, -1.f);
     glUniform1i(m_samplerLocation, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
     if (partial) glBindFramebuffer(GL_FRAMEBUFFER, m_canvasFramebuffer);
-    glViewport(0, 0, m_viewportWidth, m_viewportHeight);
+    else if (whole) clearBands();  // a picture drawn whole on the screen brings its bands with it
+    glViewport(originX, originY, area.width, area.height);
     glClearColor(m_clear.r / 255.f, m_clear.g / 255.f, m_clear.b / 255.f, m_clear.a / 255.f);
     if (!boxes.empty()) {
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vertex)), m_vertices.data(),
                      GL_STREAM_DRAW);
     }
     double redrawn = 0;
+    // Always clipped to the design area, so what the scene draws past its edges never reaches a band.
+    glEnable(GL_SCISSOR_TEST);
     for (const PixelBox& b : boxes) {
-        if (whole) {
-            glDisable(GL_SCISSOR_TEST);
-        } else {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-        }
+        glScissor(originX + b.x0, originY + b.y0, b.x1 - b.x0, b.y1 - b.y0);
         glClear(GL_COLOR_BUFFER_BIT);
         drawBatches();
         redrawn += double(b.x1 - b.x0) * double(b.y1 - b.y0);
     }
     glDisable(GL_SCISSOR_TEST);
-    m_stats.redrawnShare = float(redrawn / (double(m_viewportWidth) * double(m_viewportHeight)));
+    m_stats.redrawnShare = float(redrawn / areaPixels);
     glEnableVertexAttribArray(kPosition);
     glEnableVertexAttribArray(kTexCoord);
     glEnableVertexAttribArray(kColor);
@@ -497,13 +518,13 @@ std::string GlesRenderer::contextDescription() {
 // ----- [readback]
 
 bool GlesRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
-    width = m_viewportWidth;
-    height = m_viewportHeight;
+    width = m_fit.surfaceWidth;
+    height = m_fit.surfaceHeight;
     std::vector<uint8_t> bottomUp(size_t(width) * size_t(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     if (glGetError() != GL_NO_ERROR) {
-        fw::log("gles2: the framebuffer cannot be read back");
+        fw::warn("gles2: the framebuffer cannot be read back");
         return false;
     }
     // GL's rows run bottom to top; pictures run top to bottom.

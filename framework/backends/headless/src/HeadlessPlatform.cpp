@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "fw/Log.h"
+#include "fw/Session.h"
 
 namespace fw::headless {
 
@@ -20,15 +21,27 @@ HeadlessSession::~HeadlessSession() {
     }
 }
 
-std::unique_ptr<HeadlessSession> setupHeadlessPlatform(const HeadlessOptions& options) {
+Platform HeadlessSession::platform() const {
+    Platform p;
+    p.name = "headless";
+    p.surfaceSize = surfaceSize;
+    p.clock = clock;
+    p.renderer = renderer;
+    p.audio = audio;
+    p.storeMedium = store;
+    p.hostBridge = bridge;
+    return p;
+}
+
+std::unique_ptr<HeadlessSession> makeHeadlessPlatform(const HeadlessOptions& options) {
     auto session = std::make_unique<HeadlessSession>();
     if (options.dataDir.empty()) {
         std::error_code ec;
         fs::path base = fs::temp_directory_path(ec);
         if (ec) base = "/tmp";
-        std::string pattern = (base / "quorvantile-XXXXXX").string();
+        std::string pattern = (base / (appInfo().name + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data())) {
-            log("cannot make a temporary data folder in '%s': %s", base.string().c_str(), std::strerror(errno));
+            warn("cannot make a temporary data folder in '%s': %s", base.string().c_str(), std::strerror(errno));
             return nullptr;
         }
         session->dataDir = pattern;
@@ -37,7 +50,7 @@ std::unique_ptr<HeadlessSession> setupHeadlessPlatform(const HeadlessOptions& op
         std::error_code ec;
         fs::create_directories(options.dataDir, ec);
         if (ec || !fs::is_directory(options.dataDir)) {
-            log("cannot use '%s' as the data folder: %s", options.dataDir.c_str(),
+            warn("cannot use '%s' as the data folder: %s", options.dataDir.c_str(),
                 ec ? ec.message().c_str() : "not a folder");
             return nullptr;
         }
@@ -45,20 +58,18 @@ std::unique_ptr<HeadlessSession> setupHeadlessPlatform(const HeadlessOptions& op
     }
 
     session->clock = std::make_shared<VirtualClock>(options.clockStart);
-    session->audio = std::make_shared<RecordingAudio>();
-    session->bridge = std::make_shared<RecordingHostBridge>();
-    session->renderer = std::make_shared<RecordingRenderer>();
+    session->audio = std::make_shared<automation::RecordingAudio>();
+    session->bridge = std::make_shared<automation::RecordingHostBridge>();
+    session->renderer = std::make_shared<automation::RecordingRenderer>();
     session->store = std::make_shared<FileStoreMedium>(session->dataDir);
+    session->surfaceSize = options.surfaceSize;
+    return session;
+}
 
-    Platform p;
-    p.name = "headless";
-    p.surfaceSize = options.surfaceSize;
-    p.clock = session->clock;
-    p.renderer = session->renderer;
-    p.audio = session->audio;
-    p.storeMedium = session->store;
-    p.hostBridge = session->bridge;
-    setPlatform(p);
+std::unique_ptr<HeadlessSession> setupHeadlessPlatform(const HeadlessOptions& options) {
+    std::unique_ptr<HeadlessSession> session = makeHeadlessPlatform(options);
+    if (!session) return nullptr;
+    setPlatform(session->platform());
     Store::instance().load();
     return session;
 }

@@ -1,8 +1,10 @@
-// The desktop run: set-up, the frame loop, automation outputs and the orderly teardown.
+// The desktop run, in its steps:
 //
-//   [setup]     SDL, the window and its context, the renderer, sound, clock, host, store
+//   [setup]     SDL's video, the devices of the platform, the application launched on a helper thread
+//               while this one opens the window and its GL context
 //   [loop]      window events, the script, one director frame, present when drawn, sleep to the next frame
 //   [outputs]   the state dump and the screenshot read back from the framebuffer
+//   [teardown]  the game, its devices, the GL objects while the context lives, SDL
 #include "fw/sdl2/Desktop.h"
 
 #include <SDL.h>
@@ -26,10 +28,12 @@
 #include "fw/Director.h"
 #include "fw/Files.h"
 #include "fw/Log.h"
+#include "fw/Session.h"
 #include "fw/Store.h"
 #include "fw/gles2/GlesRenderer.h"
-#include "fw/headless/Rasterizer.h"
-#include "fw/headless/Recording.h"
+#include "fw/automation/Rasterizer.h"
+#include "fw/automation/Recording.h"
+#include "fw/automation/ScriptedRun.h"
 
 namespace fw::sdl2 {
 
@@ -44,13 +48,13 @@ using SteadyClock = std::chrono::steady_clock;
 std::shared_ptr<StoreMedium> openStore(const std::string& requested) {
     std::string folder = requested.empty() ? defaultDataFolder() : requested;
     if (folder.empty()) {
-        fw::log("desktop: no home folder for the store; progress is kept only while the game runs");
+        fw::warn("desktop: no home folder for the store; progress is kept only while the game runs");
         return nullptr;
     }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec || !std::filesystem::is_directory(folder)) {
-        fw::log("desktop: cannot use '%s' as the data folder (%s); progress is kept only while the game runs",
+        fw::warn("desktop: cannot use '%s' as the data folder (%s); progress is kept only while the game runs",
                 folder.c_str(), ec ? ec.message().c_str() : "not a folder");
         return nullptr;
     }
@@ -107,241 +111,277 @@ bool writeScreenshot(gles2::GlesRenderer& renderer, const std::string& path) {
         renderer.markDirty();
         renderer.drawFrame(list);
     }
-    headless::Image image;
+    automation::Image image;
     if (!(onScreen || renderer.frameDrawn()) || !renderer.readPixels(image.rgba, image.width, image.height)) {
-        fw::log("desktop: no screenshot: the frame could not be drawn");
+        fw::warn("desktop: no screenshot: the frame could not be drawn");
         return false;
     }
-    return headless::writePng(image, path);
+    return automation::writePng(image, path);
 }
 
-struct Session {
+// What one desktop run holds from start to teardown.
+struct DesktopRun {
+    bool scripted = false;  // --script, --frames, --dump or --screenshot: a run that ends by itself
+    bool report = false;    // QV_DESKTOP_REPORT
     GlWindow window;
     std::shared_ptr<gles2::GlesRenderer> renderer;
     std::shared_ptr<MixerAudio> mixer;
+    Session session;
+    int drawableW = 480;
+    int drawableH = 800;
 };
+
+// SDL's video and events. False with one log line when there is none, or when the only display is
+// SDL's offscreen one and nobody could see the window (offscreen is right for a scripted run: its
+// screenshot still comes from the GL renderer).
+bool startVideo(bool scripted) {
+    // Mouse presses are the mouse's own; fingers come as finger events.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        fw::warn("desktop: cannot start SDL video (%s); run with --headless where there is no display",
+                 SDL_GetError());
+        return false;
+    }
+    const char* videoDriver = SDL_GetCurrentVideoDriver();
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if (videoDriver && std::string(videoDriver) == "offscreen" && !scripted &&
+        !(requested && std::string(requested) == "offscreen")) {
+        fw::warn("desktop: no display to open a window on; run with --headless, or with --script or --frames "
+                 "to play unseen");
+        SDL_Quit();
+        return false;
+    }
+    return true;
+}
+
+// The platform of the window. A scripted run plays the same game as the same headless run: virtual
+// time, recorded sound and host calls.
+Platform desktopPlatform(const automation::RunOptions& options, const DesktopRun& run,
+                         const std::shared_future<std::shared_ptr<MixerAudio>>& mixer) {
+    Platform p;
+    p.name = "sdl2";
+    p.surfaceSize = Size(480.f, 800.f);  // until the window tells its drawable size
+    p.renderer = run.renderer;
+    if (run.scripted) {
+        p.clock = std::make_shared<VirtualClock>(options.clockStart);
+        p.audio = std::make_shared<automation::RecordingAudio>(std::make_shared<DeferredAudio>(mixer));
+        p.hostBridge = std::make_shared<automation::RecordingHostBridge>(std::make_shared<NoHostBridge>("desktop"));
+    } else {
+        p.clock = std::make_shared<RealClock>();
+        p.audio = std::make_shared<DeferredAudio>(mixer);
+        p.hostBridge = std::make_shared<NoHostBridge>("desktop");
+    }
+    p.storeMedium = openStore(options.dataDir);
+    return p;
+}
+
+// What opening the window and its context found; the log lines wait for the launch to finish.
+struct WindowOutcome {
+    bool open = false;
+    std::string error;
+    gles2::GlesRenderer::PartialRedraw partialMode = gles2::GlesRenderer::PartialRedraw::Off;
+    std::string partialWarning;
+};
+
+// The window, its GL context and the renderer's viewport and partial-redraw mode. It runs beside the
+// launch and so writes no log line; the renderer is not used by the launch before the first frame.
+WindowOutcome openWindowAndContext(DesktopRun& run, const automation::RunOptions& options) {
+    WindowOutcome out;
+    // The launch sets the design on the other thread; the window opens at the design's own size unless
+    // asked otherwise, and the fit is made again once the launch is done.
+    const Size design(480.f, 800.f);
+    const int width = options.windowWidth > 0 ? options.windowWidth : int(design.width);
+    const int height = options.windowHeight > 0 ? options.windowHeight : int(design.height);
+    out.open = run.window.open(appInfo().title.c_str(), width, height, false, out.error);
+    if (!out.open) return out;
+    if (options.fullscreen) run.window.toggleFullscreen();
+    run.window.drawableSize(run.drawableW, run.drawableH);
+    run.renderer->setFit(fitDesign(design, run.drawableW, run.drawableH, options.stretch));
+    out.partialMode = choosePartialRedraw(run.window, *run.renderer, out.partialWarning);
+    run.renderer->setPartialRedraw(out.partialMode);
+    return out;
+}
+
+const char* describePartialRedraw(gles2::GlesRenderer::PartialRedraw mode) {
+    using Mode = gles2::GlesRenderer::PartialRedraw;
+    return mode == Mode::Screen ? "on the screen's buffer" : mode == Mode::Canvas ? "through a canvas" : "off";
+}
+
+// The slow steps of the start side by side: the application launches on a helper thread (devices,
+// platform, store, the game's pictures decoded; they are uploaded at the first frame) while this thread
+// opens the window and makes the GL context, and the sound device opens on a third thread (the game's
+// first sound waits for it). Until the join this thread touches neither the framework nor its log.
+// True when the window is open and the application launched.
+bool launchBesideWindow(DesktopRun& run, const automation::RunOptions& options,
+                        const Session::MakeApplication& makeApp) {
+    SteadyClock::time_point launchedAt, audioAt;
+    std::string audioWarning;
+    std::shared_future<std::shared_ptr<MixerAudio>> mixer =
+        std::async(std::launch::async, [&audioWarning, &audioAt]() {
+            auto device = MixerAudio::open(audioWarning);
+            audioAt = SteadyClock::now();
+            return device;
+        }).share();
+    bool launched = false;
+    std::thread launcher([&]() {
+        launched = run.session.start(desktopPlatform(options, run, mixer), options.resources, makeApp);
+        launchedAt = SteadyClock::now();
+    });
+    WindowOutcome window = openWindowAndContext(run, options);
+    reportPhase(run.report, "window and context");
+    launcher.join();
+    run.mixer = mixer.get();
+    reportPhase(run.report, "sound device (helper)", audioAt);
+    if (!audioWarning.empty()) fw::warn("%s", audioWarning.c_str());
+    reportPhase(run.report, "launch (helper)", launchedAt);
+    if (!window.partialWarning.empty()) fw::warn("%s", window.partialWarning.c_str());
+    if (!window.open) {
+        fw::warn("desktop: %s", window.error.c_str());
+        return false;
+    }
+    fw::log("desktop: %s video, %s context, %s; partial redraws %s", SDL_GetCurrentVideoDriver(),
+            run.window.contextKind().c_str(), gles2::GlesRenderer::contextDescription().c_str(),
+            describePartialRedraw(window.partialMode));
+    platform().surfaceSize = Size(float(run.drawableW), float(run.drawableH));
+    platform().stretch = options.stretch;
+    return launched;
+}
+
+// ----- [loop]
+
+// Takes the window's events: input goes to the event queue, the window's own requests are answered
+// here (fullscreen, a new size, a picture to show again) or handed back (quit).
+WindowRequests pumpEvents(DesktopRun& run, InputTranslator& input, std::vector<InputEvent>& events) {
+    WindowRequests requests;
+    events.clear();
+    const Viewport fit = Director::instance().getViewport();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) input.translate(e, run.window.windowSize(), fit, events, requests);
+    for (const InputEvent& ev : events) eventQueue().push(ev);
+    if (requests.toggleFullscreen) run.window.toggleFullscreen();
+    if (requests.resized) {
+        run.window.drawableSize(run.drawableW, run.drawableH);
+        platform().surfaceSize = Size(float(run.drawableW), float(run.drawableH));
+        run.renderer->setFit(Director::instance().getViewport());
+    }
+    if (requests.exposed) run.renderer->markDirty();
+    if (requests.quit) {
+        InputEvent quit;
+        quit.type = InputEvent::Type::Quit;
+        eventQueue().push(quit);
+    }
+    return requests;
+}
+
+// What the loop counts for QV_DESKTOP_REPORT.
+struct LoopStats {
+    bool presentedOnce = false;
+    double redrawnShare = 0;  // summed over the frames drawn
+};
+
+// One director frame, presented when something was drawn. A stopped director draws nothing; an exposed
+// window still needs its picture back.
+void runAndPresentFrame(DesktopRun& run, bool exposed, LoopStats& stats) {
+    const uint64_t drawnBefore = run.renderer->framesDrawn();
+    Director::instance().mainLoop();
+    if (run.renderer->framesDrawn() == drawnBefore && exposed) run.renderer->drawFrame(run.renderer->lastDrawList());
+    if (run.renderer->framesDrawn() == drawnBefore) return;
+    stats.redrawnShare += run.renderer->lastFrameStats().redrawnShare;
+    run.window.swap();
+    if (!stats.presentedOnce && run.report) {
+        reportPhase(run.report, "first frame presented");
+        std::fprintf(stderr, "first frame presented at %.6f\n", epochSeconds());
+    }
+    stats.presentedOnce = true;
+}
+
+// Paces the loop at the frame rate without busy-waiting. After a long stall (a debugger, a suspended
+// laptop) it starts afresh rather than racing to catch up.
+class FramePacer {
+public:
+    void wait() {
+        m_next += kPeriod;
+        const auto now = SteadyClock::now();
+        if (now < m_next) std::this_thread::sleep_until(m_next);
+        else if (now - m_next > 4 * kPeriod) m_next = now;
+    }
+
+private:
+    static constexpr auto kPeriod =
+        std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(kFrameInterval));
+    SteadyClock::time_point m_next = SteadyClock::now();
+};
+
+// Frames until the window is closed, the game ends or (a scripted run) the script and its extra frames
+// are done.
+void runLoop(DesktopRun& run, automation::ScriptedRun& script) {
+    Director& director = Director::instance();
+    FramePacer pacer;
+    LoopStats stats;
+    InputTranslator input;
+    std::vector<InputEvent> events;
+    for (;;) {
+        const WindowRequests requests = pumpEvents(run, input, events);
+        if (!requests.quit && run.scripted && !script.beforeFrame()) break;
+        runAndPresentFrame(run, requests.exposed, stats);
+        if (requests.quit || director.isEnded()) break;
+        pacer.wait();
+    }
+    if (run.report)
+        std::fprintf(stderr, "frames run %llu, drawn %llu, %.1f%% of their pixels drawn again\n",
+                     (unsigned long long)director.frameCount(), (unsigned long long)run.renderer->framesDrawn(),
+                     100.0 * stats.redrawnShare / double(std::max<uint64_t>(run.renderer->framesDrawn(), 1)));
+}
+
+// ----- [teardown]
+
+// The game first, then the devices it used, then the GL objects while the context lives.
+void teardown(DesktopRun& run) {
+    run.session.end();
+    run.renderer->releaseDeviceObjects();
+    run.renderer.reset();
+    run.mixer.reset();
+    run.window.close();
+}
 
 }  // namespace
 
-int runDesktop(const fw::headless::RunOptions& options, const std::function<fw::Application*()>& makeApp,
+int runDesktop(const fw::automation::RunOptions& options, const std::function<fw::Application*()>& makeApp,
                const std::function<void()>& afterLaunch) {
     // The whole script is checked before anything runs.
-    headless::Script script;
-    if (!options.scriptPath.empty()) {
-        std::string error;
-        if (!headless::Script::load(options.scriptPath, script, error)) {
-            std::fprintf(stderr, "quorvantile: %s\n", error.c_str());
-            return 2;
-        }
+    automation::ScriptedRun script;
+    std::string error;
+    if (!script.load(options, error)) {
+        std::fprintf(stderr, "%s: %s\n", appInfo().name.c_str(), error.c_str());
+        return 2;
     }
-    const bool automation = !options.scriptPath.empty() || options.frames > 0 || !options.dumpPath.empty() ||
-                            !options.screenshotPath.empty();
+    const bool scripted = automation::ScriptedRun::wanted(options);
     // QV_DESKTOP_REPORT=1: two lines on standard error for bench/desktop_cpu.sh (when the first frame was
     // presented; how many frames ran and how many were drawn).
     const bool report = std::getenv("QV_DESKTOP_REPORT") != nullptr;
-
     // Mesa's software rasteriser starts a thread for every core; for a picture this small the wake-ups
     // cost more than they save. Two threads, unless the user chose otherwise.
     setenv("LP_NUM_THREADS", "2", 0);
     reportPhase(report, "begin");
-    // Mouse presses are the mouse's own; fingers come as finger events.
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        fw::log("desktop: cannot start SDL video (%s); run with --headless where there is no display",
-                SDL_GetError());
-        return 1;
-    }
-    // Without a display SDL falls back to drawing offscreen: right for a scripted run (its screenshot
-    // still comes from the GL renderer), pointless for someone who wants to play.
-    const char* videoDriver = SDL_GetCurrentVideoDriver();
-    const char* requested = std::getenv("SDL_VIDEODRIVER");
-    if (videoDriver && std::string(videoDriver) == "offscreen" && !automation &&
-        !(requested && std::string(requested) == "offscreen")) {
-        fw::log("desktop: no display to open a window on; run with --headless, or with --script or --frames "
-                "to play unseen");
-        SDL_Quit();
-        return 1;
-    }
+    if (!startVideo(scripted)) return 1;
 
-    int status = 0;
+    int status = 1;
     {
-        Session session;
-        session.renderer = std::make_shared<gles2::GlesRenderer>();
-        session.renderer->setSkipUnchanged(true);
-
-        // The application launches on a helper thread while this one opens the window and makes the GL
-        // context: the slow steps of the start run side by side. The helper opens the sound device,
-        // installs the platform, loads the store and launches (decoding the game's pictures needs no
-        // GL: they are uploaded at the first frame). Until the join this thread touches neither the
-        // framework nor its log.
-        Director& director = Director::instance();
-        std::unique_ptr<Application> app;
-        bool launched = false;
-        SteadyClock::time_point launchedAt, audioAt;
-        // The sound device opens on a third thread; the game's first sound waits for it.
-        std::string audioWarning;
-        std::shared_future<std::shared_ptr<MixerAudio>> mixer =
-            std::async(std::launch::async, [&audioWarning, &audioAt]() {
-                auto device = MixerAudio::open(audioWarning);
-                audioAt = SteadyClock::now();
-                return device;
-            }).share();
-        std::thread launcher([&]() {
-            Platform p;
-            p.name = "sdl2";
-            p.surfaceSize = Size(480.f, 800.f);  // until the window tells its drawable size
-            p.renderer = session.renderer;
-            if (automation) {
-                // A scripted run plays the same game as the same headless run: virtual time, recorded
-                // sound and host calls.
-                p.clock = std::make_shared<VirtualClock>(options.clockStart);
-                p.audio = std::make_shared<headless::RecordingAudio>(std::make_shared<DeferredAudio>(mixer));
-                p.hostBridge = std::make_shared<headless::RecordingHostBridge>(std::make_shared<NoHostBridge>());
-            } else {
-                p.clock = std::make_shared<RealClock>();
-                p.audio = std::make_shared<DeferredAudio>(mixer);
-                p.hostBridge = std::make_shared<NoHostBridge>();
-            }
-            p.storeMedium = openStore(options.dataDir);
-            setPlatform(p);
-            Store::instance().load();
-            if (!options.resources.empty()) setResourceRoot(options.resources);
-            app.reset(makeApp ? makeApp() : nullptr);
-            launched = app && app->run();
-            launchedAt = SteadyClock::now();
-        });
-        std::string windowError;
-        bool windowOpen = session.window.open("Quorvantile", 480, 800, false, windowError);
-        int drawableW = 480, drawableH = 800;
-        gles2::GlesRenderer::PartialRedraw partialMode = gles2::GlesRenderer::PartialRedraw::Off;
-        std::string partialWarning;
-        if (windowOpen) {
-            // Still side by side with the launch: the renderer is not used before the first frame.
-            session.window.drawableSize(drawableW, drawableH);
-            session.renderer->setViewport(drawableW, drawableH);
-            partialMode = choosePartialRedraw(session.window, *session.renderer, partialWarning);
-            session.renderer->setPartialRedraw(partialMode);
-        }
-        reportPhase(report, "window and context");
-        launcher.join();
-        session.mixer = mixer.get();
-        reportPhase(report, "sound device (helper)", audioAt);
-        if (!audioWarning.empty()) fw::log("%s", audioWarning.c_str());
-        reportPhase(report, "launch (helper)", launchedAt);
-        if (!partialWarning.empty()) fw::log("%s", partialWarning.c_str());
-
-        if (!windowOpen) {
-            fw::log("desktop: %s", windowError.c_str());
-            status = 1;
-        } else {
-            fw::log("desktop: %s video, %s context, %s; partial redraws %s", SDL_GetCurrentVideoDriver(),
-                    session.window.contextKind().c_str(), gles2::GlesRenderer::contextDescription().c_str(),
-                    partialMode == gles2::GlesRenderer::PartialRedraw::Screen   ? "on the screen's buffer"
-                    : partialMode == gles2::GlesRenderer::PartialRedraw::Canvas ? "through a canvas"
-                                                                                : "off");
-            platform().surfaceSize = Size(float(drawableW), float(drawableH));
-        }
-        if (windowOpen && !launched) {
-            fw::log("the application did not launch");
-            status = 1;
-        } else if (windowOpen) {
+        DesktopRun run;
+        run.scripted = scripted;
+        run.report = report;
+        run.renderer = std::make_shared<gles2::GlesRenderer>();
+        run.renderer->setSkipUnchanged(true);
+        if (launchBesideWindow(run, options, makeApp)) {
             if (afterLaunch) afterLaunch();
-            session.renderer->setDesignSize(director.getWinSize());
-
-            // ----- [loop]
-            const auto period = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / 60));
-            auto next = SteadyClock::now();
-            headless::ScriptPlayer player(std::move(script));
-            int pending = 0;
-            bool scriptDone = false;
-            int extraFrames = options.frames;
-            bool presentedOnce = false;
-            double redrawnShare = 0;  // summed over the frames drawn
-            InputTranslator input;
-            std::vector<InputEvent> events;
-            for (;;) {
-                WindowRequests requests;
-                events.clear();
-                SDL_Event e;
-                while (SDL_PollEvent(&e)) input.translate(e, session.window.windowSize(), director.getWinSize(), events, requests);
-                for (const InputEvent& ev : events) eventQueue().push(ev);
-                if (requests.toggleFullscreen) session.window.toggleFullscreen();
-                if (requests.resized) {
-                    session.window.drawableSize(drawableW, drawableH);
-                    session.renderer->setViewport(drawableW, drawableH);
-                    platform().surfaceSize = Size(float(drawableW), float(drawableH));
-                }
-                if (requests.exposed) session.renderer->markDirty();
-                if (requests.quit) {
-                    InputEvent quit;
-                    quit.type = InputEvent::Type::Quit;
-                    eventQueue().push(quit);
-                } else if (automation) {
-                    if (!scriptDone && pending == 0) {
-                        int n = player.feed();
-                        if (n < 0) scriptDone = true;
-                        else pending = n;
-                    }
-                    if (scriptDone) {
-                        if (extraFrames == 0) break;
-                        --extraFrames;
-                    } else {
-                        --pending;
-                    }
-                }
-
-                uint64_t drawnBefore = session.renderer->framesDrawn();
-                director.mainLoop();
-                // A stopped director draws nothing; an exposed window still needs its picture back.
-                if (session.renderer->framesDrawn() == drawnBefore && requests.exposed)
-                    session.renderer->drawFrame(session.renderer->lastDrawList());
-                if (session.renderer->framesDrawn() != drawnBefore) {
-                    redrawnShare += session.renderer->lastFrameStats().redrawnShare;
-                    session.window.swap();
-                    if (!presentedOnce && report) {
-                        reportPhase(report, "first frame presented");
-                        std::fprintf(stderr, "first frame presented at %.6f\n", epochSeconds());
-                    }
-                    presentedOnce = true;
-                }
-                if (requests.quit || director.isEnded()) break;
-
-                // Sleep to the next frame; after a long stall (a debugger, a suspended laptop) start afresh
-                // rather than racing to catch up.
-                next += period;
-                auto now = SteadyClock::now();
-                if (now < next) std::this_thread::sleep_until(next);
-                else if (now - next > 4 * period) next = now;
-            }
-
-            if (report)
-                std::fprintf(stderr, "frames run %llu, drawn %llu, %.1f%% of their pixels drawn again\n",
-                             (unsigned long long)director.frameCount(),
-                             (unsigned long long)session.renderer->framesDrawn(),
-                             100.0 * redrawnShare / double(std::max<uint64_t>(session.renderer->framesDrawn(), 1)));
-
+            run.renderer->setFit(Director::instance().getViewport());
+            runLoop(run, script);
             // ----- [outputs]
-            if (automation) {
-                // Once the game has ended no more frames run, but the rest of the script's dumps are written.
-                while (!scriptDone && player.feed() >= 0) {
-                }
-                if (!player.ok()) status = 1;
-                if (!options.dumpPath.empty() && !headless::writeStateDump(options.dumpPath)) status = 1;
-                if (!options.screenshotPath.empty() && !writeScreenshot(*session.renderer, options.screenshotPath))
-                    status = 1;
-            }
+            status = !scripted || script.finish([&run](const std::string& path) {
+                return writeScreenshot(*run.renderer, path);
+            }) ? 0 : 1;
         }
-
-        // Teardown: the game first, then the devices it used, then the GL objects while the context lives.
-        director.reset();
-        app.reset();
-        Platform none;
-        none.name = "sdl2";
-        setPlatform(none);
-        session.renderer->releaseDeviceObjects();
-        session.renderer.reset();
-        session.mixer.reset();
-        session.window.close();
+        teardown(run);
     }
     SDL_Quit();
     return status;

@@ -7,34 +7,21 @@
 #include <cstdlib>
 
 #include "fw/Log.h"
+#include "fw/Session.h"
 
 namespace fw::sdl2 {
-
-double RealClock::monotonicSeconds() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-}
-
-double RealClock::wallSeconds() const {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-bool NoHostBridge::callStaticVoid(const std::string& className, const std::string& method, const std::string&,
-                                  const std::vector<HostArg>&) {
-    fw::log("host call %s.%s skipped: the desktop has no host", className.c_str(), method.c_str());
-    return false;
-}
 
 std::string defaultDataFolder() {
     // The XDG base-directory rules: a relative XDG_DATA_HOME is invalid and ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/quorvantile";
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + appInfo().name;
     const char* home = std::getenv("HOME");
     if (!home || home[0] != '/') {
         const passwd* pw = getpwuid(getuid());
         home = pw ? pw->pw_dir : nullptr;
     }
     if (!home || home[0] != '/') return {};
-    return std::string(home) + "/.local/share/quorvantile";
+    return std::string(home) + "/.local/share/" + appInfo().name;
 }
 
 }  // namespace fw::sdl2

@@ -92,7 +92,7 @@ void GlWindow::toggleFullscreen() {
     if (!m_window) return;
     bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        fw::log("desktop: cannot switch fullscreen: %s", SDL_GetError());
+        fw::warn("desktop: cannot switch fullscreen: %s", SDL_GetError());
 }
 
 void GlWindow::swap() {

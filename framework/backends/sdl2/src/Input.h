@@ -3,8 +3,11 @@
 // The game is played with one finger, so one pointer at a time is the finger: the left mouse button
 // (press, drag, release) or the first finger on a touch screen. Whatever else presses while that pointer
 // is down is ignored until it lifts. Mouse events that SDL makes up from touches are dropped (the
-// fingers arrive themselves). Escape and the Android back key are the Back key; minimised or hidden is
-// the background and restored or shown the foreground, each reported once per change.
+// fingers arrive themselves). A press in a band beside the design reaches nothing; a drag that began on
+// the design goes on wherever the pointer goes. Escape and the Android back key are the Back key; the
+// arrows, Space, Return, Tab and Shift are keys (pressed and released, a held key's repeats dropped); the
+// wheel turns at the pointer. Minimised or hidden is the background and restored or shown the
+// foreground, each reported once per change.
 #pragma once
 
 #include <SDL.h>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "fw/Platform.h"
+#include "fw/Viewport.h"
 
 namespace fw::sdl2 {
 
@@ -25,9 +29,9 @@ struct WindowRequests {
 
 class InputTranslator {
 public:
-    // Translates one event. `windowSize` is the window's size in the units of mouse coordinates;
-    // `design` the design resolution. Input and lifecycle events are appended to `out`.
-    void translate(const SDL_Event& event, Size windowSize, Size design, std::vector<InputEvent>& out,
+    // Translates one event. `windowSize` is the window's size in the units of mouse coordinates (points);
+    // `fit` the design's place on the drawable (pixels). Input and lifecycle events are appended to `out`.
+    void translate(const SDL_Event& event, Size windowSize, const Viewport& fit, std::vector<InputEvent>& out,
                    WindowRequests& requests);
     bool inBackground() const { return m_background; }
 
@@ -36,9 +40,11 @@ private:
     Pointer m_pointer = Pointer::None;
     SDL_FingerID m_finger = 0;
     bool m_background = false;
+    void pointer(InputEvent::Type type, Pointer who, Vec2 windowPoint, Size windowSize, const Viewport& fit,
+                 std::vector<InputEvent>& out);
 };
 
-// A point of the window (origin top left, window units) in design points (origin lower left).
-Vec2 windowToDesign(float x, float y, Size windowSize, Size design);
+// The game's key for an SDL key, false for the keys the game does not use.
+bool keyFromSdl(SDL_Keycode sym, Key& out);
 
 }  // namespace fw::sdl2

@@ -41,10 +41,10 @@ void MixerAudio::playMusic(const std::string& file, bool loop) {
     std::string path = resourcePath(file);
     m_music = path.empty() ? nullptr : Mix_LoadMUS(path.c_str());
     if (!m_music) {
-        fw::log("audio: cannot play music '%s': %s", file.c_str(), path.empty() ? "refused name" : Mix_GetError());
+        fw::warn("audio: cannot play music '%s': %s", file.c_str(), path.empty() ? "refused name" : Mix_GetError());
         return;
     }
-    if (Mix_PlayMusic(m_music, loop ? -1 : 1) != 0) fw::log("audio: cannot play music '%s': %s", file.c_str(), Mix_GetError());
+    if (Mix_PlayMusic(m_music, loop ? -1 : 1) != 0) fw::warn("audio: cannot play music '%s': %s", file.c_str(), Mix_GetError());
 }
 
 void MixerAudio::stopMusic() {
@@ -63,7 +63,7 @@ Mix_Chunk* MixerAudio::effect(const std::string& file) {
     std::string path = resourcePath(file);
     Mix_Chunk* chunk = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
     if (!chunk)
-        fw::log("audio: cannot load effect '%s': %s", file.c_str(), path.empty() ? "refused name" : Mix_GetError());
+        fw::warn("audio: cannot load effect '%s': %s", file.c_str(), path.empty() ? "refused name" : Mix_GetError());
     m_effects[file] = chunk;
     return chunk;
 }

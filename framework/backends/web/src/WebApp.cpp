@@ -16,9 +16,10 @@
 #include "WebDevices.h"
 #include "WebSession.h"
 #include "fw/Director.h"
+#include "fw/HostBridge.h"
 #include "fw/Files.h"
 #include "fw/Log.h"
-#include "fw/Store.h"
+#include "fw/Session.h"
 
 namespace fw::web {
 
@@ -52,8 +53,8 @@ EM_JS(void, qv_canvasRect, (double* out), {
     HEAPF64[(out >> 3) + 3] = r.height;
 });
 
-// The drawing buffer follows the canvas's size on the screen, in device pixels.
-void fitCanvas() {
+// The drawing buffer follows the canvas's size on the screen, in device pixels (returned too).
+Size fitCanvas() {
     WebSession& s = *g_session;
     double rect[4] = {0, 0, 480, 800};
     qv_canvasRect(rect);
@@ -63,9 +64,10 @@ void fitCanvas() {
     int oldWidth = 0, oldHeight = 0;
     emscripten_get_canvas_element_size("#canvas", &oldWidth, &oldHeight);
     if (width != oldWidth || height != oldHeight) emscripten_set_canvas_element_size("#canvas", width, height);
-    s.renderer->setViewport(width, height);
     platform().surfaceSize = Size(float(width), float(height));
+    s.renderer->setFit(Director::instance().getViewport());
     s.input.setCanvasRect(rect[0], rect[1], rect[2], rect[3]);
+    return platform().surfaceSize;
 }
 
 EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
@@ -111,7 +113,7 @@ EM_BOOL onContextRestored(int, const void*, void*) {
 
 // ----- [loop]
 
-constexpr double kFrameMs = 1000.0 / 60.0;
+constexpr double kFrameMs = 1000.0 * kFrameInterval;
 // A frame that comes due within this much of an animation frame runs in it (animation frames jitter).
 constexpr double kEarlyMs = 2.0;
 // At most this many game frames in one animation frame; after a longer stall the game carries on from
@@ -124,11 +126,7 @@ void endGame() {
     emscripten_cancel_main_loop();
     s.input.uninstall();
     fw::log("web: the game has ended");
-    Director::instance().reset();
-    s.app.reset();
-    Platform none;
-    none.name = "web";
-    setPlatform(none);
+    s.session.end();
     if (!s.contextLost) s.renderer->releaseDeviceObjects();
     qv_pageEnded();
 }
@@ -161,7 +159,7 @@ WebSession* session() { return g_session.get(); }
 
 // ----- [setup]
 
-int runWeb(const fw::headless::RunOptions&, const std::function<fw::Application*()>& makeApp,
+int runWeb(const fw::automation::RunOptions&, const std::function<fw::Application*()>& makeApp,
            const std::function<void()>& afterLaunch) {
     FW_ASSERT(!g_session, "the game runs once per page");
     g_session = std::make_unique<WebSession>();
@@ -169,7 +167,7 @@ int runWeb(const fw::headless::RunOptions&, const std::function<fw::Application*
 
     s.context = createContext();
     if (s.context <= 0) {
-        fw::log("web: no WebGL 1 context (error %d)", int(s.context));
+        fw::warn("web: no WebGL 1 context (error %d)", int(s.context));
         qv_pageFailed("This browser cannot show the game: WebGL is not available.");
         return 1;
     }
@@ -177,28 +175,23 @@ int runWeb(const fw::headless::RunOptions&, const std::function<fw::Application*
     fw::log("web: %s", gles2::GlesRenderer::contextDescription().c_str());
     s.renderer = std::make_shared<gles2::GlesRenderer>();
     s.renderer->setSkipUnchanged(true);
-    setResourceRoot("/resources");
 
     Platform p;
     p.name = "web";
-    p.clock = std::make_shared<WebClock>();
+    p.clock = std::make_shared<RealClock>();
     p.renderer = s.renderer;
     p.audio = std::make_shared<WebAudio>();
-    p.storeMedium = std::make_shared<LocalStorageMedium>();
-    p.hostBridge = std::make_shared<WebHostBridge>();
-    setPlatform(p);
-    fitCanvas();
-    Store::instance().load();
+    p.storeMedium = std::make_shared<LocalStorageMedium>(appInfo().name + ".store");
+    p.hostBridge = std::make_shared<NoHostBridge>("browser");
+    p.surfaceSize = fitCanvas();
 
     Director& director = Director::instance();
-    s.app.reset(makeApp ? makeApp() : nullptr);
-    if (!s.app || !s.app->run()) {
-        fw::log("the application did not launch");
+    if (!s.session.start(p, "/resources", makeApp)) {
         qv_pageFailed("The game could not start.");
         return 1;
     }
     if (afterLaunch) afterLaunch();
-    s.renderer->setDesignSize(director.getWinSize());
+    s.renderer->setFit(director.getViewport());
 
     s.input.install(director.getWinSize(), [] {
         if (g_session && !g_session->ended) runFrame();

@@ -21,7 +21,7 @@ namespace {
 
 EM_JS(void, qv_audioInit, (const char* soundFolder), {
     if (Module.qvAudio) return;
-    var log = function(text) { Module.ccall("qv_webLog", null, ["string"], [text]); };
+    var warn = function(text) { Module.ccall("qv_webWarn", null, ["string"], [text]); };
     var A = {
         ctx: null,
         buffers: {},        // effects: path -> Promise of an AudioBuffer (or of null when there is none)
@@ -35,7 +35,7 @@ EM_JS(void, qv_audioInit, (const char* soundFolder), {
         if (A.ctx === null) {
             var AC = window.AudioContext || window.webkitAudioContext;
             if (!AC) {
-                log("web audio: this browser has no Web Audio; the game is silent");
+                warn("web audio: this browser has no Web Audio; the game is silent");
                 A.ctx = false;
             } else {
                 A.ctx = new AC();
@@ -50,13 +50,13 @@ EM_JS(void, qv_audioInit, (const char* soundFolder), {
         try {
             bytes = FS.readFile(path);
         } catch (e) {
-            log("web audio: no sound file " + path);
+            warn("web audio: no sound file " + path);
             return Promise.resolve(null);
         }
         var data = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
         return new Promise(function(resolve) {
             ctx.decodeAudioData(data, resolve, function() {
-                log("web audio: " + path + " cannot be decoded");
+                warn("web audio: " + path + " cannot be decoded");
                 resolve(null);
             });
         });
@@ -182,7 +182,7 @@ EM_JS(void, qv_audioStopAllEffects, (), { Module.qvAudio.stopAllEffects(); });
 // The packed file of a resource name, or empty (with one log line) when the name is refused.
 std::string soundPath(const std::string& file) {
     std::string path = resourcePath(file);
-    if (path.empty()) fw::log("web audio: refused sound name '%s'", file.c_str());
+    if (path.empty()) fw::warn("web audio: refused sound name '%s'", file.c_str());
     return path;
 }
 

@@ -3,7 +3,6 @@
 
 #include <emscripten.h>
 
-#include <chrono>
 #include <vector>
 
 #include "fw/Log.h"
@@ -58,26 +57,12 @@ EM_JS(int, qv_storageSetAside, (const char* key), {
 
 }  // namespace
 
-WebClock::WebClock() : m_startMs(emscripten_get_now()) {}
-
-double WebClock::monotonicSeconds() const { return (emscripten_get_now() - m_startMs) / 1000.0; }
-
-double WebClock::wallSeconds() const {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-bool WebHostBridge::callStaticVoid(const std::string& className, const std::string& method, const std::string&,
-                                   const std::vector<HostArg>&) {
-    fw::log("host call %s.%s skipped: the browser has no host", className.c_str(), method.c_str());
-    return false;
-}
-
 std::optional<std::string> LocalStorageMedium::load() {
     int length = qv_storageLength(m_key.c_str());
     if (length == -1) return std::nullopt;
     std::vector<char> buffer(length >= 0 ? size_t(length) + 1 : 1, '\0');
     if (length < 0 || !qv_storageRead(m_key.c_str(), buffer.data(), int(buffer.size()))) {
-        fw::log("store: %s cannot be read (the browser refuses storage); progress is kept only while the page is open",
+        fw::warn("store: %s cannot be read (the browser refuses storage); progress is kept only while the page is open",
                 describe().c_str());
         return std::nullopt;
     }
@@ -86,13 +71,13 @@ std::optional<std::string> LocalStorageMedium::load() {
 
 bool LocalStorageMedium::save(const std::string& text) {
     if (qv_storageWrite(m_key.c_str(), text.c_str())) return true;
-    fw::log("store: %s cannot be written (storage refused or full)", describe().c_str());
+    fw::warn("store: %s cannot be written (storage refused or full)", describe().c_str());
     return false;
 }
 
 void LocalStorageMedium::setAside() {
     if (!qv_storageSetAside(m_key.c_str()))
-        fw::log("store: %s cannot be set aside (the browser refuses storage)", describe().c_str());
+        fw::warn("store: %s cannot be set aside (the browser refuses storage)", describe().c_str());
 }
 
 }  // namespace fw::web

@@ -8,14 +8,14 @@
 
 #include "WebSession.h"
 #include "fw/Log.h"
-#include "fw/headless/Automation.h"
-#include "fw/headless/Rasterizer.h"
+#include "fw/automation/Automation.h"
+#include "fw/automation/Rasterizer.h"
 
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* qv_stateJson() {
     static std::string text;
-    text = fw::headless::dumpStateJson();
+    text = fw::automation::dumpStateJson();
     return text.c_str();
 }
 
@@ -32,11 +32,13 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* qv_rasterize(int width, int height) {
     static std::vector<uint8_t> pixels;
     fw::web::WebSession* s = fw::web::session();
     if (!s || !s->renderer || s->renderer->framesDrawn() == 0 || width <= 0 || height <= 0) return nullptr;
-    fw::headless::Image image = fw::headless::rasterize(s->renderer->lastDrawList(), width, height);
+    fw::automation::Image image = fw::automation::rasterize(s->renderer->lastDrawList(), width, height);
     pixels = std::move(image.rgba);
     return pixels.data();
 }
 
 EMSCRIPTEN_KEEPALIVE void qv_webLog(const char* line) { fw::log("%s", line ? line : ""); }
+
+EMSCRIPTEN_KEEPALIVE void qv_webWarn(const char* line) { fw::warn("%s", line ? line : ""); }
 
 }  // extern "C"

@@ -7,6 +7,7 @@
 
 #include "WebInput.h"
 #include "fw/Platform.h"
+#include "fw/Session.h"
 #include "fw/gles2/GlesRenderer.h"
 
 namespace fw::web {
@@ -15,7 +16,7 @@ struct WebSession {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     bool contextLost = false;
     std::shared_ptr<gles2::GlesRenderer> renderer;
-    std::unique_ptr<Application> app;
+    Session session;
     WebInput input;
     double lastFrameMs = 0;  // the page's clock at the previous animation frame
     double owedMs = 0;       // game time that has come due but not run yet

@@ -4,7 +4,9 @@
 // straight alpha, linear filtering, edges clamped. Consecutive commands with the same texture and blend
 // are one draw call (see Batches.h). Textures are uploaded when first drawn, from Texture::pixels(),
 // keyed by Texture::id(); one that has not been drawn for a while is let go (it is uploaded again if it
-// comes back). The design area (480 x 800 by default) is stretched over the whole viewport: exact fit.
+// comes back). The design area (480 x 800 by default) is drawn into the pixels its fit gives it
+// (fw/Viewport.h); the bands the fit leaves beside it are a dark frame of the band colour with a lighter
+// rim along the design's edge, and nothing of the scene reaches them.
 //
 // The colour channels blend with the command's factors; the framebuffer's alpha is kept opaque, so a
 // surface that is composited with the page or the phone's window stays solid.
@@ -36,6 +38,7 @@
 #include "fw/DrawList.h"
 #include "fw/Ref.h"
 #include "fw/Texture.h"
+#include "fw/Viewport.h"
 #include "fw/gles2/Batches.h"
 
 namespace fw::gles2 {
@@ -54,12 +57,17 @@ public:
     GlesRenderer(const GlesRenderer&) = delete;
     GlesRenderer& operator=(const GlesRenderer&) = delete;
 
-    // The viewport in pixels (the drawable size of the window or canvas).
+    // The drawable (the window or canvas, pixels) and where the design lands on it.
+    void setFit(const Viewport& fit);
+    const Viewport& fit() const { return m_fit; }
+    // The design stretched over a drawable of this size.
     void setViewport(int widthPixels, int heightPixels);
-    int viewportWidth() const { return m_viewportWidth; }
-    int viewportHeight() const { return m_viewportHeight; }
-    void setDesignSize(const Size& design);
+    int viewportWidth() const { return m_fit.surfaceWidth; }
+    int viewportHeight() const { return m_fit.surfaceHeight; }
+    // The design area's own background, under the scene.
     void setClearColor(Color4B color);
+    // The bands beside the design (the rim along its edge is a lighter shade of it).
+    void setBandColor(Color4B color);
     void setSkipUnchanged(bool on) { m_skipUnchanged = on; }
     enum class PartialRedraw { Off, Screen, Canvas };
     void setPartialRedraw(PartialRedraw mode);
@@ -90,7 +98,8 @@ public:
     // The current context's version and renderer, for one log line at start.
     static std::string contextDescription();
 
-    // Reads the framebuffer (call before presenting it): RGBA rows top to bottom, viewport-sized.
+    // Reads the framebuffer (call before presenting it): RGBA rows top to bottom, the whole drawable,
+    // bands included.
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
 
 private:
@@ -106,9 +115,11 @@ private:
     void forgetCanvas();
     void copyCanvasToScreen(int screenFramebuffer);
 
-    int m_viewportWidth = 480, m_viewportHeight = 800;
-    Size m_design{480.f, 800.f};
+    void clearBands();
+
+    Viewport m_fit;
     Color4B m_clear{0, 0, 0, 255};
+    Color4B m_band{18, 22, 40, 255};
     bool m_skipUnchanged = false;
     PartialRedraw m_partialRedraw = PartialRedraw::Off;
     bool m_screenValid = false;  // Screen mode: the screen holds the last list's picture

@@ -7,7 +7,7 @@
 
 #include "fw/Platform.h"
 #include "fw/Store.h"
-#include "fw/headless/Recording.h"
+#include "fw/automation/Recording.h"
 
 namespace fw::headless {
 
@@ -21,22 +21,31 @@ struct HeadlessOptions {
 // the session ends.
 class HeadlessSession {
 public:
+    // The platform of these devices, to install (fw::Session::start does).
+    Platform platform() const;
+
     HeadlessSession() = default;
     ~HeadlessSession();
     HeadlessSession(const HeadlessSession&) = delete;
     HeadlessSession& operator=(const HeadlessSession&) = delete;
 
     std::shared_ptr<VirtualClock> clock;
-    std::shared_ptr<RecordingAudio> audio;
-    std::shared_ptr<RecordingHostBridge> bridge;
-    std::shared_ptr<RecordingRenderer> renderer;
+    std::shared_ptr<automation::RecordingAudio> audio;
+    std::shared_ptr<automation::RecordingHostBridge> bridge;
+    std::shared_ptr<automation::RecordingRenderer> renderer;
     std::shared_ptr<FileStoreMedium> store;
     std::string dataDir;
     bool temporaryDataDir = false;
+    Size surfaceSize{480.f, 800.f};
 };
 
-// Builds the devices, installs them with fw::setPlatform and loads the store from the data folder. Null
-// with one log line when the data folder cannot be made.
+// Builds the devices of a headless session without installing them. Null with one log line when the
+// data folder cannot be made.
+std::unique_ptr<HeadlessSession> makeHeadlessPlatform(const HeadlessOptions& options);
+
+// Builds the devices, installs them with fw::setPlatform and loads the store from the data folder (for
+// tests and tools that drive the director themselves). Null with one log line when the data folder
+// cannot be made.
 std::unique_ptr<HeadlessSession> setupHeadlessPlatform(const HeadlessOptions& options);
 
 }  // namespace fw::headless

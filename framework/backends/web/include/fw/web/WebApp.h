@@ -13,7 +13,7 @@
 // - Music and effects play through Web Audio; the browser decodes the MP3 files. Browsers let sound start
 //   only after the first gesture on the page: music asked for earlier starts then, effects asked for
 //   earlier are dropped.
-// - The store lives in localStorage under "quorvantile.store"; flush writes it there.
+// - The store lives in localStorage under "NAME.store" (NAME: fw::appInfo().name); flush writes it there.
 // - Resources are the files packed with the build, mounted at /resources (the resource option of the
 //   command line does not apply).
 // - The host bridge is absent: every call is a no-op with one debug line.
@@ -23,7 +23,7 @@
 #include <functional>
 
 #include "fw/Platform.h"
-#include "fw/headless/Automation.h"
+#include "fw/automation/Automation.h"
 
 namespace fw::web {
 
@@ -31,7 +31,7 @@ namespace fw::web {
 // the loop is installed (main() then returns while the page keeps running), 1 when there is no WebGL or
 // the application did not launch (the page shows why). `afterLaunch` (may be empty) runs once right
 // after the application launched; options.level is honoured through it by the caller.
-int runWeb(const fw::headless::RunOptions& options, const std::function<fw::Application*()>& makeApp,
+int runWeb(const fw::automation::RunOptions& options, const std::function<fw::Application*()>& makeApp,
            const std::function<void()>& afterLaunch);
 
 }  // namespace fw::web

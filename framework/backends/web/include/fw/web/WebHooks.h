@@ -11,7 +11,7 @@
 
 extern "C" {
 
-// The automation state dump (see fw/headless/Automation.h) as JSON text. The pointer stays valid until
+// The automation state dump (see fw/automation/Automation.h) as JSON text. The pointer stays valid until
 // the next call.
 const char* qv_stateJson();
 
@@ -19,7 +19,7 @@ const char* qv_stateJson();
 // zero lets them run again from the moment of the call.
 void qv_setFrozen(int frozen);
 
-// The software rasteriser's picture (fw/headless/Rasterizer.h) of the draw list that was drawn last:
+// The software rasteriser's picture (fw/automation/Rasterizer.h) of the draw list that was drawn last:
 // width x height RGBA, rows top to bottom. Null when no frame has been drawn yet. The pointer stays
 // valid until the next call.
 const uint8_t* qv_rasterize(int width, int height);
@@ -27,6 +27,7 @@ const uint8_t* qv_rasterize(int width, int height);
 // The browser stepped back from the page's own history entry: the Back key.
 void qv_webBackNavigation();
 
-// One line for the framework's log, from the page's script.
+// One line for the framework's log, from the page's script: a debug line, or a warning for the player.
 void qv_webLog(const char* line);
+void qv_webWarn(const char* line);
 }

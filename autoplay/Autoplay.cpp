@@ -1,0 +1,315 @@
+// The autoplayer's driver: the command line, the headless session, playing a level through touches,
+// and the report.
+#include "autoplay/Autoplay.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+#include "fw/Director.h"
+#include "fw/Files.h"
+#include "fw/Log.h"
+#include "fw/Platform.h"
+#include "fw/Ref.h"
+#include "fw/headless/HeadlessPlatform.h"
+#include "fw/automation/Recording.h"
+#include "gameplay/GameScene.h"
+#include "progress/LevelTable.h"
+#include "progress/StarRules.h"
+#include "shell/AppDelegate.h"
+#include "autoplay/ShotPlanner.h"
+
+namespace {
+
+// Where the swap button over the waiting bubble sits.
+const fw::Vec2 kSwapButton(376, 129);
+// The play scene's touch guard: a touch starting sooner than this after the last claimed one is refused.
+constexpr float kTouchGuardMs = 500.f;
+// The timed advance: every 18 s of frames.
+constexpr uint64_t kAdvanceFrames = 1080;
+// A shot lands within this many frames of the decision (the touch takes two, the longest flight ~25).
+constexpr uint64_t kShotFrames = 40;
+// The level-complete overlay saves the score and the unlock 2.5 s after it appears.
+constexpr int kSettleFrames = 160;
+// A level still running after 20 minutes of play is given up (the field's advance ends any level long
+// before that).
+constexpr uint64_t kLevelFrameLimit = 20 * 60 * 60;
+
+fw::Director& director() { return fw::Director::instance(); }
+void frames(int n) {
+    for (int i = 0; i < n && !director().isEnded(); ++i) director().mainLoop();
+}
+void push(fw::InputEvent::Type type, const fw::Vec2& at) {
+    fw::InputEvent e;
+    e.type = type;
+    e.point = at;
+    fw::eventQueue().push(e);
+}
+
+// A touch that starts and ends at one point (one frame down, then up), as a finger's tap.
+void tapAt(const fw::Vec2& at, bool aim) {
+    push(fw::InputEvent::Type::TouchDown, at);
+    if (aim) push(fw::InputEvent::Type::TouchMove, at);
+    frames(1);
+    push(fw::InputEvent::Type::TouchUp, at);
+    frames(1);
+}
+
+bool hopping(const Bubble* b) { return b && b->getActionByTag(GameScene::kJumpActionTag); }
+
+// Ready for the next touch: nothing flies, both bubbles sit in their places and the guard lets a new
+// touch through.
+bool readyForShot(const GameScene& scene) {
+    if (director().isTransitioning() || director().isPaused()) return false;
+    if (scene.m_gameOver || scene.isFlying() || !scene.m_curReady || !scene.m_curWait) return false;
+    if (scene.m_firstTouchMs != 0 && scene.millisecondNow() - scene.m_firstTouchMs < kTouchGuardMs) return false;
+    return !hopping(scene.m_curReady) && !hopping(scene.m_curWait);
+}
+
+bool sameField(const FieldGrid& a, const FieldGrid& b) { return a.cells == b.cells; }
+
+AutoplayLevelResult playLevel(int level) {
+    AutoplayLevelResult result;
+    result.level = level;
+    const fw::RefPtr<GameScene> hold(GameScene::create(level));  // kept while it is read below
+    GameScene* scene = hold.get();
+    if (!scene) {
+        fw::log("autoplay: level %d has no play scene; counted as lost", level);
+        return result;
+    }
+    director().replaceScene(scene);
+    frames(1);
+    const uint64_t start = director().frameCount();
+    bool swappedForThisShot = false;
+    while (!scene->m_gameOver && director().frameCount() - start < kLevelFrameLimit && !director().isEnded()) {
+        if (!readyForShot(*scene)) {
+            frames(1);
+            continue;
+        }
+        // The field's timed advance runs in the tick of every 1080th frame of the level. Due while the
+        // finger is down, it would move the field between the forecast and the shot: wait for it first.
+        // (Due once the finger is up, it waits for the landing, after the bubble has snapped.)
+        const uint64_t sinceStart = director().frameCount() - start;
+        if ((sinceStart + 1) % kAdvanceFrames == 0 || (sinceStart + 2) % kAdvanceFrames == 0) {
+            frames(1);
+            continue;
+        }
+        autoplay::PlanContext context;
+        context.advanceSoon = sinceStart % kAdvanceFrames + kShotFrames >= kAdvanceFrames;
+        const autoplay::PlanField field = autoplay::planFieldOf(*scene);
+        const autoplay::ShotChoice choice =
+            autoplay::chooseShot(field, scene->m_curReady->getPosition(), scene->m_curReady->getBubbleColor(),
+                                 fw::Vec2(240.f, 115.f), scene->m_curWait->getBubbleColor(), context);
+        if (choice.swap && !swappedForThisShot) {
+            swappedForThisShot = true;
+            tapAt(kSwapButton, false);
+            continue;
+        }
+        swappedForThisShot = false;
+        const int shotsBefore = scene->m_shotCount;
+        tapAt(choice.aim, true);
+        if (scene->m_shotCount == shotsBefore) continue;  // refused; try again when the scene is ready
+        while (scene->isFlying() && !scene->m_gameOver) frames(1);
+        const bool won = scene->m_gameOver && scene->m_liveBubbles.empty();
+        if ((!scene->m_gameOver || won) && !sameField(scene->fieldGrid(), choice.forecast.after)) {
+            ++result.forecastMisses;
+            fw::log("autoplay: level %d shot %d did not land as forecast", level, scene->m_shotCount - 1);
+        }
+    }
+    result.frames = director().frameCount() - start;
+    result.won = scene->m_gameOver && scene->m_liveBubbles.empty();
+    result.shots = scene->m_shotCount - 1;
+    result.score = scene->m_score;
+    result.stars = result.won ? stars::starsForShots(level, scene->m_shotCount) : 0;
+    if (!scene->m_gameOver) fw::log("autoplay: level %d still running after %llu frames; counted as lost", level,
+                                    static_cast<unsigned long long>(result.frames));
+    frames(kSettleFrames);
+    return result;
+}
+
+std::string defaultResources() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path beside = exe.parent_path() / "resources";
+        if (fs::is_directory(beside, ec)) return beside.string();
+    }
+    // The source tree this file was built from.
+    return (fs::path(__FILE__).parent_path().parent_path() / "resources").string();
+}
+
+double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+
+bool parseInt(const char* text, int& out) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (*end || v < -1000000 || v > 1000000) return false;
+    out = int(v);
+    return true;
+}
+
+bool parseRange(const std::string& text, int& first, int& last) {
+    const size_t dash = text.find('-');
+    if (dash == std::string::npos) return parseInt(text.c_str(), first) && (last = first, true);
+    return parseInt(text.substr(0, dash).c_str(), first) && parseInt(text.substr(dash + 1).c_str(), last);
+}
+
+}  // namespace
+
+AutoplayReport playLevels(const AutoplayOptions& options) {
+    AutoplayReport report;
+    const double cpuStart = cpuSeconds();
+    fw::headless::HeadlessOptions platformOptions;
+    platformOptions.dataDir = options.dataDir;
+    platformOptions.clockStart = options.clockStart;
+    std::unique_ptr<fw::headless::HeadlessSession> session = fw::headless::setupHeadlessPlatform(platformOptions);
+    if (!session) return report;
+    // Without a data folder of the caller's the store would go to a temporary folder removed at the end:
+    // it lives in memory only instead, and no landing waits for a file to reach the disk.
+    if (options.dataDir.empty()) fw::platform().storeMedium.reset();
+    fw::setResourceRoot(options.resources.empty() ? defaultResources() : options.resources);
+    director().reset();
+    director().setDrawing(false);  // nobody looks: frames run without a draw list
+
+    {
+        AppDelegate app;
+        if (app.run()) {
+            report.launched = true;
+            frames(1);
+            for (int level = options.first; level <= options.last; ++level) {
+                report.levels.push_back(playLevel(level));
+                (report.levels.back().won ? report.won : report.lost) += 1;
+            }
+            report.frames = director().frameCount();
+        } else {
+            fw::warn("autoplay: the game did not launch");
+        }
+        if (fw::automation::RecordingRenderer* renderer = fw::automation::recordingRenderer()) renderer->clear();
+        director().reset();
+    }
+    session.reset();
+    report.cpuSeconds = cpuSeconds() - cpuStart;
+    return report;
+}
+
+std::string autoplayReportJson(const AutoplayReport& report) {
+    std::string out = "{\n  \"levels\": [";
+    char line[256];
+    for (size_t i = 0; i < report.levels.size(); ++i) {
+        const AutoplayLevelResult& r = report.levels[i];
+        std::snprintf(line, sizeof line,
+                      "%s\n    {\"level\": %d, \"won\": %s, \"shots\": %d, \"stars\": %d, \"score\": %d, "
+                      "\"frames\": %llu}",
+                      i ? "," : "", r.level, r.won ? "true" : "false", r.shots, r.stars, r.score,
+                      static_cast<unsigned long long>(r.frames));
+        out += line;
+    }
+    std::snprintf(line, sizeof line, "%s],\n  \"won\": %d,\n  \"lost\": %d,\n  \"frames\": %llu,\n  \"cpuSeconds\": %.3f\n}\n",
+                  report.levels.empty() ? "" : "\n  ", report.won, report.lost,
+                  static_cast<unsigned long long>(report.frames), report.cpuSeconds);
+    out += line;
+    return out;
+}
+
+bool parseAutoplayArguments(int argc, char** argv, AutoplayOptions& options, std::string& reportPath,
+                            std::string& error) {
+    bool haveRange = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i] ? argv[i] : "";
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc || !argv[i + 1]) {
+                error = arg + " needs " + what;
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (arg == "--headless") continue;
+        if (arg == "--autoplay") {
+            const char* v = value("a range of levels FIRST-LAST");
+            if (!v) return false;
+            if (!parseRange(v, options.first, options.last) || options.first < 1 || options.last > kPlayableLevels ||
+                options.first > options.last) {
+                error = std::string("--autoplay needs FIRST-LAST with 1 <= FIRST <= LAST <= ") +
+                        std::to_string(kPlayableLevels) + ", not '" + v + "'";
+                return false;
+            }
+            haveRange = true;
+        } else if (arg == "--report") {
+            const char* v = value("a file");
+            if (!v) return false;
+            reportPath = v;
+        } else if (arg == "--data-dir") {
+            const char* v = value("a folder");
+            if (!v) return false;
+            options.dataDir = v;
+        } else if (arg == "--resources") {
+            const char* v = value("a folder");
+            if (!v) return false;
+            options.resources = v;
+        } else if (arg == "--clock-start") {
+            const char* v = value("a number of seconds");
+            if (!v) return false;
+            char* end = nullptr;
+            options.clockStart = std::strtod(v, &end);
+            if (!*v || *end) {
+                error = std::string("--clock-start needs a number of seconds, not '") + v + "'";
+                return false;
+            }
+        } else {
+            error = "unknown option '" + arg + "' with --autoplay";
+            return false;
+        }
+    }
+    if (!haveRange) error = "--autoplay needs a range of levels FIRST-LAST";
+    else if (reportPath.empty()) error = "--autoplay needs --report FILE";
+    return error.empty();
+}
+
+int runAutoplay(int argc, char** argv) {
+    AutoplayOptions options;
+    std::string reportPath, error;
+    if (!parseAutoplayArguments(argc, argv, options, reportPath, error)) {
+        std::fprintf(stderr, "quorvantile: %s\n", error.c_str());
+        return 2;
+    }
+    // A report that cannot be written is found out before anything is played.
+    std::error_code ec;
+    const bool reportExisted = std::filesystem::exists(reportPath, ec);
+    if (!std::ofstream(reportPath, std::ios::binary | std::ios::app)) {
+        std::fprintf(stderr, "quorvantile: autoplay: cannot write the report '%s'\n", reportPath.c_str());
+        return 1;
+    }
+    // The game's own debug lines (one a shot) stay in memory; the autoplayer prints its summary.
+    fw::setLogSink(nullptr);
+    const AutoplayReport report = playLevels(options);
+    fw::setLogSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    if (!report.launched) {
+        // The lines that say why were kept in memory while the sink was silent.
+        for (const std::string& line : fw::logLines()) std::fprintf(stderr, "%s\n", line.c_str());
+        std::fprintf(stderr, "quorvantile: autoplay: the game could not be launched\n");
+        if (!reportExisted) std::filesystem::remove(reportPath, ec);
+        return 1;
+    }
+    const std::string json = autoplayReportJson(report);
+    std::ofstream out(reportPath, std::ios::binary | std::ios::trunc);
+    if (!out || !(out << json) || !(out.flush())) {
+        std::fprintf(stderr, "quorvantile: autoplay: cannot write the report '%s'\n", reportPath.c_str());
+        return 1;
+    }
+    int misses = 0;
+    for (const AutoplayLevelResult& r : report.levels) misses += r.forecastMisses;
+    std::printf("autoplay: levels %d-%d: %d won, %d lost, %llu frames, %.3f CPU seconds, %d landings off the "
+                "forecast\n",
+                options.first, options.last, report.won, report.lost, static_cast<unsigned long long>(report.frames),
+                report.cpuSeconds, misses);
+    for (const AutoplayLevelResult& r : report.levels)
+        if (!r.won) std::printf("autoplay: lost level %d after %d shots\n", r.level, r.shots);
+    return 0;
+}

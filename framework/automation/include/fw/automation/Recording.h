@@ -1,0 +1,101 @@
+// The recording devices: audio, host bridge and renderer that keep what the game asked of them, so the
+// automation state and the tests can see it.
+//
+// Each record carries the frame it happened on (the director's frame count at the call). The audio
+// device and the host bridge can forward to a real device behind them (the desktop plays its sound through
+// SDL2_mixer and still records), or stand alone (headless: nothing is played, every host call succeeds).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fw/Audio.h"
+#include "fw/DrawList.h"
+#include "fw/HostBridge.h"
+#include "fw/Ref.h"
+#include "fw/Texture.h"
+
+namespace fw::automation {
+
+struct AudioRecord {
+    uint64_t frame = 0;
+    std::string op;    // playMusic stopMusic pauseMusic resumeMusic playEffect stopAllEffects
+    std::string file;  // playMusic, playEffect
+    bool loop = false; // playMusic
+};
+
+class RecordingAudio : public AudioDevice {
+public:
+    explicit RecordingAudio(std::shared_ptr<AudioDevice> forwardTo = nullptr) : m_forward(std::move(forwardTo)) {}
+    void playMusic(const std::string& file, bool loop) override;
+    void stopMusic() override;
+    void pauseMusic() override;
+    void resumeMusic() override;
+    void playEffect(const std::string& file) override;
+    void stopAllEffects() override;
+
+    const std::vector<AudioRecord>& records() const { return m_records; }
+    void clear() { m_records.clear(); }
+    // [{frame, op, file?, loop?}]
+    std::string toJson() const;
+
+private:
+    void record(const char* op, const std::string& file = {}, bool loop = false);
+    std::shared_ptr<AudioDevice> m_forward;
+    std::vector<AudioRecord> m_records;
+};
+
+struct BridgeRecord {
+    uint64_t frame = 0;
+    std::string className;
+    std::string call;       // the Java method name
+    std::string signature;
+    std::vector<HostArg> args;
+};
+
+class RecordingHostBridge : public HostBridge {
+public:
+    // Without a bridge behind it every call succeeds; with one, its answer is returned.
+    explicit RecordingHostBridge(std::shared_ptr<HostBridge> forwardTo = nullptr) : m_forward(std::move(forwardTo)) {}
+    bool callStaticVoid(const std::string& className, const std::string& method, const std::string& signature,
+                        const std::vector<HostArg>& args) override;
+
+    const std::vector<BridgeRecord>& records() const { return m_records; }
+    void clear() { m_records.clear(); }
+    // [{frame, call, args}] with args as JSON integers and strings.
+    std::string toJson() const;
+
+private:
+    std::shared_ptr<HostBridge> m_forward;
+    std::vector<BridgeRecord> m_records;
+};
+
+// Keeps the last frame's draw list (and a reference to every texture it uses, so a screenshot taken
+// later still finds them), optionally handing each frame on to a real renderer.
+class RecordingRenderer : public Renderer {
+public:
+    explicit RecordingRenderer(std::shared_ptr<Renderer> forwardTo = nullptr) : m_forward(std::move(forwardTo)) {}
+    ~RecordingRenderer() override;
+    void drawFrame(const DrawList& list) override;
+    void invalidateDeviceObjects() override;
+
+    const DrawList& lastDrawList() const { return m_last; }
+    uint64_t framesDrawn() const { return m_framesDrawn; }
+    // Forgets the list and lets go of its textures.
+    void clear();
+
+private:
+    std::shared_ptr<Renderer> m_forward;
+    DrawList m_last;
+    std::vector<RefPtr<Texture>> m_textures;
+    uint64_t m_framesDrawn = 0;
+};
+
+// The recording devices installed in the current platform, or null when it has other ones.
+RecordingAudio* recordingAudio();
+RecordingHostBridge* recordingHostBridge();
+RecordingRenderer* recordingRenderer();
+
+}  // namespace fw::automation

@@ -1,0 +1,134 @@
+// The recording audio device, host bridge and renderer.
+#include "fw/automation/Recording.h"
+
+#include <nlohmann/json.hpp>
+
+#include "fw/Director.h"
+#include "fw/Platform.h"
+
+namespace fw::automation {
+
+namespace {
+uint64_t currentFrame() { return Director::instance().frameCount(); }
+}  // namespace
+
+// ----- audio
+
+void RecordingAudio::record(const char* op, const std::string& file, bool loop) {
+    AudioRecord r;
+    r.frame = currentFrame();
+    r.op = op;
+    r.file = file;
+    r.loop = loop;
+    m_records.push_back(std::move(r));
+}
+
+void RecordingAudio::playMusic(const std::string& file, bool loop) {
+    record("playMusic", file, loop);
+    if (m_forward) m_forward->playMusic(file, loop);
+}
+void RecordingAudio::stopMusic() {
+    record("stopMusic");
+    if (m_forward) m_forward->stopMusic();
+}
+void RecordingAudio::pauseMusic() {
+    record("pauseMusic");
+    if (m_forward) m_forward->pauseMusic();
+}
+void RecordingAudio::resumeMusic() {
+    record("resumeMusic");
+    if (m_forward) m_forward->resumeMusic();
+}
+void RecordingAudio::playEffect(const std::string& file) {
+    record("playEffect", file);
+    if (m_forward) m_forward->playEffect(file);
+}
+void RecordingAudio::stopAllEffects() {
+    record("stopAllEffects");
+    if (m_forward) m_forward->stopAllEffects();
+}
+
+std::string RecordingAudio::toJson() const {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const AudioRecord& r : m_records) {
+        nlohmann::ordered_json j;
+        j["frame"] = r.frame;
+        j["op"] = r.op;
+        if (r.op == "playMusic" || r.op == "playEffect") j["file"] = r.file;
+        if (r.op == "playMusic") j["loop"] = r.loop;
+        list.push_back(std::move(j));
+    }
+    return list.dump();
+}
+
+// ----- host bridge
+
+bool RecordingHostBridge::callStaticVoid(const std::string& className, const std::string& method,
+                                         const std::string& signature, const std::vector<HostArg>& args) {
+    BridgeRecord r;
+    r.frame = currentFrame();
+    r.className = className;
+    r.call = method;
+    r.signature = signature;
+    r.args = args;
+    m_records.push_back(std::move(r));
+    return m_forward ? m_forward->callStaticVoid(className, method, signature, args) : true;
+}
+
+std::string RecordingHostBridge::toJson() const {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const BridgeRecord& r : m_records) {
+        nlohmann::ordered_json j;
+        j["frame"] = r.frame;
+        j["call"] = r.call;
+        nlohmann::ordered_json args = nlohmann::ordered_json::array();
+        for (const HostArg& a : r.args) {
+            if (a.type == HostArg::Type::Int)
+                args.push_back(a.i);
+            else
+                args.push_back(a.s);
+        }
+        j["args"] = std::move(args);
+        list.push_back(std::move(j));
+    }
+    return list.dump();
+}
+
+// ----- renderer
+
+RecordingRenderer::~RecordingRenderer() = default;
+
+void RecordingRenderer::drawFrame(const DrawList& list) {
+    // Hold the new list's textures before letting go of the old ones (they are mostly the same).
+    std::vector<RefPtr<Texture>> held;
+    const Texture* lastSeen = nullptr;
+    for (const DrawCommand& c : list.commands()) {
+        if (c.texture && c.texture != lastSeen) {
+            held.emplace_back(const_cast<Texture*>(c.texture));
+            lastSeen = c.texture;
+        }
+    }
+    m_textures.swap(held);
+    m_last = list;
+    ++m_framesDrawn;
+    if (m_forward) m_forward->drawFrame(list);
+}
+
+void RecordingRenderer::invalidateDeviceObjects() {
+    if (m_forward) m_forward->invalidateDeviceObjects();
+}
+
+void RecordingRenderer::clear() {
+    m_last.clear();
+    m_textures.clear();
+}
+
+// ----- lookup
+
+RecordingAudio* recordingAudio() { return dynamic_cast<RecordingAudio*>(platform().audio.get()); }
+RecordingHostBridge* recordingHostBridge() {
+    return dynamic_cast<RecordingHostBridge*>(platform().hostBridge.get());
+}
+RecordingRenderer* recordingRenderer() { return dynamic_cast<RecordingRenderer*>(platform().renderer.get()); }
+
+}  // namespace fw::automation

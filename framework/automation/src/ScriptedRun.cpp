@@ -1,0 +1,68 @@
+// The driver of a scripted run.
+#include "fw/automation/ScriptedRun.h"
+
+#include "fw/Director.h"
+#include "fw/Log.h"
+#include "fw/Platform.h"
+#include "fw/automation/Rasterizer.h"
+#include "fw/automation/Recording.h"
+
+namespace fw::automation {
+
+bool ScriptedRun::wanted(const RunOptions& options) {
+    return !options.scriptPath.empty() || options.frames > 0 || !options.dumpPath.empty() ||
+           !options.screenshotPath.empty();
+}
+
+bool ScriptedRun::load(const RunOptions& options, std::string& error) {
+    Script script;
+    if (!options.scriptPath.empty() && !Script::load(options.scriptPath, script, error)) return false;
+    m_player = ScriptPlayer(std::move(script));
+    m_dumpPath = options.dumpPath;
+    m_screenshotPath = options.screenshotPath;
+    m_pending = 0;
+    m_scriptDone = false;
+    m_extraFrames = options.frames;
+    return true;
+}
+
+bool ScriptedRun::beforeFrame() {
+    if (!m_scriptDone && m_pending == 0) {
+        const int n = m_player.feed();
+        if (n < 0) m_scriptDone = true;
+        else m_pending = n;
+    }
+    if (!m_scriptDone) {
+        --m_pending;
+        return true;
+    }
+    if (m_extraFrames == 0) return false;
+    --m_extraFrames;
+    return true;
+}
+
+bool ScriptedRun::finish(const std::function<bool(const std::string& path)>& writeScreenshot) {
+    while (!m_scriptDone && m_player.feed() >= 0) {
+    }
+    m_scriptDone = true;
+    bool ok = m_player.ok();
+    if (!m_dumpPath.empty() && !writeStateDump(m_dumpPath)) ok = false;
+    if (!m_screenshotPath.empty()) {
+        FW_ASSERT(writeScreenshot, "a run that takes a screenshot needs a way to write it");
+        if (!writeScreenshot(m_screenshotPath)) ok = false;
+    }
+    return ok;
+}
+
+bool writeRecordedScreenshot(const std::string& path) {
+    // The picture has the surface's pixels (twice the design's under --hd).
+    const int width = int(platform().surfaceSize.width), height = int(platform().surfaceSize.height);
+    RecordingRenderer* renderer = recordingRenderer();
+    if (renderer && renderer->framesDrawn() > 0)
+        return writePng(rasterize(renderer->lastDrawList(), width, height), path);
+    DrawList list;  // no frame ran yet: draw what stands on the stage now
+    Director::instance().drawScene(list);
+    return writePng(rasterize(list, width, height), path);
+}
+
+}  // namespace fw::automation

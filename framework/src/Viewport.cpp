@@ -1,0 +1,59 @@
+// The design's fit on a drawing surface (see fw/Viewport.h).
+#include "fw/Viewport.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "fw/Log.h"
+
+namespace fw {
+
+namespace {
+
+// The side of the design at `scale`, in whole pixels: at least one, at most what the surface has.
+int scaledSide(float designSide, double scale, int surfaceSide) {
+    const long pixels = std::lround(double(designSide) * scale);
+    return int(std::clamp<long>(pixels, 1, surfaceSide));
+}
+
+}  // namespace
+
+Viewport fitDesign(const Size& design, int surfaceWidth, int surfaceHeight, bool stretch) {
+    FW_ASSERT(design.width > 0 && design.height > 0, "the design size must be positive");
+    Viewport v;
+    v.design = design;
+    v.surfaceWidth = std::max(surfaceWidth, 1);
+    v.surfaceHeight = std::max(surfaceHeight, 1);
+    if (stretch) {
+        v.rect = PixelRect{0, 0, v.surfaceWidth, v.surfaceHeight};
+        return v;
+    }
+    const double scale = std::min(double(v.surfaceWidth) / design.width, double(v.surfaceHeight) / design.height);
+    const int width = scaledSide(design.width, scale, v.surfaceWidth);
+    const int height = scaledSide(design.height, scale, v.surfaceHeight);
+    v.rect = PixelRect{(v.surfaceWidth - width) / 2, (v.surfaceHeight - height) / 2, width, height};
+    return v;
+}
+
+Vec2 Viewport::pixelToDesign(const Vec2& pixel) const {
+    return Vec2((pixel.x - float(rect.x)) * design.width / float(rect.width),
+                (float(rect.y + rect.height) - pixel.y) * design.height / float(rect.height));
+}
+
+Vec2 Viewport::designToPixel(const Vec2& point) const {
+    return Vec2(float(rect.x) + point.x * float(rect.width) / design.width,
+                float(rect.y + rect.height) - point.y * float(rect.height) / design.height);
+}
+
+bool Viewport::showsPixel(const Vec2& pixel) const {
+    return pixel.x >= float(rect.x) && pixel.x <= float(rect.x + rect.width) && pixel.y >= float(rect.y) &&
+           pixel.y <= float(rect.y + rect.height);
+}
+
+Vec2 windowPointToPixel(const Vec2& windowPoint, const Size& windowPoints, int surfaceWidth, int surfaceHeight) {
+    if (windowPoints.width <= 0 || windowPoints.height <= 0) return windowPoint;
+    return Vec2(windowPoint.x * float(surfaceWidth) / windowPoints.width,
+                windowPoint.y * float(surfaceHeight) / windowPoints.height);
+}
+
+}  // namespace fw

@@ -1,0 +1,256 @@
+// The automation script language and the command line: what is accepted, what it expands to, and the
+// messages that name a refused line or option.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fw/Platform.h"
+#include "fw/automation/Automation.h"
+
+using fw::automation::RunOptions;
+using fw::automation::Script;
+using fw::automation::ScriptCommand;
+using K = ScriptCommand::Kind;
+
+namespace {
+
+// A compact spelling of a parsed script, e.g. "down 10 20@1 frames 1@1 up 10 20@1".
+std::string describe(const Script& s) {
+    std::string out;
+    for (const ScriptCommand& c : s.commands()) {
+        if (!out.empty()) out += ' ';
+        auto pt = [&](const char* n) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%s %g %g", n, double(c.point.x), double(c.point.y));
+            return std::string(buf);
+        };
+        switch (c.kind) {
+            case K::Frames: out += "frames " + std::to_string(c.frames); break;
+            case K::Down: out += pt("down"); break;
+            case K::Move: out += pt("move"); break;
+            case K::Up: out += pt("up"); break;
+            case K::Cancel: out += pt("cancel"); break;
+            case K::Back: out += "back"; break;
+            case K::Background: out += "background"; break;
+            case K::Foreground: out += "foreground"; break;
+            case K::Dump: out += "dump[" + c.file + "]"; break;
+            case K::KeyDown: out += std::string("keydown ") + fw::keyName(c.key); break;
+            case K::KeyUp: out += std::string("keyup ") + fw::keyName(c.key); break;
+            case K::Wheel: out += pt("wheel") + " " + std::to_string(c.notches).substr(0, 4); break;
+        }
+        out += "@" + std::to_string(c.line);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(HeadlessScript, AcceptsEveryCommandAndExpandsTapAndWait) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"", ""},
+        {"# only a comment\n\n   \n", ""},
+        {"frames 3", "frames 3@1"},
+        {"frames 0", "frames 0@1"},
+        {"wait 0.5", "frames 30@1"},
+        {"wait 1", "frames 60@1"},
+        {"wait 0.01", "frames 1@1"},       // 0.6 frames rounds to 1
+        {"wait 0.0083", "frames 0@1"},     // 0.498 frames rounds to 0
+        {"wait 18", "frames 1080@1"},
+        {"tap 10 20", "down 10 20@1 frames 1@1 up 10 20@1"},
+        {"down 1.5 -2\nmove 3 4\nup 5 6\ncancel 7 8",
+         "down 1.5 -2@1 move 3 4@2 up 5 6@3 cancel 7 8@4"},
+        {"back\nbackground\nforeground", "back@1 background@2 foreground@3"},
+        {"dump out.json", "dump[out.json]@1"},
+        {"dump  my state.json  # a comment", "dump[my state.json]@1"},
+        {"dump -", "dump[-]@1"},
+        {"  frames\t2   # run two\r\nback\r\n", "frames 2@1 back@2"},
+        {"\n\nframes 1\n", "frames 1@3"},
+        {"keydown left\nkeyup shift", "keydown left@1 keyup shift@2"},
+        {"key space", "keydown space@1 frames 1@1 keyup space@1"},
+        {"key right\nkey up\nkey down\nkey return\nkey tab\nkey escape",
+         "keydown right@1 frames 1@1 keyup right@1 keydown up@2 frames 1@2 keyup up@2 keydown down@3 frames 1@3 "
+         "keyup down@3 keydown return@4 frames 1@4 keyup return@4 keydown tab@5 frames 1@5 keyup tab@5 "
+         "keydown escape@6 frames 1@6 keyup escape@6"},
+        {"wheel 240 400 1", "wheel 240 400 1.00@1"},
+        {"wheel 10 20 -2.5", "wheel 10 20 -2.5@1"},
+    };
+    for (const Case& c : cases) {
+        Script s;
+        std::string error;
+        ASSERT_TRUE(Script::parse(c.text, s, error)) << c.text << " -> " << error;
+        EXPECT_EQ(describe(s), c.expected) << c.text;
+    }
+}
+
+TEST(HeadlessScript, RefusesBadLinesNamingTheLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"frames 1\nframes 2\nback\nfoo\nback\nback\njump 3", "script line 4: unknown command 'foo'"},
+        {"frames 1\n\n\n\n\n\njump", "script line 7: unknown command 'jump'"},
+        {"Frames 1", "script line 1: unknown command 'Frames'"},
+        {"frames", "script line 1: 'frames' needs a number of frames"},
+        {"frames 1 2", "script line 1: 'frames' needs a number of frames"},
+        {"frames -1", "script line 1: 'frames' needs a whole number from 0 to 100000000, not '-1'"},
+        {"frames 1.5", "script line 1: 'frames' needs a whole number from 0 to 100000000, not '1.5'"},
+        {"frames 0x10", "script line 1: 'frames' needs a whole number from 0 to 100000000, not '0x10'"},
+        {"frames 999999999999", "script line 1: 'frames' needs a whole number from 0 to 100000000, not '999999999999'"},
+        {"wait -1", "script line 1: 'wait' needs a number of seconds from 0 up, not '-1'"},
+        {"wait soon", "script line 1: 'wait' needs a number of seconds from 0 up, not 'soon'"},
+        {"wait inf", "script line 1: 'wait' needs a number of seconds from 0 up, not 'inf'"},
+        {"tap 10", "script line 1: 'tap' needs X Y"},
+        {"down 1 2 3", "script line 1: 'down' needs X Y"},
+        {"move a b", "script line 1: 'move' needs two numbers X Y, not 'a b'"},
+        {"up 1 nan", "script line 1: 'up' needs two numbers X Y, not '1 nan'"},
+        {"cancel 1e999 0", "script line 1: 'cancel' needs two numbers X Y, not '1e999 0'"},
+        {"back now", "script line 1: 'back' takes no arguments"},
+        {"background 1", "script line 1: 'background' takes no arguments"},
+        {"dump", "script line 1: 'dump' needs a file (or -)"},
+        {"dump # nothing", "script line 1: 'dump' needs a file (or -)"},
+        {"key", "script line 1: 'key' needs a key name"},
+        {"keydown left right", "script line 1: 'keydown' needs a key name"},
+        {"keyup Left", "script line 1: 'keyup' needs a key (left right up down space return tab escape shift), not 'Left'"},
+        {"key f11", "script line 1: 'key' needs a key (left right up down space return tab escape shift), not 'f11'"},
+        {"wheel 1 2", "script line 1: 'wheel' needs X Y DY"},
+        {"wheel 1 2 up", "script line 1: 'wheel' needs a number of notches DY, not 'up'"},
+        {"wheel 1 2 1e9", "script line 1: 'wheel' needs a number of notches DY, not '1e9'"},
+        {"wheel x 2 1", "script line 1: 'wheel' needs two numbers X Y, not 'x 2'"},
+    };
+    for (const Case& c : cases) {
+        Script s;
+        std::string error;
+        EXPECT_FALSE(Script::parse(c.text, s, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_TRUE(s.empty()) << "a refused script keeps nothing: " << c.text;
+    }
+}
+
+TEST(HeadlessScript, AFailedParseLeavesAPreviouslyParsedScriptEmpty) {
+    Script s;
+    std::string error;
+    ASSERT_TRUE(Script::parse("frames 5\ntap 1 2", s, error));
+    EXPECT_EQ(s.totalFrames(), 6u);
+    EXPECT_FALSE(Script::parse("frames 5\nfly", s, error));
+    EXPECT_TRUE(s.empty());
+}
+
+TEST(HeadlessScript, LoadNamesAMissingFile) {
+    Script s;
+    std::string error;
+    EXPECT_FALSE(Script::load("/nonexistent/folder/script.txt", s, error));
+    EXPECT_EQ(error, "cannot read script '/nonexistent/folder/script.txt'");
+}
+
+TEST(HeadlessScript, PlayerQueuesEventsBeforeTheFramesThatFollowThem) {
+    Script s;
+    std::string error;
+    ASSERT_TRUE(Script::parse("down 1 2\nframes 0\nmove 3 4\nframes 2\ntap 5 6\nback\nkey tab\nwheel 7 8 -1\n", s,
+                              error))
+        << error;
+    fw::eventQueue().clear();
+    fw::automation::ScriptPlayer player(s);
+
+    auto drain = [] {
+        std::vector<fw::InputEvent::Type> types;
+        fw::InputEvent e;
+        while (fw::eventQueue().pop(e)) types.push_back(e.type);
+        return types;
+    };
+    using T = fw::InputEvent::Type;
+    EXPECT_EQ(player.feed(), 2);  // "frames 0" takes no time
+    EXPECT_EQ(drain(), (std::vector<T>{T::TouchDown, T::TouchMove}));
+    EXPECT_EQ(player.feed(), 1);  // the tap's frame
+    EXPECT_EQ(drain(), (std::vector<T>{T::TouchDown}));
+    EXPECT_EQ(player.feed(), 1);  // the key's frame
+    EXPECT_EQ(drain(), (std::vector<T>{T::TouchUp, T::Back, T::KeyDown}));
+    EXPECT_EQ(player.feed(), -1);
+    std::vector<fw::InputEvent> last;
+    for (fw::InputEvent e; fw::eventQueue().pop(e);) last.push_back(e);
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_EQ(last[0].type, T::KeyUp);
+    EXPECT_EQ(last[0].key, fw::Key::Tab);
+    EXPECT_EQ(last[1].type, T::Wheel);
+    EXPECT_EQ(last[1].point, fw::Vec2(7, 8));
+    EXPECT_EQ(last[1].notches, -1.f);
+    EXPECT_TRUE(player.finished());
+    EXPECT_TRUE(player.ok());
+    EXPECT_EQ(player.feed(), -1);
+}
+
+TEST(HeadlessOptions, ParsesEveryOption) {
+    const char* argv[] = {"quorvantile", "--headless",     "--data-dir",   "/tmp/d",   "--resources=/r",
+                          "--clock-start", "1234.5",       "--level",      "7",        "--script",
+                          "-",           "--frames",       "90",           "--dump",   "out.json",
+                          "--screenshot", "shot.png",      "--sample",     "--verbose", "--window-size",
+                          "1280x800",    "--fullscreen",   "--stretch",     "--hd"};
+    RunOptions o;
+    std::string error;
+    ASSERT_TRUE(fw::automation::parseRunOptions(int(std::size(argv)), const_cast<char**>(argv), o, error)) << error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.sample);
+    EXPECT_EQ(o.dataDir, "/tmp/d");
+    EXPECT_EQ(o.resources, "/r");
+    EXPECT_DOUBLE_EQ(o.clockStart, 1234.5);
+    EXPECT_EQ(o.level, 7);
+    EXPECT_EQ(o.scriptPath, "-");
+    EXPECT_EQ(o.frames, 90);
+    EXPECT_EQ(o.dumpPath, "out.json");
+    EXPECT_EQ(o.screenshotPath, "shot.png");
+    EXPECT_TRUE(o.verbose);
+    EXPECT_EQ(o.windowWidth, 1280);
+    EXPECT_EQ(o.windowHeight, 800);
+    EXPECT_TRUE(o.fullscreen);
+    EXPECT_TRUE(o.stretch);
+    EXPECT_TRUE(o.hd);
+
+    const char* bare[] = {"quorvantile"};
+    RunOptions d;
+    ASSERT_TRUE(fw::automation::parseRunOptions(1, const_cast<char**>(bare), d, error));
+    EXPECT_FALSE(d.headless);
+    EXPECT_FALSE(d.hd);
+    EXPECT_DOUBLE_EQ(d.clockStart, 1700000000.0);
+    EXPECT_EQ(d.level, 0);
+    EXPECT_EQ(d.frames, 0);
+    EXPECT_FALSE(d.verbose || d.fullscreen || d.stretch);
+    EXPECT_EQ(d.windowWidth, 0);
+}
+
+TEST(HeadlessOptions, RefusesWhatItDoesNotUnderstand) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* error;
+    } cases[] = {
+        {{"--jump"}, "unknown option '--jump'"},
+        {{"level", "3"}, "unknown option 'level'"},
+        {{"--frames"}, "--frames needs a number of frames"},
+        {{"--frames", "ten"}, "--frames needs a number of frames (0 to 100000000), not 'ten'"},
+        {{"--frames", "-3"}, "--frames needs a number of frames (0 to 100000000), not '-3'"},
+        {{"--level", "0"}, "--level needs a level number of 1 or more, not '0'"},
+        {{"--clock-start", "yesterday"}, "--clock-start needs a number of seconds since the epoch, not 'yesterday'"},
+        {{"--data-dir"}, "--data-dir needs a folder"},
+        {{"--dump="}, "--dump needs a file (or -)"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--window-size"}, "--window-size needs a size WxH"},
+        {{"--window-size", "1280"}, "--window-size needs a size WxH from 64 to 16384 on each side, like 1280x800, not '1280'"},
+        {{"--window-size", "10x800"}, "--window-size needs a size WxH from 64 to 16384 on each side, like 1280x800, not '10x800'"},
+        {{"--window-size", "1280x-8"}, "--window-size needs a size WxH from 64 to 16384 on each side, like 1280x800, not '1280x-8'"},
+        {{"--window-size=99999x800"}, "--window-size needs a size WxH from 64 to 16384 on each side, like 1280x800, not '99999x800'"},
+        {{"--stretch=1"}, "--stretch takes no value"},
+        {{"--hd=2"}, "--hd takes no value"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"quorvantile"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        RunOptions o;
+        o.frames = 42;
+        std::string error;
+        EXPECT_FALSE(fw::automation::parseRunOptions(int(argv.size()), const_cast<char**>(argv.data()), o, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(o.frames, 42) << "options are left alone on failure";
+    }
+}
