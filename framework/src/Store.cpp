@@ -1,18 +1,13 @@
-// The key-value store: values in memory, the text format, and the file medium with atomic replacement.
+// The key-value store: values in memory, the text format and the merge of a flush (the file medium is
+// in FileStoreMedium.cpp).
 //
-//   Store              getters/setters, load (corrupt -> set aside, start empty), flush
 //   serialize / parse  the text format described in Store.h
-//   FileStoreMedium    temporary file, fsync, rename, fsync of the folder
+//   merge              what a flush writes onto the stored copy
+//   Store              getters/setters, load (missing -> empty, corrupt -> set aside, unreadable ->
+//                      no-save mode), flush
 #include "fw/Store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "fw/Log.h"
@@ -169,6 +164,31 @@ bool Store::parse(const std::string& text, std::map<std::string, Value>& out) {
     return true;
 }
 
+// ----- the merge of a flush
+
+namespace {
+
+int asInt(const Store::Value& v) { return v.type == Store::Value::Type::Int ? v.i : (v.b ? 1 : 0); }
+
+}  // namespace
+
+std::map<std::string, Store::Value> Store::merge(const std::map<std::string, Value>& stored,
+                                                 const std::map<std::string, Value>& mine,
+                                                 const std::set<std::string>& changed, const KeyRule& keepsHigher) {
+    std::map<std::string, Value> out = stored;
+    for (const auto& [key, value] : mine) {
+        auto it = out.find(key);
+        if (it == out.end()) {
+            out.emplace(key, value);  // only this process knows the key
+        } else if (keepsHigher && keepsHigher(key)) {
+            if (asInt(value) > asInt(it->second)) it->second = value;
+        } else if (changed.count(key)) {
+            it->second = value;  // this process's own write wins; others' keys are left as stored
+        }
+    }
+    return out;
+}
+
 // ----- the store
 
 Store& Store::instance() {
@@ -178,8 +198,7 @@ Store& Store::instance() {
 
 int Store::getInt(const std::string& key, int defaultValue) const {
     auto it = m_values.find(key);
-    if (it == m_values.end()) return defaultValue;
-    return it->second.type == Value::Type::Int ? it->second.i : (it->second.b ? 1 : 0);
+    return it == m_values.end() ? defaultValue : asInt(it->second);
 }
 
 bool Store::getBool(const std::string& key, bool defaultValue) const {
@@ -194,6 +213,7 @@ void Store::setInt(const std::string& key, int value) {
     v.type = Value::Type::Int;
     v.i = value;
     m_values[key] = v;
+    m_changed.insert(key);
 }
 
 void Store::setBool(const std::string& key, bool value) {
@@ -202,127 +222,106 @@ void Store::setBool(const std::string& key, bool value) {
     v.type = Value::Type::Bool;
     v.b = value;
     m_values[key] = v;
+    m_changed.insert(key);
 }
 
 bool Store::has(const std::string& key) const { return m_values.count(key) != 0; }
+
+void Store::disableSaving(const std::string& why) {
+    if (m_savingDisabled) return;
+    m_savingDisabled = true;
+    m_saveProblem = why;
+    warn("store: %s; the game plays on without saving and leaves the file as it is", why.c_str());
+}
+
+StoreWrite Store::mergeOnto(const StoreRead& current, std::map<std::string, Value>& merged) {
+    StoreWrite write;
+    StoreMedium* medium = platform().storeMedium.get();
+    if (current.status == StoreRead::Status::Unreadable) {
+        disableSaving("progress cannot be saved: " + medium->describe() + " cannot be read (" + current.error + ")");
+        return write;
+    }
+    std::map<std::string, Value> stored;
+    if (current.status == StoreRead::Status::Loaded && !parse(current.text, stored)) {
+        warn("store %s was damaged since it was read: set aside, this run's values written", medium->describe().c_str());
+        write.setAsideFirst = true;
+    }
+    merged = merge(stored, m_values, m_changed, m_keepsHigher);
+    write.text = serialize(merged);
+    return write;
+}
 
 bool Store::flush() {
     ++m_flushes;
     StoreMedium* medium = platform().storeMedium.get();
     if (!medium) return true;  // memory only
-    return medium->save(serialize(m_values));
+    if (m_savingDisabled) return false;
+    std::map<std::string, Value> merged;
+    bool ok = medium->update([&](const StoreRead& current) { return mergeOnto(current, merged); });
+    m_lastFlushFailed = !ok;
+    if (!ok) {
+        if (!m_savingDisabled) m_saveProblem = "progress could not be saved to " + medium->describe();
+        return false;
+    }
+    if (!m_savingDisabled) m_saveProblem.clear();
+    m_values = std::move(merged);  // other writers' progress comes in with every flush
+    m_changed.clear();
+    return true;
 }
 
 void Store::load() {
-    m_values.clear();
+    clear();
     StoreMedium* medium = platform().storeMedium.get();
     if (!medium) return;
-    std::optional<std::string> text = medium->load();
-    if (!text) return;
-    std::map<std::string, Value> values;
-    if (!parse(*text, values)) {
-        warn("store %s is corrupt: set aside, starting with an empty store", medium->describe().c_str());
-        medium->setAside();
+    StoreRead r = medium->read();
+    if (r.status == StoreRead::Status::Unreadable) {
+        disableSaving("progress cannot be saved: " + medium->describe() + " cannot be read (" + r.error + ")");
         return;
     }
-    m_values = std::move(values);
-}
-
-void Store::clear() { m_values.clear(); }
-
-// ----- the file medium
-
-FileStoreMedium::FileStoreMedium(std::string folder, std::string fileName) : m_folder(std::move(folder)) {
-    while (m_folder.size() > 1 && m_folder.back() == '/') m_folder.pop_back();
-    m_path = m_folder.empty() ? fileName : m_folder + "/" + fileName;
-}
-
-std::optional<std::string> FileStoreMedium::load() {
-    int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT) warn("store %s cannot be read: %s", m_path.c_str(), std::strerror(errno));
-        return std::nullopt;
-    }
-    std::string text;
-    char buf[8192];
-    while (true) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            warn("store %s cannot be read: %s", m_path.c_str(), std::strerror(errno));
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        text.append(buf, size_t(n));
-    }
-    ::close(fd);
-    return text;
-}
-
-namespace {
-
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
-}
-
-}  // namespace
-
-bool FileStoreMedium::save(const std::string& text) {
-    if (!m_folder.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(m_folder, ec);
-        if (ec) {
-            warn("store %s cannot be saved: cannot make the folder: %s", m_path.c_str(), ec.message().c_str());
-            return false;
+    if (r.status == StoreRead::Status::Loaded) {
+        std::map<std::string, Value> values;
+        if (parse(r.text, values)) {
+            m_values = std::move(values);
+        } else {
+            warn("store %s is corrupt: set aside, starting with an empty store", medium->describe().c_str());
+            medium->setAside();
         }
     }
-    std::string temp = m_path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        warn("store %s cannot be saved: %s", m_path.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(temp.c_str(), m_path.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        warn("store %s cannot be saved: %s", m_path.c_str(), std::strerror(err));
-        return false;
-    }
-    // Make the rename itself durable.
-    int dir = ::open(m_folder.empty() ? "." : m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    std::string problem = medium->writeProblem();
+    if (!problem.empty()) disableSaving("progress cannot be saved: " + problem);
 }
 
-void FileStoreMedium::setAside() {
-    // Never overwrite an earlier damaged copy: it may be the one someone wants to look at.
-    std::string target = m_path + ".corrupt";
-    struct stat st;
-    for (int n = 1; n < 1000 && ::stat(target.c_str(), &st) == 0; ++n) target = m_path + ".corrupt." + std::to_string(n);
-    if (::rename(m_path.c_str(), target.c_str()) != 0)
-        warn("store %s could not be set aside: %s", m_path.c_str(), std::strerror(errno));
+void Store::refresh() {
+    StoreMedium* medium = platform().storeMedium.get();
+    if (!medium || m_savingDisabled) return;
+    StoreRead r = medium->read();
+    std::map<std::string, Value> stored;
+    if (r.status != StoreRead::Status::Loaded || !parse(r.text, stored)) return;  // the next flush sees to it
+    m_values = merge(stored, m_values, m_changed, m_keepsHigher);
+}
+
+void Store::clear() {
+    m_values.clear();
+    m_changed.clear();
+    m_savingDisabled = false;
+    m_lastFlushFailed = false;
+    m_saveProblem.clear();
+}
+
+// ----- the medium's conveniences
+
+std::optional<std::string> StoreMedium::load() {
+    StoreRead r = read();
+    if (r.status != StoreRead::Status::Loaded) return std::nullopt;
+    return std::move(r.text);
+}
+
+bool StoreMedium::save(const std::string& text) {
+    return update([&](const StoreRead&) {
+        StoreWrite w;
+        w.text = text;
+        return w;
+    });
 }
 
 }  // namespace fw

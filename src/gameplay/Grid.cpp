@@ -1,5 +1,6 @@
 #include "gameplay/Grid.h"
 
+#include <algorithm>
 #include <array>
 
 #include "fw/Store.h"
@@ -16,7 +17,8 @@ RowCol rowColAt(int x, int y, int highcol) {
     return RowCol(row, col);
 }
 
-int getHighCol() { return fw::Store::instance().getInt(kHighColKey, 0); }
+// Held to the field's own height: a stored value outside it cannot push the field away or overflow.
+int getHighCol() { return std::clamp(fw::Store::instance().getInt(kHighColKey, 0), 0, kMostHighCol); }
 
 void storeHighCol(int value) {
     fw::Store& store = fw::Store::instance();

@@ -41,8 +41,9 @@ constexpr double kRowFactor = 0.8657598394923444;
 constexpr double kRowPitch = 39.82495261664784;  // 46 * kRowFactor
 }  // namespace grid
 
-// The store key of the field offset.
+// The store key of the field offset, and the most it can meaningfully hold (the whole field's height).
 constexpr const char* kHighColKey = "highcol";
+constexpr int kMostHighCol = grid::kRows * grid::kBubbleDiameter;
 
 // The centre of a cell on the screen, for a given field offset: x in integers; y in double precision,
 // narrowed to float at the end. (Inline: snapping measures against it many times a forecast.)

@@ -1,5 +1,7 @@
 #include "progress/AFEUserDefaultManager.h"
 
+#include <algorithm>
+
 #include "fw/Audio.h"
 #include "fw/Log.h"
 #include "fw/Store.h"
@@ -27,6 +29,7 @@ void AFEUserDefaultManager::resetForTests() {
 AFEUserDefaultManager::~AFEUserDefaultManager() = default;
 
 bool AFEUserDefaultManager::init() {
+    fw::Store::instance().setKeepsHigher(isProgressKey);
     loadSettingFromUserDefault();
     return true;
 }
@@ -54,7 +57,7 @@ int AFEUserDefaultManager::getMaxLevel() {
         writeStoredInt(kMaxLevelKey, 1);
         level = 1;
     }
-    return level;
+    return std::clamp(level, 1, kHighestMaxLevel);
 }
 
 int AFEUserDefaultManager::getMaxTheme() {
@@ -76,4 +79,13 @@ void writeStoredInt(const std::string& key, int value) {
     fw::Store& store = fw::Store::instance();
     store.setInt(key, value);
     store.flush();
+}
+
+int readStoredScore(const std::string& key) { return std::max(readStoredInt(key, 0), 0); }
+
+int readStoredStars(const std::string& key) { return std::clamp(readStoredInt(key, 0), 0, kMostStars); }
+
+bool isProgressKey(const std::string& key) {
+    auto startsWith = [&](const char* prefix) { return key.rfind(prefix, 0) == 0; };
+    return key == kMaxLevelKey || startsWith("levelscore") || startsWith("xinxinnumber");
 }

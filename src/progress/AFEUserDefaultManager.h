@@ -40,3 +40,13 @@ void playButtonSound();
 // Store accessors shared by the screens: a read passes the default, a write is flushed at once.
 int readStoredInt(const std::string& key, int defaultValue = 0);
 void writeStoredInt(const std::string& key, int value);
+
+// Stored values are held to their meaningful ranges where they are read, so a damaged or hand-edited
+// store can neither lock every level nor show an empty list nor overflow a sum.
+constexpr int kHighestMaxLevel = 76;  // "maxlevelpop" after level 75
+constexpr int kMostStars = 3;
+int readStoredScore(const std::string& key);  // "levelscore%d": 0 or more
+int readStoredStars(const std::string& key);  // "xinxinnumber%d": 0 to 3
+
+// The keys whose value is the player's progress: when two copies of the game save, the higher one stays.
+bool isProgressKey(const std::string& key);

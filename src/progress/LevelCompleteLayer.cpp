@@ -105,11 +105,11 @@ void LevelCompleteLayer::onEnter() {
 
 // ----- the store
 
-int LevelCompleteLayer::getLevelScore() { return readStoredInt(levelKey("levelscore%d", m_levelnumber), 0); }
+int LevelCompleteLayer::getLevelScore() { return readStoredScore(levelKey("levelscore%d", m_levelnumber)); }
 void LevelCompleteLayer::saveLevelScore(int score) { writeStoredInt(levelKey("levelscore%d", m_levelnumber), score); }
 int LevelCompleteLayer::getMaxLevel() { return AFEUserDefaultManager::sharedAFEUserDefaultManager()->getMaxLevel(); }
 void LevelCompleteLayer::saveLevel(int level) { writeStoredInt("maxlevelpop", level); }
-int LevelCompleteLayer::getXinXinNumber() { return readStoredInt(levelKey("xinxinnumber%d", m_levelnumber), 0); }
+int LevelCompleteLayer::getXinXinNumber() { return readStoredStars(levelKey("xinxinnumber%d", m_levelnumber)); }
 void LevelCompleteLayer::saveXinXinLevelNumber(int stars) {
     if (stars > getXinXinNumber()) writeStoredInt(levelKey("xinxinnumber%d", m_levelnumber), stars);
 }

@@ -45,7 +45,7 @@ LevelMenu* LevelMenu::create(int theme, int index, int locked, int stars) {
 }
 
 int LevelMenu::getLevelScore(int index) {
-    return readStoredInt(levelKey("levelscore%d", LevelSelectLayer::levelOf(m_biglevelnumber, index)), 0);
+    return readStoredScore(levelKey("levelscore%d", LevelSelectLayer::levelOf(m_biglevelnumber, index)));
 }
 
 float LevelMenu::scoreOffsetX(int s) {
@@ -114,7 +114,7 @@ fw::Scene* LevelSelectLayer::scene(int theme) {
 int LevelSelectLayer::getMaxLevel() { return AFEUserDefaultManager::sharedAFEUserDefaultManager()->getMaxLevel(); }
 
 int LevelSelectLayer::getXinXinNumber(int index) {
-    return readStoredInt(levelKey("xinxinnumber%d", levelOf(m_biglevelnumber, index)), 0);
+    return readStoredStars(levelKey("xinxinnumber%d", levelOf(m_biglevelnumber, index)));
 }
 
 void LevelSelectLayer::saveHighCol(int value) { writeStoredInt("highcol", value); }

@@ -5,8 +5,9 @@
 //   com.pellomirca.quorvantile.TopActivity          native String nativeGetID(int id)
 //   com.pellomirca.quorvantile.QuorvantileRenderer  the drawing thread's natives below
 //
-// The library runs the game on the headless platform (virtual clock, no drawing device) with the host
-// bridge over the native interface, so every banner and offer call reaches the Java activity. Every
+// The library runs the game on the phone's platform (fw/jni/PhonePlatform.h: for now the virtual clock and
+// no drawing device) with the host bridge over the native interface, so every banner and offer call
+// reaches the Java activity. Every
 // renderer native runs on the renderer's thread; nativeGetID may be called from any thread.
 #include <jni.h>
 
@@ -20,9 +21,9 @@
 #include "fw/Log.h"
 #include "fw/Notification.h"
 #include "fw/Platform.h"
-#include "fw/automation/Automation.h"
-#include "fw/headless/HeadlessPlatform.h"
+#include "fw/Session.h"
 #include "fw/jni/JniSupport.h"
+#include "fw/jni/PhonePlatform.h"
 #include "shell/AAABridge.h"
 #include "shell/AppDelegate.h"
 
@@ -34,30 +35,26 @@ const char* const kActivityClass = "com/pellomirca/quorvantile/TopActivity";
 std::string g_resourceDir;
 std::string g_dataDir;
 
-// Created on the first surface and kept for the life of the process.
-std::unique_ptr<fw::headless::HeadlessSession> g_session;
-std::unique_ptr<AppDelegate> g_app;
+// Made on the first surface and kept for the life of the process: the process ends with the VM, and a
+// teardown then could call into a VM that is going away.
+fw::jni::PhoneDevices* g_devices = nullptr;
+fw::Session* g_session = nullptr;
 
-bool running() { return g_app != nullptr; }
+bool running() { return g_session != nullptr; }
 
 // First surface: the platform, the application object, and the launch.
 void startApplication(int width, int height) {
-    fw::headless::HeadlessOptions options;
+    fw::jni::PhoneOptions options;
     options.dataDir = g_dataDir;
     options.surfaceSize = fw::Size(float(width), float(height));
-    g_session = fw::headless::setupHeadlessPlatform(options);
-    if (!g_session) {
+    std::unique_ptr<fw::jni::PhoneDevices> devices = fw::jni::PhoneDevices::make(options);
+    if (!devices) {
         fw::log("native init: the platform could not be set up; the game does not start");
         return;
     }
-    if (!g_resourceDir.empty()) fw::setResourceRoot(g_resourceDir);
-    fw::Platform& platform = fw::platform();
-    platform.renderer = nullptr;  // nothing is drawn in this build
-    platform.stretch = true;      // the phone stretches the design over its whole screen
-    platform.hostBridge = std::make_shared<fw::jni::JniHostBridge>();
-
-    g_app = std::make_unique<AppDelegate>();
-    if (!g_app->run()) fw::log("native init: the application did not launch");
+    g_devices = devices.release();
+    g_session = new fw::Session();
+    g_session->start(g_devices->platform(), g_resourceDir, [] { return new AppDelegate(); });
 }
 
 // A re-created surface: the drawing context was lost, the scenes and the game state were not.
@@ -91,6 +88,7 @@ void queueEvent(fw::InputEvent::Type type) {
 extern "C" {
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+    fw::setAppInfo(AppDelegate::info());
     fw::jni::onLoad(vm, kActivityClass);
     return 0x00010004;  // native interface version 1.4
 }
@@ -157,7 +155,7 @@ JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativ
 
 // The automation state (JSON) of the running game, for the host's checks; "{}" before the first surface.
 JNIEXPORT jstring JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeDumpState(JNIEnv* env, jobject) {
-    std::string json = running() ? fw::automation::dumpStateJson() : std::string("{}");
+    std::string json = running() ? fw::jni::dumpState() : std::string("{}");
     return env->NewStringUTF(json.c_str());
 }
 

@@ -203,3 +203,15 @@ TEST_F(Automation, ScreenshotShowsTheLastFrame) {
     EXPECT_LT(bg[0], bg[2]);
     shot->release();
 }
+
+// A store the game cannot read is played from memory and never written over; the run says so and does
+// not pass for a good one.
+TEST_F(Automation, AStoreThatCannotBeReadIsKeptAndTheRunFails) {
+    fs::create_directories(m_dir / "data" / "quorvantile.store" / "inside");
+    EXPECT_EQ(run("--headless --frames 30 --data-dir " + path("data") + " --dump " + path("dump.json")), 1);
+    EXPECT_NE(m_stderr.find("progress cannot be saved"), std::string::npos) << m_stderr;
+    EXPECT_NE(m_stderr.find((m_dir / "data" / "quorvantile.store").string()), std::string::npos) << m_stderr;
+    EXPECT_TRUE(fs::is_directory(m_dir / "data" / "quorvantile.store" / "inside"));
+    json d = dump();
+    EXPECT_EQ(d["store"].value("maxlevelpop", 0), 1);  // the run itself played on
+}

@@ -185,3 +185,30 @@ TEST_F(LevelSelect, ResetsHighcolOnBuildAndOnEnteringTheStage) {
 }
 
 }  // namespace
+
+// A damaged or hand-edited store: every value is held to its range where it is read, so the list is
+// never empty, levels never unlock past the last one, and no sum overflows.
+TEST_F(LevelSelect, OutOfRangeStoredValuesAreHeldToTheirRanges) {
+    struct Case {
+        int maxLevel;
+        int openLevels;  // of theme 1
+        int theme;
+    } cases[] = {{-5, 1, 1}, {-2147483647 - 1, 1, 1}, {2147483647, 25, 3}, {77, 25, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxLevel);
+        TearDown();
+        SetUp();
+        store().setInt("levelscore1", -2147483647 - 1);
+        store().setInt("xinxinnumber1", 2147483647);
+        store().setInt("highcol", -2147483647 - 1);
+        LevelSelectLayer* l = open(c.maxLevel, 1);
+        ASSERT_TRUE(l);
+        int unlocked = 0;
+        for (int i = 1; i <= 25; ++i) unlocked += tappable(l, i);
+        EXPECT_EQ(unlocked, c.openLevels);
+        EXPECT_EQ(AFEUserDefaultManager::sharedAFEUserDefaultManager()->getMaxTheme(), c.theme);
+        ASSERT_TRUE(scoreOf(button(l, 1)));
+        EXPECT_EQ(static_cast<const AFENumber3*>(scoreOf(button(l, 1)))->getDisplayedNumber(), 0);
+        EXPECT_EQ(starsOf(button(l, 1)), 3);
+    }
+}

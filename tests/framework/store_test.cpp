@@ -45,13 +45,22 @@ public:
     std::optional<std::string> text;
     bool failSaves = false;
     int setAsides = 0;
-    std::optional<std::string> load() override { return text; }
-    bool save(const std::string& t) override {
+    fw::StoreRead read() override {
+        fw::StoreRead r;
+        if (text) {
+            r.status = fw::StoreRead::Status::Loaded;
+            r.text = *text;
+        }
+        return r;
+    }
+    bool update(const Merge& merge) override {
+        fw::StoreWrite w = merge(read());
+        if (!w.text) return false;
         if (failSaves) {
             fw::log("memory store refuses to save");
             return false;
         }
-        text = t;
+        text = w.text;
         return true;
     }
     void setAside() override {
@@ -247,10 +256,11 @@ TEST_F(StoreTest, FileFlushIntoAnUnusableFolderReportsFalse) {
     fwtest::writeFile(dir.file("plainfile"), "x");
     // The folder cannot be made: a file is in the way (fails for every user, root too).
     auto blocked = std::make_shared<fw::FileStoreMedium>(dir.file("plainfile/sub"));
-    useMedium(blocked);
-    fw::Store::instance().setInt("a", 1);
     {
+        // One line, when the store finds out (at load): the flush then writes nothing and says no more.
         fwtest::LogCapture log;
+        useMedium(blocked);
+        fw::Store::instance().setInt("a", 1);
         EXPECT_FALSE(fw::Store::instance().flush());
         EXPECT_EQ(log.count(), 1u) << log.joined();
     }

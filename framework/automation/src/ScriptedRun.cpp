@@ -1,9 +1,13 @@
 // The driver of a scripted run.
 #include "fw/automation/ScriptedRun.h"
 
+#include <cstdio>
+
 #include "fw/Director.h"
 #include "fw/Log.h"
 #include "fw/Platform.h"
+#include "fw/Session.h"
+#include "fw/Store.h"
 #include "fw/automation/Rasterizer.h"
 #include "fw/automation/Recording.h"
 
@@ -50,6 +54,11 @@ bool ScriptedRun::finish(const std::function<bool(const std::string& path)>& wri
     if (!m_screenshotPath.empty()) {
         FW_ASSERT(writeScreenshot, "a run that takes a screenshot needs a way to write it");
         if (!writeScreenshot(m_screenshotPath)) ok = false;
+    }
+    // A run whose progress could not be kept does not pass for a good one.
+    if (Store::instance().hasSaveProblem()) {
+        std::fprintf(stderr, "%s: %s\n", appInfo().name.c_str(), Store::instance().saveProblem().c_str());
+        ok = false;
     }
     return ok;
 }

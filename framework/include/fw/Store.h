@@ -1,8 +1,10 @@
 // The persistent key-value store of integers and booleans.
 //
-// Values live in memory; flush() serialises them and hands the text to the platform's StoreMedium, which
-// replaces the stored copy atomically (the file medium: temporary file, fsync, rename, fsync of the
-// folder; the browser: localStorage). A read of a key that was never written yields the caller's default.
+// Values live in memory; flush() writes the keys this process changed onto the copy that is stored at
+// that moment (the platform's StoreMedium reads it, hands it to the store to merge and replaces it
+// atomically, keeping other writers out in between), so two copies of the game on one store never undo
+// each other's progress. Keys the game marks as progress (setKeepsHigher) keep the higher of the two
+// values whoever wrote last. A read of a key that was never written yields the caller's default.
 //
 // The text format is small and human-readable:
 //
@@ -13,43 +15,91 @@
 //
 // Keys are written percent-escaped (anything outside [A-Za-z0-9_.-]). "end N" closes the file with the
 // number of entries; a file without it, with a malformed line or with a wrong count is corrupt. A corrupt
-// file is renamed aside (the medium's setAside) with one log line and the store starts empty; a missing
-// file is an empty store.
+// file is set aside (the medium's setAside) with one log line and the store starts empty; a missing file
+// is an empty store. Any other failure to read (permission, a folder or a device in its place, an I/O
+// error, a file too large to be ours) or a medium that cannot be written puts the store in no-save mode:
+// the game plays on from memory, nothing is ever written over that copy, one log line says so and
+// saveProblem() holds the words for the player.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace fw {
 
+// What a medium found when it read the stored copy.
+struct StoreRead {
+    enum class Status { Missing, Loaded, Unreadable };
+    Status status = Status::Missing;
+    std::string text;   // Loaded: the stored text
+    std::string error;  // Unreadable: why, in a few words ("Permission denied", "it is a folder")
+};
+
+// What the store wants written in place of the copy it was shown.
+struct StoreWrite {
+    std::optional<std::string> text;  // nullopt: write nothing
+    bool setAsideFirst = false;       // the stored copy is damaged: keep it aside before replacing it
+};
+
 class StoreMedium {
 public:
     virtual ~StoreMedium() = default;
-    // The stored text, or nullopt when there is none yet.
-    virtual std::optional<std::string> load() = 0;
-    // Replaces the stored text atomically; false (with one log line) when it could not.
-    virtual bool save(const std::string& text) = 0;
-    // Moves a damaged copy out of the way (renamed with a ".corrupt" suffix) so a fresh one can start.
+    virtual StoreRead read() = 0;
+    // Reads the stored copy, hands it to `merge` and replaces it with what merge returns, atomically and
+    // with other writers of the same store kept out from the read to the replacement. False (with one
+    // log line) when nothing was written.
+    using Merge = std::function<StoreWrite(const StoreRead& current)>;
+    virtual bool update(const Merge& merge) = 0;
+    // Moves a damaged copy out of the way (never over an earlier one) so a fresh one can start.
     virtual void setAside() = 0;
+    // Empty when the medium can be written; otherwise why not, for the log and the player.
+    virtual std::string writeProblem() { return {}; }
     virtual std::string describe() const = 0;  // for log lines: the path or the storage key
+
+    // The stored text, or nullopt when there is none or it cannot be read.
+    std::optional<std::string> load();
+    // Replaces the stored copy with `text` whatever it holds.
+    bool save(const std::string& text);
 };
 
-// A store file in a folder (created when missing).
+// A store file in a folder (created when missing, synced in its parent). Writers take an advisory lock
+// on "<file>.lock" in the folder; each writes its own temporary file (created exclusively, never through
+// a symlink) and renames it over the store; temporary files left by a writer that died are removed under
+// the lock. Damaged copies are kept as "<file>.corrupt", "<file>.corrupt.1", ... (the newest
+// kKeptDamagedCopies of them).
 class FileStoreMedium : public StoreMedium {
 public:
+    static constexpr size_t kMaxStoreBytes = 1u << 20;  // a real store is a few kilobytes
+    static constexpr int kKeptDamagedCopies = 8;
+
     FileStoreMedium(std::string folder, std::string fileName = "quorvantile.store");
-    std::optional<std::string> load() override;
-    bool save(const std::string& text) override;
+    StoreRead read() override;
+    bool update(const Merge& merge) override;
     void setAside() override;
+    std::string writeProblem() override;
     std::string describe() const override { return m_path; }
     const std::string& path() const { return m_path; }
+    const std::string& folder() const { return m_folder; }
 
 private:
+    int openLock(std::string& error) const;
+    bool replaceFile(const std::string& text);
+    void setAsideLocked();
+    void removeStaleTemporaries() const;
+
     std::string m_folder;
+    std::string m_fileName;
     std::string m_path;
+    unsigned m_temporaries = 0;  // numbers this writer's temporary names
 };
+
+// Creates `folder` and any missing parents, syncing each new folder's entry in its parent so that the
+// first save survives a power cut. False with `error` set.
+bool makeDataFolder(const std::string& folder, std::string& error);
 
 class Store {
 public:
@@ -61,14 +111,28 @@ public:
     void setInt(const std::string& key, int value);
     void setBool(const std::string& key, bool value);
     bool has(const std::string& key) const;
-    // Writes the values through the platform's medium; false when the medium failed (values stay in
-    // memory and the next flush tries again).
+    // Writes the keys changed since the last flush onto the stored copy (see above); false when nothing
+    // could be written (the values stay in memory and the next flush tries again) or in no-save mode.
     bool flush();
     uint64_t flushCount() const { return m_flushes; }  // flush() calls so far, failed ones included
 
     // (Re)loads from the platform's medium: called once by the backend after setPlatform, and by tests.
     void load();
-    void clear();  // memory only
+    void clear();  // memory only; also leaves no-save mode
+    // Takes in what another writer stored since (the browser's storage event calls it): stored values
+    // replace ours except for keys this process changed and has not flushed yet. Writes nothing.
+    void refresh();
+
+    // Keys for which the higher value wins a merge (progress: it never goes down).
+    using KeyRule = std::function<bool(const std::string& key)>;
+    void setKeepsHigher(KeyRule rule) { m_keepsHigher = std::move(rule); }
+
+    // No-save mode: the stored copy could not be read or the medium cannot be written.
+    bool savingDisabled() const { return m_savingDisabled; }
+    // True in no-save mode and while the last flush failed: progress of this run may not be kept.
+    bool hasSaveProblem() const { return m_savingDisabled || m_lastFlushFailed; }
+    // For the player: what went wrong and where the file is (empty when nothing did).
+    const std::string& saveProblem() const { return m_saveProblem; }
 
     struct Value {
         enum class Type { Int, Bool } type = Type::Int;
@@ -81,9 +145,22 @@ public:
     static std::string serialize(const std::map<std::string, Value>& values);
     // False when the text is corrupt; `out` then holds nothing.
     static bool parse(const std::string& text, std::map<std::string, Value>& out);
+    // The merge of a flush: what is stored, with this process's `changed` keys from `mine` on top, keys
+    // only `mine` has added, and for keys of `keepsHigher` the higher value of the two.
+    static std::map<std::string, Value> merge(const std::map<std::string, Value>& stored,
+                                              const std::map<std::string, Value>& mine,
+                                              const std::set<std::string>& changed, const KeyRule& keepsHigher);
 
 private:
+    StoreWrite mergeOnto(const StoreRead& current, std::map<std::string, Value>& merged);
+    void disableSaving(const std::string& why);
+
     std::map<std::string, Value> m_values;
+    std::set<std::string> m_changed;  // written since the last successful flush
+    KeyRule m_keepsHigher;
+    bool m_savingDisabled = false;
+    bool m_lastFlushFailed = false;
+    std::string m_saveProblem;
     uint64_t m_flushes = 0;
 };
 

@@ -43,21 +43,16 @@ using SteadyClock = std::chrono::steady_clock;
 
 // ----- [setup]
 
-// The store's medium in the data folder, or null (memory only) with one log line when the folder cannot
-// be used.
+// The store's medium in the data folder, or null (memory only) with one log line when there is no home
+// folder to put it in.
 std::shared_ptr<StoreMedium> openStore(const std::string& requested) {
     std::string folder = requested.empty() ? defaultDataFolder() : requested;
     if (folder.empty()) {
         fw::warn("desktop: no home folder for the store; progress is kept only while the game runs");
         return nullptr;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec || !std::filesystem::is_directory(folder)) {
-        fw::warn("desktop: cannot use '%s' as the data folder (%s); progress is kept only while the game runs",
-                folder.c_str(), ec ? ec.message().c_str() : "not a folder");
-        return nullptr;
-    }
+    // A folder that cannot be made or written is found when the store loads: the game then runs without
+    // saving and says so on the start screen.
     return std::make_shared<FileStoreMedium>(folder);
 }
 

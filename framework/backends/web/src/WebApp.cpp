@@ -181,7 +181,9 @@ int runWeb(const fw::automation::RunOptions&, const std::function<fw::Applicatio
     p.clock = std::make_shared<RealClock>();
     p.renderer = s.renderer;
     p.audio = std::make_shared<WebAudio>();
-    p.storeMedium = std::make_shared<LocalStorageMedium>(appInfo().name + ".store");
+    auto store = std::make_shared<LocalStorageMedium>(appInfo().name + ".store");
+    store->watchOtherTabs();  // the storage event comes later, between frames
+    p.storeMedium = store;
     p.hostBridge = std::make_shared<NoHostBridge>("browser");
     p.surfaceSize = fitCanvas();
 

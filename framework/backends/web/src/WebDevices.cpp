@@ -42,42 +42,74 @@ EM_JS(int, qv_storageWrite, (const char* key, const char* text), {
     }
 });
 
-// Moves the text to key + ".corrupt"; 0 when storage cannot be used.
-EM_JS(int, qv_storageSetAside, (const char* key), {
+// Moves the text to key + ".corrupt.N" (N one more than the highest copy kept, so a copy is never
+// written over) and removes the oldest copies past `keep`; 0 when storage cannot be used.
+EM_JS(int, qv_storageSetAside, (const char* key, int keep), {
     try {
+        var storage = window.localStorage;
         var name = UTF8ToString(key);
-        var text = window.localStorage.getItem(name);
-        if (text !== null) window.localStorage.setItem(name + ".corrupt", text);
-        window.localStorage.removeItem(name);
+        var text = storage.getItem(name);
+        if (text === null) return 1;
+        var prefix = name + ".corrupt.";
+        var numbers = [];
+        for (var i = 0; i < storage.length; ++i) {
+            var k = storage.key(i);
+            if (k !== null && k.indexOf(prefix) === 0 && /^[0-9]{1,9}$/.test(k.substring(prefix.length)))
+                numbers.push(parseInt(k.substring(prefix.length), 10));
+        }
+        numbers.sort(function(a, b) { return a - b; });
+        var next = numbers.length ? numbers[numbers.length - 1] + 1 : 1;
+        storage.setItem(prefix + next, text);
+        storage.removeItem(name);
+        numbers.push(next);
+        for (var j = 0; j + keep < numbers.length; ++j) storage.removeItem(prefix + numbers[j]);
         return 1;
     } catch (e) {
         return 0;
     }
 });
 
+// Another tab wrote the key (the storage event fires only in the other tabs of the same origin).
+EM_JS(void, qv_storageWatch, (const char* key), {
+    var name = UTF8ToString(key);
+    window.addEventListener("storage", function(event) {
+        if (event.key === name || event.key === null) Module._qv_webStoreChanged();
+    });
+});
+
 }  // namespace
 
-std::optional<std::string> LocalStorageMedium::load() {
+StoreRead LocalStorageMedium::read() {
+    StoreRead r;
     int length = qv_storageLength(m_key.c_str());
-    if (length == -1) return std::nullopt;
+    if (length == -1) return r;
     std::vector<char> buffer(length >= 0 ? size_t(length) + 1 : 1, '\0');
     if (length < 0 || !qv_storageRead(m_key.c_str(), buffer.data(), int(buffer.size()))) {
-        fw::warn("store: %s cannot be read (the browser refuses storage); progress is kept only while the page is open",
-                describe().c_str());
-        return std::nullopt;
+        r.status = StoreRead::Status::Unreadable;
+        r.error = "the browser refuses storage";
+        return r;
     }
-    return std::string(buffer.data(), size_t(length));
+    r.status = StoreRead::Status::Loaded;
+    r.text.assign(buffer.data(), size_t(length));
+    return r;
 }
 
-bool LocalStorageMedium::save(const std::string& text) {
-    if (qv_storageWrite(m_key.c_str(), text.c_str())) return true;
+bool LocalStorageMedium::update(const Merge& merge) {
+    StoreWrite w = merge(read());
+    if (!w.text) return false;
+    if (w.setAsideFirst) setAside();
+    if (qv_storageWrite(m_key.c_str(), w.text->c_str())) return true;
     fw::warn("store: %s cannot be written (storage refused or full)", describe().c_str());
     return false;
 }
 
 void LocalStorageMedium::setAside() {
-    if (!qv_storageSetAside(m_key.c_str()))
+    if (!qv_storageSetAside(m_key.c_str(), kKeptDamagedCopies))
         fw::warn("store: %s cannot be set aside (the browser refuses storage)", describe().c_str());
 }
 
+void LocalStorageMedium::watchOtherTabs() { qv_storageWatch(m_key.c_str()); }
+
 }  // namespace fw::web
+
+extern "C" EMSCRIPTEN_KEEPALIVE void qv_webStoreChanged() { fw::Store::instance().refresh(); }

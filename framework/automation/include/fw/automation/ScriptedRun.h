@@ -32,7 +32,8 @@ public:
     bool beforeFrame();
     // After the loop: the rest of the script's dumps, the final dump and the screenshot through
     // `writeScreenshot` (may be empty when no screenshot was asked for). False when any of them could not
-    // be written; the others are still written.
+    // be written (the others are still written) or when this run's progress could not be kept (the store
+    // is in no-save mode or its last flush failed: one line on standard error says so).
     bool finish(const std::function<bool(const std::string& path)>& writeScreenshot);
 
 private:

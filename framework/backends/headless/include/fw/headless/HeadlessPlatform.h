@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "fw/DataFolder.h"
 #include "fw/Platform.h"
 #include "fw/Store.h"
 #include "fw/automation/Recording.h"
@@ -25,7 +26,6 @@ public:
     Platform platform() const;
 
     HeadlessSession() = default;
-    ~HeadlessSession();
     HeadlessSession(const HeadlessSession&) = delete;
     HeadlessSession& operator=(const HeadlessSession&) = delete;
 
@@ -34,8 +34,9 @@ public:
     std::shared_ptr<automation::RecordingHostBridge> bridge;
     std::shared_ptr<automation::RecordingRenderer> renderer;
     std::shared_ptr<FileStoreMedium> store;
-    std::string dataDir;
-    bool temporaryDataDir = false;
+    std::unique_ptr<DataFolder> folder;
+    std::string dataDir;             // the folder's path
+    bool temporaryDataDir = false;   // made for this session, removed with it
     Size surfaceSize{480.f, 800.f};
 };
 
