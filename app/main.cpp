@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (argv[i] && std::strcmp(argv[i], "--autoplay") == 0) {
 #ifdef QV_HAVE_AUTOPLAY
-            return runAutoplay(argc, argv);
+            return runAutoplay(argc, argv, defaultResources(argc > 0 ? argv[0] : nullptr));
 #else
             std::fprintf(stderr, "quorvantile: autoplay not available in this build\n");
             return 2;

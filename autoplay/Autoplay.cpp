@@ -16,9 +16,11 @@
 #include "fw/Log.h"
 #include "fw/Platform.h"
 #include "fw/Ref.h"
+#include "fw/Session.h"
 #include "fw/headless/HeadlessPlatform.h"
 #include "fw/automation/Recording.h"
 #include "gameplay/GameScene.h"
+#include "progress/LevelCompleteLayer.h"
 #include "progress/LevelTable.h"
 #include "progress/StarRules.h"
 #include "shell/AppDelegate.h"
@@ -26,19 +28,16 @@
 
 namespace {
 
-// Where the swap button over the waiting bubble sits.
-const fw::Vec2 kSwapButton(376, 129);
-// The play scene's touch guard: a touch starting sooner than this after the last claimed one is refused.
-constexpr float kTouchGuardMs = 500.f;
-// The timed advance: every 18 s of frames.
-constexpr uint64_t kAdvanceFrames = 1080;
+// The timed advance, in frames.
+constexpr uint64_t kAdvanceFrames = uint64_t(GameScene::kAdvanceInterval * fw::kFramesPerSecond);
 // A shot lands within this many frames of the decision (the touch takes two, the longest flight ~25).
 constexpr uint64_t kShotFrames = 40;
-// The level-complete overlay saves the score and the unlock 2.5 s after it appears.
-constexpr int kSettleFrames = 160;
+// The level-complete overlay saves the score and the unlock this long after it appears (and it takes a
+// few frames to appear).
+constexpr int kSettleFrames = int(LevelCompleteLayer::kSaveDelay * fw::kFramesPerSecond) + 10;
 // A level still running after 20 minutes of play is given up (the field's advance ends any level long
 // before that).
-constexpr uint64_t kLevelFrameLimit = 20 * 60 * 60;
+constexpr uint64_t kLevelFrameLimit = 20 * 60 * fw::kFramesPerSecond;
 
 fw::Director& director() { return fw::Director::instance(); }
 void frames(int n) {
@@ -67,7 +66,7 @@ bool hopping(const Bubble* b) { return b && b->getActionByTag(GameScene::kJumpAc
 bool readyForShot(const GameScene& scene) {
     if (director().isTransitioning() || director().isPaused()) return false;
     if (scene.m_gameOver || scene.isFlying() || !scene.m_curReady || !scene.m_curWait) return false;
-    if (scene.m_firstTouchMs != 0 && scene.millisecondNow() - scene.m_firstTouchMs < kTouchGuardMs) return false;
+    if (scene.m_firstTouchMs != 0 && scene.millisecondNow() - scene.m_firstTouchMs < GameScene::kTouchGuardMs) return false;
     return !hopping(scene.m_curReady) && !hopping(scene.m_curWait);
 }
 
@@ -104,10 +103,10 @@ AutoplayLevelResult playLevel(int level) {
         const autoplay::PlanField field = autoplay::planFieldOf(*scene);
         const autoplay::ShotChoice choice =
             autoplay::chooseShot(field, scene->m_curReady->getPosition(), scene->m_curReady->getBubbleColor(),
-                                 fw::Vec2(240.f, 115.f), scene->m_curWait->getBubbleColor(), context);
+                                 scene->readyHome(), scene->m_curWait->getBubbleColor(), context);
         if (choice.swap && !swappedForThisShot) {
             swappedForThisShot = true;
-            tapAt(kSwapButton, false);
+            tapAt(scene->waitHome(), false);
             continue;
         }
         swappedForThisShot = false;
@@ -130,18 +129,6 @@ AutoplayLevelResult playLevel(int level) {
                                     static_cast<unsigned long long>(result.frames));
     frames(kSettleFrames);
     return result;
-}
-
-std::string defaultResources() {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const fs::path beside = exe.parent_path() / "resources";
-        if (fs::is_directory(beside, ec)) return beside.string();
-    }
-    // The source tree this file was built from.
-    return (fs::path(__FILE__).parent_path().parent_path() / "resources").string();
 }
 
 double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
@@ -169,32 +156,30 @@ AutoplayReport playLevels(const AutoplayOptions& options) {
     fw::headless::HeadlessOptions platformOptions;
     platformOptions.dataDir = options.dataDir;
     platformOptions.clockStart = options.clockStart;
-    std::unique_ptr<fw::headless::HeadlessSession> session = fw::headless::setupHeadlessPlatform(platformOptions);
-    if (!session) return report;
+    std::unique_ptr<fw::headless::HeadlessSession> devices = fw::headless::makeHeadlessPlatform(platformOptions);
+    if (!devices) return report;
+    fw::Platform platform = devices->platform();
     // Without a data folder of the caller's the store would go to a temporary folder removed at the end:
     // it lives in memory only instead, and no landing waits for a file to reach the disk.
-    if (options.dataDir.empty()) fw::platform().storeMedium.reset();
-    fw::setResourceRoot(options.resources.empty() ? defaultResources() : options.resources);
+    if (options.dataDir.empty()) platform.storeMedium.reset();
     director().reset();
     director().setDrawing(false);  // nobody looks: frames run without a draw list
 
-    {
-        AppDelegate app;
-        if (app.run()) {
-            report.launched = true;
-            frames(1);
-            for (int level = options.first; level <= options.last; ++level) {
-                report.levels.push_back(playLevel(level));
-                (report.levels.back().won ? report.won : report.lost) += 1;
-            }
-            report.frames = director().frameCount();
-        } else {
-            fw::warn("autoplay: the game did not launch");
+    fw::Session session;
+    if (session.start(platform, options.resources, [] { return new AppDelegate(); })) {
+        report.launched = true;
+        frames(1);
+        for (int level = options.first; level <= options.last; ++level) {
+            report.levels.push_back(playLevel(level));
+            (report.levels.back().won ? report.won : report.lost) += 1;
         }
-        if (fw::automation::RecordingRenderer* renderer = fw::automation::recordingRenderer()) renderer->clear();
-        director().reset();
+        report.frames = director().frameCount();
+    } else {
+        fw::warn("autoplay: the game did not launch");
     }
-    session.reset();
+    if (fw::automation::RecordingRenderer* renderer = fw::automation::recordingRenderer()) renderer->clear();
+    session.end();
+    director().setDrawing(true);
     report.cpuSeconds = cpuSeconds() - cpuStart;
     return report;
 }
@@ -272,18 +257,20 @@ bool parseAutoplayArguments(int argc, char** argv, AutoplayOptions& options, std
     return error.empty();
 }
 
-int runAutoplay(int argc, char** argv) {
+int runAutoplay(int argc, char** argv, const std::string& defaultResources) {
     AutoplayOptions options;
     std::string reportPath, error;
+    const char* name = fw::appInfo().name.c_str();
     if (!parseAutoplayArguments(argc, argv, options, reportPath, error)) {
-        std::fprintf(stderr, "quorvantile: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: %s\n", name, error.c_str());
         return 2;
     }
+    if (options.resources.empty()) options.resources = defaultResources;
     // A report that cannot be written is found out before anything is played.
     std::error_code ec;
     const bool reportExisted = std::filesystem::exists(reportPath, ec);
     if (!std::ofstream(reportPath, std::ios::binary | std::ios::app)) {
-        std::fprintf(stderr, "quorvantile: autoplay: cannot write the report '%s'\n", reportPath.c_str());
+        std::fprintf(stderr, "%s: autoplay: cannot write the report '%s'\n", name, reportPath.c_str());
         return 1;
     }
     // The game's own debug lines (one a shot) stay in memory; the autoplayer prints its summary.
@@ -293,14 +280,14 @@ int runAutoplay(int argc, char** argv) {
     if (!report.launched) {
         // The lines that say why were kept in memory while the sink was silent.
         for (const std::string& line : fw::logLines()) std::fprintf(stderr, "%s\n", line.c_str());
-        std::fprintf(stderr, "quorvantile: autoplay: the game could not be launched\n");
+        std::fprintf(stderr, "%s: autoplay: the game could not be launched\n", name);
         if (!reportExisted) std::filesystem::remove(reportPath, ec);
         return 1;
     }
     const std::string json = autoplayReportJson(report);
     std::ofstream out(reportPath, std::ios::binary | std::ios::trunc);
     if (!out || !(out << json) || !(out.flush())) {
-        std::fprintf(stderr, "quorvantile: autoplay: cannot write the report '%s'\n", reportPath.c_str());
+        std::fprintf(stderr, "%s: autoplay: cannot write the report '%s'\n", name, reportPath.c_str());
         return 1;
     }
     int misses = 0;

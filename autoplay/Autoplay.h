@@ -27,7 +27,7 @@ struct AutoplayOptions {
     int first = 1;
     int last = 75;
     std::string dataDir;    // empty: a fresh temporary folder
-    std::string resources;  // empty: the default resource folder
+    std::string resources;  // empty: the resource root stays as it is
     double clockStart = 1700000000.0;
 };
 
@@ -58,6 +58,7 @@ std::string autoplayReportJson(const AutoplayReport& report);
 bool parseAutoplayArguments(int argc, char** argv, AutoplayOptions& options, std::string& reportPath,
                             std::string& error);
 
-// The executable's entry for --autoplay: 0 when the run completed (lost levels included), 2 on bad
-// arguments, 1 when the game could not be launched or the report could not be written.
-int runAutoplay(int argc, char** argv);
+// The executable's entry for --autoplay (`defaultResources`: the resource folder when --resources names
+// none): 0 when the run completed (lost levels included), 2 on bad arguments, 1 when the game could not
+// be launched or the report could not be written.
+int runAutoplay(int argc, char** argv, const std::string& defaultResources);

@@ -216,7 +216,7 @@ bool GameScene::onTouchBegan(fw::Touch* touch) {
     else if (m_firstTouchMs == 0 && m_secondTouchMs == 0)
         m_firstTouchMs = now;
     if (m_firstTouchMs != 0 && m_secondTouchMs != 0) {
-        if (m_secondTouchMs - m_firstTouchMs < 500) {
+        if (m_secondTouchMs - m_firstTouchMs < kTouchGuardMs) {
             m_secondTouchMs = 0;
             return false;
         }

@@ -49,6 +49,8 @@ public:
     static constexpr float kAdvanceInterval = 18.f;
     static constexpr float kWarningY = 271.f;
     static constexpr float kFailY = 225.f;
+    // A touch that starts sooner than this after the last one it let through is refused.
+    static constexpr float kTouchGuardMs = 500.f;
 
     // Null when the level has no layout (one log line for a number outside 1 to 75) or the build fails.
     static GameScene* create(int level);
@@ -164,6 +166,9 @@ public:
     int m_shotCount = 1;
     int m_advanceState = 0;
     fw::Vec2 _visibleOrigin;
+    // Where the ready bubble (on the cannon) and the waiting bubble (the swap button) sit.
+    fw::Vec2 readyHome() const;
+    fw::Vec2 waitHome() const;
 
 private:
     GameScene();
@@ -176,7 +181,5 @@ private:
     void refreshAimGuide();
     void refreshDescentWarning();
     void showLandingPoints(int points);
-    fw::Vec2 readyHome() const;
-    fw::Vec2 waitHome() const;
     void land();
 };
