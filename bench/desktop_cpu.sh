@@ -20,29 +20,12 @@ BIN=$BUILD/quorvantile
 PLAY_SECONDS=${QV_BENCH_SECONDS:-30}
 LEVEL=${QV_BENCH_LEVEL:-1}
 [[ -x $BIN ]] || { echo "desktop_cpu: no $BIN (build first)" >&2; exit 1; }
-command -v Xvfb >/dev/null || { echo "desktop_cpu: needs Xvfb (apt-get install xvfb)" >&2; exit 1; }
 [[ -x /usr/bin/time ]] || { echo "desktop_cpu: needs /usr/bin/time (apt-get install time)" >&2; exit 1; }
 
-TMP=$(mktemp -d)
-XPID=
-cleanup() {
-  if [[ -n $XPID ]]; then kill "$XPID" 2>/dev/null || true; wait "$XPID" 2>/dev/null || true; fi
-  rm -rf "$TMP"
-}
-trap cleanup EXIT
-
-# Our own X server on a free display, so its CPU time can be read too.
-for n in $(seq 90 150); do
-  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then DISP=:$n; break; fi
-done
-[[ -n ${DISP:-} ]] || { echo "desktop_cpu: no free X display number" >&2; exit 1; }
-Xvfb "$DISP" -screen 0 1024x1024x24 -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
-XPID=$!
-for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X${DISP#:} ]] && break; sleep 0.05; done
-export DISPLAY=$DISP SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} QV_DESKTOP_REPORT=1
-
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-TICKS=$(getconf CLK_TCK)
+BENCH_NAME=desktop_cpu
+# shellcheck source=bench/xvfb.sh
+source bench/xvfb.sh
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} QV_DESKTOP_REPORT=1
 
 # ----- start-up
 starts=()

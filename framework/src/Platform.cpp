@@ -5,6 +5,7 @@
 
 #include "fw/Audio.h"
 #include "fw/Log.h"
+#include "fw/Texture.h"
 
 namespace fw {
 
@@ -31,7 +32,10 @@ double RealClock::wallSeconds() const {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-void setPlatform(const Platform& p) { installed() = p; }
+void setPlatform(const Platform& p) {
+    installed() = p;
+    TextureCache::instance().setDecodeOnUse(p.decodePicturesOnUse);
+}
 
 Platform& platform() { return installed(); }
 

@@ -112,11 +112,15 @@ bool pngChunksAreSafe(const uint8_t* d, size_t n) {
 
 }  // namespace
 
-bool Texture::decodePixels(const std::vector<uint8_t>& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
-                           std::string& error) {
-    const uint8_t* data = bytes.data();
-    size_t size = bytes.size();
-    std::vector<uint8_t> plain;
+namespace {
+
+// The picture's bytes, decrypted when they carry our header, checked as far as can be without decoding
+// them: the format, the structures the decoder trusts, the dimensions. `data`/`size` then point at the
+// plain bytes (in `bytes` or `plain`). False with `error` set.
+bool inspectPicture(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& plain, const uint8_t*& data,
+                    size_t& size, int& width, int& height, std::string& error) {
+    data = bytes.data();
+    size = bytes.size();
     if (crypt::hasTextureHeader(data, size)) {
         if (!crypt::decryptTexture(data, size, g_key, plain)) {
             error = "encrypted payload is truncated or damaged";
@@ -138,15 +142,27 @@ bool Texture::decodePixels(const std::vector<uint8_t>& bytes, int& width, int& h
         error = "damaged PNG (empty picture-data chunk)";
         return false;
     }
-    int w = 0, h = 0, comp = 0;
-    if (!stbi_info_from_memory(data, int(size), &w, &h, &comp)) {
+    int comp = 0;
+    if (!stbi_info_from_memory(data, int(size), &width, &height, &comp)) {
         error = std::string("not a PNG or JPEG picture (") + stbi_failure_reason() + ")";
         return false;
     }
-    if (w <= 0 || h <= 0 || (long long)w * h > kMaxPixels) {
+    if (width <= 0 || height <= 0 || (long long)width * height > kMaxPixels) {
         error = "picture dimensions out of range";
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool Texture::decodePixels(const std::vector<uint8_t>& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
+                           std::string& error) {
+    std::vector<uint8_t> plain;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    int w = 0, h = 0, comp = 0;
+    if (!inspectPicture(bytes, plain, data, size, w, h, error)) return false;
     unsigned char* pixels = stbi_load_from_memory(data, int(size), &w, &h, &comp, 4);
     if (!pixels) {
         error = std::string("cannot decode (") + stbi_failure_reason() + ")";
@@ -157,6 +173,39 @@ bool Texture::decodePixels(const std::vector<uint8_t>& bytes, int& width, int& h
     width = w;
     height = h;
     return true;
+}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+    if (!m_pixels.empty() || m_source.empty() || m_decodeFailed) return m_pixels;
+    std::string error = "not found";
+    int w = 0, h = 0;
+    auto bytes = readResource(m_source);
+    if (bytes && decodePixels(*bytes, w, h, m_pixels, error) && (w != m_width || h != m_height)) {
+        error = "the file now holds a picture of another size";
+        m_pixels.clear();
+    }
+    if (m_pixels.empty()) {
+        m_decodeFailed = true;
+        log("cannot decode image %s: %s; it is not drawn", m_source.c_str(), error.c_str());
+    }
+    return m_pixels;
+}
+
+bool Texture::releasePixels() const {
+    if (m_source.empty()) return false;
+    std::vector<uint8_t>().swap(m_pixels);
+    return true;
+}
+
+Texture* Texture::createFromFile(int width, int height, const std::string& name) {
+    Texture* t = new (std::nothrow) Texture();
+    if (!t) return nullptr;
+    t->m_width = width;
+    t->m_height = height;
+    t->m_name = name;
+    t->m_id = g_nextId++;
+    t->autorelease();
+    return t;
 }
 
 Texture* Texture::decode(const std::vector<uint8_t>& bytes, const std::string& name, std::string& error) {
@@ -189,6 +238,18 @@ Texture* Texture::createFromPixels(int width, int height, std::vector<uint8_t> r
     return t;
 }
 
+// A texture of `path` whose bytes passed every check short of decoding; its pixels come at first use.
+Texture* TextureCache::checkedFile(const std::vector<uint8_t>& bytes, const std::string& path, std::string& error) {
+    std::vector<uint8_t> plain;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    int w = 0, h = 0;
+    if (!inspectPicture(bytes, plain, data, size, w, h, error)) return nullptr;
+    Texture* t = Texture::createFromFile(w, h, path);
+    if (!t) error = "out of memory";
+    return t;
+}
+
 // Never destroyed: what it holds stays reachable to the end of the process (no exit-time order of
 // destruction to get wrong, and nothing for a leak checker to report).
 TextureCache& TextureCache::instance() {
@@ -203,13 +264,15 @@ Texture* TextureCache::loadImage(const std::string& path, std::string& error) {
         return nullptr;
     }
     float scale = 1.f;
-    auto bytes = readResource(scaledResourceName(path, scale));
+    const std::string file = scaledResourceName(path, scale);
+    auto bytes = readResource(file);
     if (!bytes) {
         error = "not found";
         return nullptr;
     }
-    Texture* t = Texture::decode(*bytes, path, error);
+    Texture* t = m_decodeOnUse ? checkedFile(*bytes, path, error) : Texture::decode(*bytes, path, error);
     if (!t) return nullptr;
+    t->m_source = file;
     t->setScale(scale);
     t->retain();
     m_textures[path] = t;
@@ -220,11 +283,16 @@ std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& p
     const size_t n = paths.size();
     std::vector<Texture*> result(n, nullptr);
     errors.assign(n, std::string());
+    if (m_decodeOnUse) {  // nothing to decode now: the files are only read and checked
+        for (size_t i = 0; i < n; ++i) result[i] = loadImage(paths[i], errors[i]);
+        return result;
+    }
     struct Job {
         size_t index = 0;
         std::vector<uint8_t> bytes;
         int width = 0, height = 0;
         float scale = 1.f;
+        std::string file;  // the file read for it (the double-resolution one where there is one)
         std::vector<uint8_t> rgba;
         std::string error;
         bool ok = false;
@@ -242,7 +310,8 @@ std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& p
             continue;
         }
         Job job;
-        auto bytes = readResource(scaledResourceName(paths[i], job.scale));
+        job.file = scaledResourceName(paths[i], job.scale);
+        auto bytes = readResource(job.file);
         if (!bytes) {
             errors[i] = "not found";
             continue;
@@ -276,6 +345,7 @@ std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& p
             errors[job.index] = job.ok ? "out of memory" : job.error;
             continue;
         }
+        t->m_source = job.file;
         t->setScale(job.scale);
         t->retain();
         m_textures[path] = t;

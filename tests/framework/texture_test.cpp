@@ -169,6 +169,74 @@ TEST_F(TextureTest, CacheLoadsOnceAndLogsMissingFiles) {
     a->release();
 }
 
+// A texture from a file lets its pixels go and decodes the same ones again (what a renderer relies on
+// after its upload, or on a re-created surface); one made from pixels has nothing to decode and keeps them.
+TEST_F(TextureTest, PixelsFromAFileCanBeLetGoAndComeBack) {
+    fwtest::TempDir dir;
+    fwtest::writeBytes(dir.file("a.png"), fwtest::encodePng(3, 2, samplePixels()));
+    fw::setResourceRoot(dir.path());
+    fw::Texture* fromFile = fw::TextureCache::instance().addImage("a.png");
+    fw::Texture* fromPixels = fw::Texture::createFromPixels(3, 2, samplePixels(), "made");
+    ASSERT_TRUE(fromFile && fromPixels);
+    EXPECT_EQ(fromFile->source(), "a.png");
+    EXPECT_TRUE(fromFile->releasePixels());
+    EXPECT_FALSE(fromFile->hasPixels());
+    EXPECT_EQ(fromFile->pixels(), samplePixels());
+    EXPECT_FALSE(fromPixels->releasePixels());
+    EXPECT_EQ(fromPixels->pixels(), samplePixels());
+
+    // The file changed under the game: another size is not taken for this texture, a missing file is
+    // reported; one line each, once, and nothing is drawn from them.
+    fw::Texture* b = fw::TextureCache::instance().addImage("a.png");
+    ASSERT_TRUE(b->releasePixels());
+    fwtest::writeBytes(dir.file("a.png"), fwtest::encodePng(2, 2, std::vector<uint8_t>(16, 9)));
+    fwtest::LogCapture log;
+    EXPECT_TRUE(b->pixels().empty());
+    EXPECT_TRUE(b->pixels().empty());
+    ASSERT_EQ(log.count(), 1u) << log.joined();
+    EXPECT_NE(log.lines()[0].find("a.png"), std::string::npos);
+    EXPECT_EQ(b->width(), 3);
+}
+
+// Decoding on first use: the cache reads and checks each file at load (so a file that is not a picture
+// is refused there, as before) but decodes nothing until the pixels are asked for. A file whose
+// compressed data is damaged passes the checks and is reported, once, when it would be drawn.
+TEST_F(TextureTest, DecodeOnUseChecksAtLoadAndDecodesAtFirstUse) {
+    fwtest::TempDir dir;
+    auto png = fwtest::encodePng(3, 2, samplePixels());
+    std::vector<uint8_t> cut(png.begin(), png.begin() + long(png.size() - 20));
+    std::vector<uint8_t> huge = png;
+    huge[16] = 0x7f;
+    fwtest::writeBytes(dir.file("good.png"), png);
+    fwtest::writeBytes(dir.file("cut.png"), cut);
+    fwtest::writeBytes(dir.file("huge.png"), huge);
+    fwtest::writeBytes(dir.file("text.png"), {'h', 'i', '!'});
+    fw::setResourceRoot(dir.path());
+    fw::TextureCache& cache = fw::TextureCache::instance();
+    cache.setDecodeOnUse(true);
+
+    std::vector<std::string> errors;
+    auto loaded = cache.loadImages({"good.png", "huge.png", "text.png", "cut.png", "none.png"}, errors);
+    cache.setDecodeOnUse(false);
+    ASSERT_EQ(loaded.size(), 5u);
+    ASSERT_NE(loaded[0], nullptr);
+    EXPECT_FALSE(loaded[0]->hasPixels());
+    EXPECT_EQ(loaded[0]->width(), 3);
+    EXPECT_EQ(loaded[0]->height(), 2);
+    EXPECT_EQ(loaded[0]->pixels(), samplePixels());
+    EXPECT_EQ(loaded[1], nullptr);
+    EXPECT_EQ(loaded[2], nullptr);
+    EXPECT_EQ(errors[4], "not found");
+    for (int i : {1, 2}) EXPECT_FALSE(errors[size_t(i)].empty()) << i;
+
+    ASSERT_NE(loaded[3], nullptr);
+    fwtest::LogCapture log;
+    EXPECT_TRUE(loaded[3]->pixels().empty());
+    EXPECT_TRUE(loaded[3]->pixels().empty());
+    ASSERT_EQ(log.count(), 1u) << log.joined();
+    EXPECT_NE(log.lines()[0].find("cut.png"), std::string::npos);
+}
+
 TEST_F(TextureTest, IdsAreUnique) {
     fw::Texture* a = fw::Texture::createFromPixels(1, 1, {0, 0, 0, 0}, "a");
     fw::Texture* b = fw::Texture::createFromPixels(1, 1, {0, 0, 0, 0}, "b");

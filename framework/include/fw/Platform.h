@@ -103,9 +103,13 @@ struct Platform {
     std::shared_ptr<AudioDevice> audio;        // may be null: silent
     std::shared_ptr<StoreMedium> storeMedium;  // may be null: the store lives in memory only
     std::shared_ptr<HostBridge> hostBridge;    // may be null: host calls are a logged no-op
+    // The renderer keeps its own copy of every texture it draws (a GPU): pictures loaded from files are
+    // decoded when first drawn and let go after the upload (TextureCache::setDecodeOnUse).
+    bool decodePicturesOnUse = false;
 };
 
-// Installs the backend's platform; the framework's singletons (director, audio, store, bridge) use it.
+// Installs the backend's platform; the framework's singletons (director, audio, store, bridge, texture
+// cache) use it.
 void setPlatform(const Platform& platform);
 Platform& platform();
 EventQueue& eventQueue();

@@ -1,7 +1,11 @@
 // Textures, the texture cache and the key for encrypted texture files.
 //
-// A texture keeps its decoded pixels (RGBA, 8 bits a channel, straight alpha) so that the headless
-// renderer can rasterise screenshots and a renderer can upload it again after its surface was re-created.
+// A texture's decoded pixels are RGBA, 8 bits a channel, straight alpha. One made from pixels keeps them
+// (nothing else could bring them back). One loaded from a resource file may let them go once a renderer
+// holds its own copy (releasePixels) and decodes them from the file again when they are asked for: the
+// headless rasteriser's screenshots, or an upload after the GL surface was re-created. The cache can
+// also leave the decoding to the first use (setDecodeOnUse), so that only the pictures a screen draws
+// are ever decoded.
 //
 // Encrypted files start with our own 8-byte header "QVTXENC1", then the plain length (32-bit little
 // endian), then the payload enciphered with the 128-bit key (see Crypt.h). Files without the header load
@@ -39,17 +43,34 @@ public:
     void setScale(float pixelsPerPoint);
     // Design points: what a sprite showing the whole picture measures.
     Size size() const { return Size(float(m_width) / m_scale, float(m_height) / m_scale); }
-    const std::vector<uint8_t>& pixels() const { return m_pixels; }
+    // The decoded pixels, decoded again from the file when they were let go or not decoded yet. Empty,
+    // with one log line (once), when the file can no longer be decoded to a picture of this size.
+    const std::vector<uint8_t>& pixels() const;
+    // Whether the decoded pixels are in memory now (pixels() does not have to decode).
+    bool hasPixels() const { return !m_pixels.empty(); }
+    // Lets the decoded pixels go when they can be decoded again from the texture's file; false (the
+    // pixels stay) for a texture made from pixels. A renderer calls it once it has uploaded them.
+    bool releasePixels() const;
+    // The resource file the pixels are decoded from (the double-resolution one where that was loaded);
+    // empty for a texture made from pixels.
+    const std::string& source() const { return m_source; }
     const std::string& name() const { return m_name; }
     // Unique for the process; renderers key their GPU objects by it.
     uint32_t id() const { return m_id; }
 
 private:
+    friend class TextureCache;
     Texture() = default;
+    // A texture whose pixels are decoded from its file (m_source, set by the cache) when first asked for.
+    static Texture* createFromFile(int width, int height, const std::string& name);
     int m_width = 0, m_height = 0;
     float m_scale = 1.f;
-    std::vector<uint8_t> m_pixels;
+    // A cache of what the file decodes to, for a texture with a source: filled and let go from const
+    // members, since the picture it stands for does not change.
+    mutable std::vector<uint8_t> m_pixels;
+    mutable bool m_decodeFailed = false;  // reported once; not tried again
     std::string m_name;
+    std::string m_source;
     uint32_t m_id = 0;
 };
 
@@ -69,10 +90,17 @@ public:
     std::vector<Texture*> loadImages(const std::vector<std::string>& paths, std::vector<std::string>& errors);
     Texture* get(const std::string& path) const;
     void removeAll();
+    // From now on, files are read and checked (format, structure, dimensions) when loaded, and decoded
+    // when their pixels are first asked for; a picture that is never drawn is never decoded. For a
+    // backend whose renderer uploads textures and lets their pixels go. Off by default.
+    void setDecodeOnUse(bool on) { m_decodeOnUse = on; }
+    bool decodeOnUse() const { return m_decodeOnUse; }
     const std::map<std::string, Texture*>& all() const { return m_textures; }
 
 private:
+    static Texture* checkedFile(const std::vector<uint8_t>& bytes, const std::string& path, std::string& error);
     std::map<std::string, Texture*> m_textures;  // retained
+    bool m_decodeOnUse = false;
 };
 
 // The key for encrypted texture files, in four 32-bit parts (index 0 to 3).

@@ -236,6 +236,9 @@ unsigned GlesRenderer::textureFor(const Batch& batch) {
         return 0;
     }
     GLuint name = makeTexture(t.width(), t.height(), t.pixels().data());
+    // GL holds its own copy now; a texture that can decode its file again lets its pixels go (they come
+    // back if it is uploaded again: after eviction, or on a re-created surface).
+    t.releasePixels();
     m_textures[batch.textureId] = GpuTexture{name, m_frameCounter};
     ++m_stats.textureUploads;
     return name;

@@ -157,6 +157,7 @@ Platform desktopPlatform(const automation::RunOptions& options, const DesktopRun
     p.name = "sdl2";
     p.surfaceSize = Size(480.f, 800.f);  // until the window tells its drawable size
     p.renderer = run.renderer;
+    p.decodePicturesOnUse = true;  // GL keeps the pictures: only the ones a screen draws are decoded
     if (run.scripted) {
         p.clock = std::make_shared<VirtualClock>(options.clockStart);
         p.audio = std::make_shared<automation::RecordingAudio>(std::make_shared<DeferredAudio>(mixer));

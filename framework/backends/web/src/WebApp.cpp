@@ -180,6 +180,7 @@ int runWeb(const fw::automation::RunOptions&, const std::function<fw::Applicatio
     p.name = "web";
     p.clock = std::make_shared<RealClock>();
     p.renderer = s.renderer;
+    p.decodePicturesOnUse = true;  // WebGL keeps the pictures: only the ones a screen draws are decoded
     p.audio = std::make_shared<WebAudio>();
     auto store = std::make_shared<LocalStorageMedium>(appInfo().name + ".store");
     store->watchOtherTabs();  // the storage event comes later, between frames

@@ -3,8 +3,9 @@
 // It draws the framework's draw list with one shader pair (GLSL ES 1.00): texel times vertex colour,
 // straight alpha, linear filtering, edges clamped. Consecutive commands with the same texture and blend
 // are one draw call (see Batches.h). Textures are uploaded when first drawn, from Texture::pixels(),
-// keyed by Texture::id(); one that has not been drawn for a while is let go (it is uploaded again if it
-// comes back). The design area (480 x 800 by default) is drawn into the pixels its fit gives it
+// keyed by Texture::id(), and a texture loaded from a file then lets its decoded pixels go (GL keeps the
+// copy that is drawn); one that has not been drawn for a while is let go (it is decoded and uploaded
+// again if it comes back). The design area (480 x 800 by default) is drawn into the pixels its fit gives it
 // (fw/Viewport.h); the bands the fit leaves beside it are a dark frame of the band colour with a lighter
 // rim along the design's edge, and nothing of the scene reaches them.
 //
