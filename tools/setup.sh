@@ -29,6 +29,7 @@ PACKAGES=(
 
 TEST_STAGES=(
   unit_tests
+  phone
   resources
   desktop
   web
@@ -103,6 +104,13 @@ play() {
 stage_unit_tests() {
   say "stage: unit, game and flow tests"
   (cd "$BUILD_DIR" && as_user ctest --output-on-failure -j"$(nproc)")
+}
+
+# The phone's own configuration (-DQV_PHONE=ON, into build-phone/): only the native library, needing
+# nothing but the C++ toolchain and GLESv2, without automation code (tools/phone.sh).
+stage_phone() {
+  say "stage: the phone library's own configuration"
+  as_user env QV_JOBS="$(nproc)" bash tools/phone.sh
 }
 
 # The committed resources: every name the game uses exists, the generator reproduces them byte for

@@ -212,7 +212,20 @@ void GlesRenderer::releaseDeviceObjects() {
     invalidateDeviceObjects();
 }
 
+bool GlesRenderer::restoreDeviceObjects(const DrawList& inUse) {
+    invalidateDeviceObjects();
+    if (!ensureDeviceObjects()) return false;
+    buildBatches(inUse, m_vertices, m_batches);
+    for (const Batch& b : m_batches) textureFor(b);
+    return true;
+}
+
 // ----- [textures]
+
+bool GlesRenderer::hasDeviceTexture(uint32_t textureId) const {
+    auto it = m_textures.find(textureId);
+    return it != m_textures.end() && it->second.name != 0 && glIsTexture(it->second.name) == GL_TRUE;
+}
 
 unsigned GlesRenderer::textureFor(const Batch& batch) {
     if (!batch.texture) return m_whiteTexture;

@@ -2,7 +2,7 @@
 //
 //   [page]      what the page is told (started, failed, ended) and the canvas's place and size
 //   [context]   the WebGL 1 context, its loss and restoration
-//   [loop]      game frames of 1/60 s as they come due
+//   [loop]      game frames of 1/60 s as they come due (fw/FramePacer.h)
 //   [setup]     runWeb: context, devices, platform, the application, callbacks, the loop
 #include "fw/web/WebApp.h"
 
@@ -113,13 +113,6 @@ EM_BOOL onContextRestored(int, const void*, void*) {
 
 // ----- [loop]
 
-constexpr double kFrameMs = 1000.0 * kFrameInterval;
-// A frame that comes due within this much of an animation frame runs in it (animation frames jitter).
-constexpr double kEarlyMs = 2.0;
-// At most this many game frames in one animation frame; after a longer stall the game carries on from
-// where it was instead of racing to catch up.
-constexpr int kMaxFramesAtOnce = 4;
-
 void endGame() {
     WebSession& s = *g_session;
     s.ended = true;
@@ -138,19 +131,12 @@ void runFrame() {
 
 void animationFrame() {
     WebSession& s = *g_session;
-    double now = emscripten_get_now();
-    double elapsed = now - s.lastFrameMs;
-    s.lastFrameMs = now;
-    if (s.frozen || s.ended) return;
-    s.owedMs += elapsed;
-    int due = int((s.owedMs + kEarlyMs) / kFrameMs);
-    if (due > kMaxFramesAtOnce) {
-        due = kMaxFramesAtOnce;
-        s.owedMs = 0;
-    } else {
-        s.owedMs -= due * kFrameMs;
+    const double now = emscripten_get_now() / 1000.0;
+    if (s.frozen || s.ended) {
+        s.pacer.skipTo(now);
+        return;
     }
-    for (int i = 0; i < due && !s.ended; ++i) runFrame();
+    for (int due = s.pacer.framesDue(now); due > 0 && !s.ended; --due) runFrame();
 }
 
 }  // namespace
@@ -205,8 +191,7 @@ int runWeb(const fw::automation::RunOptions&, const std::function<fw::Applicatio
     emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE,
                                                  onContextRestored);
 
-    s.lastFrameMs = emscripten_get_now();
-    s.owedMs = kFrameMs;  // the first animation frame draws at once
+    s.pacer.restart(emscripten_get_now() / 1000.0);  // the first animation frame draws at once
     emscripten_set_main_loop(animationFrame, 0, EM_FALSE);
     qv_pageStarted();
     return 0;
