@@ -9,6 +9,7 @@
 //   GameSceneAdvance.cpp  the timed advance of the field, the warning, the fail check, win and loss
 //   GameSceneFeedback.cpp what helps the player read the game: the aiming guide, the warning before the
 //                         field moves down, the points floating up from a landing
+//   GameSceneKeys.cpp     the keyboard: Left / Right aim, Space / Return fire, Tab swaps
 // The rules themselves (neighbours, flood fills, snapping choice, score) are free functions in
 // Grid.h and BoardRules.h.
 #pragma once
@@ -134,6 +135,13 @@ public:
     AimGuide* aimGuide() const { return m_aimGuide; }
     DescentWarning* descentWarning() const { return m_descentWarning; }
     ScorePopups* scorePopups() const { return m_scorePopups; }
+
+    // ----- the keyboard (GameSceneKeys.cpp)
+    void onKeyDown(fw::Key key) override;
+    // Turns the cannon while Left or Right is held, every frame.
+    void keyAim(float dt);
+    // Space or Return: the touch rules, as if a finger were put down and lifted along the cannon.
+    void keyFire();
 
     // ----- helpers
     // The kinds on the field as plain data for the rules.
