@@ -197,7 +197,7 @@ bool readLimited(int fd, std::string& text) {
 bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        error = "cannot read script '" + path + "': " + std::strerror(errno);
+        error = "cannot read script '" + path + "'";
         return false;
     }
     struct stat st;
