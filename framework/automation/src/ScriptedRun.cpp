@@ -33,8 +33,10 @@ bool ScriptedRun::load(const RunOptions& options, std::string& error) {
 bool ScriptedRun::beforeFrame() {
     if (!m_scriptDone && m_pending == 0) {
         const int n = m_player.feed();
-        if (n < 0) m_scriptDone = true;
-        else m_pending = n;
+        if (n < 0)
+            m_scriptDone = true;
+        else
+            m_pending = n;
     }
     if (!m_scriptDone) {
         --m_pending;
@@ -46,8 +48,7 @@ bool ScriptedRun::beforeFrame() {
 }
 
 bool ScriptedRun::finish(const std::function<bool(const std::string& path)>& writeScreenshot) {
-    while (!m_scriptDone && m_player.feed() >= 0) {
-    }
+    while (!m_scriptDone && m_player.feed() >= 0) {}
     m_scriptDone = true;
     bool ok = m_player.ok();
     if (!m_dumpPath.empty() && !writeStateDump(m_dumpPath)) ok = false;
