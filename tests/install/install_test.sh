@@ -50,8 +50,9 @@ run_installed "$WORK/moved/bin/quorvantile" "the installed game (prefix moved)"
 (cd "$BUILD" && cpack -G DEB -B "$WORK/package" >/dev/null 2>&1) || fail "cpack -G DEB failed"
 DEB=$(ls "$WORK"/package/quorvantile_*.deb 2>/dev/null | head -1)
 [[ -n "$DEB" ]] || fail "cpack made no .deb"
+INFO=$(dpkg-deb -I "$DEB")
 for field in "Package: quorvantile" "Section: games" "Depends:.*libsdl2-2.0-0" "Depends:.*libsdl2-mixer-2.0-0"; do
-  dpkg-deb -I "$DEB" | grep -q "$field" || fail "the package lacks '$field'"
+  grep -q "$field" <<<"$INFO" || fail "the package lacks '$field'"
 done
 dpkg-deb -x "$DEB" "$WORK/unpacked"
 [[ -e "$WORK/unpacked/usr/share/applications/$ID.desktop" ]] || fail "the package has no menu entry"
