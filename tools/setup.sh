@@ -24,11 +24,13 @@ PACKAGES=(
   xvfb xauth
   emscripten librapidxml-dev chromium
   python3 python3-pil python3-numpy lame fonts-dejavu-core
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 TEST_STAGES=(
   unit_tests
+  format
+  phone
   resources
   desktop
   web
@@ -105,6 +107,19 @@ stage_unit_tests() {
   (cd "$BUILD_DIR" && as_user ctest --output-on-failure -j"$(nproc)")
 }
 
+# The listed files in the layout of .clang-format (tools/formatted_files.txt).
+stage_format() {
+  say "stage: formatting of the listed files"
+  as_user bash tools/check_format.sh
+}
+
+# The phone's own configuration (-DQV_PHONE=ON, into build-phone/): only the native library, needing
+# nothing but the C++ toolchain and GLESv2, without automation code (tools/phone.sh).
+stage_phone() {
+  say "stage: the phone library's own configuration"
+  as_user env QV_JOBS="$(nproc)" bash tools/phone.sh
+}
+
 # The committed resources: every name the game uses exists, the generator reproduces them byte for
 # byte, and walking the screens headless logs no missing picture, particle file or sound.
 stage_resources() {
@@ -112,12 +127,15 @@ stage_resources() {
   as_user /usr/bin/python3 tools/check_resources.py --game "./$BUILD_DIR/quorvantile"
 }
 
-# The window itself, under Xvfb with Mesa's software GL: the renderer against the rasteriser, and
-# screenshots of scripted desktop runs against the same headless runs.
+# The window itself, under Xvfb with Mesa's software GL: the renderer against the rasteriser,
+# screenshots of scripted desktop runs against the same headless runs (windows of three shapes among
+# them, so the screen holds a 1280 x 1000 window), and the mixed sound of a burst-heavy run captured
+# through SDL's disk audio driver.
 stage_desktop() {
   say "stage: the desktop window under Xvfb"
-  as_user xvfb-run -a -s "-screen 0 1024x1024x24" env SDL_AUDIODRIVER=dummy bash -c \
-    "./$BUILD_DIR/tests/desktop/desktop_tests && /usr/bin/python3 tests/desktop/screenshot_test.py $BUILD_DIR"
+  as_user xvfb-run -a -s "-screen 0 1280x1024x24" env SDL_AUDIODRIVER=dummy bash -c \
+    "./$BUILD_DIR/tests/desktop/desktop_tests && /usr/bin/python3 tests/desktop/screenshot_test.py $BUILD_DIR &&
+     /usr/bin/python3 tests/desktop/sound_capture_test.py $BUILD_DIR"
 }
 
 # The browser build (emscripten, into build-web/) in Debian's headless chromium: the page, WebGL against

@@ -33,6 +33,10 @@ void Audio::stopAllEffects() {
     if (AudioDevice* d = device()) d->stopAllEffects();
 }
 
+void Audio::preloadEffect(const std::string& file) {
+    if (AudioDevice* d = device()) d->preloadEffect(file);
+}
+
 void Audio::shutdown() { platform().audio.reset(); }
 
 }  // namespace fw

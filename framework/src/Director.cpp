@@ -227,9 +227,13 @@ void Director::drawScene(DrawList& out) {
     out.add(quad);
 }
 
-void Director::mainLoop() {
+void Director::handleQueuedEvents() {
     InputEvent e;
     while (eventQueue().pop(e)) handleEvent(e);
+}
+
+void Director::mainLoop() {
+    handleQueuedEvents();
     if (m_animating) {
         if (!m_paused) m_scheduler.tick(kFrameInterval);
         advanceTransition();

@@ -1,7 +1,7 @@
 // XML property lists: an XML reader parses the text, we turn the element tree into PlistValues.
 //
-//   [xml]      the reader behind one small node view: pugixml, or in the browser build (where pugixml
-//              has no source to build from) the header-only rapidxml
+//   [xml]      the reader behind one small node view: pugixml, or in the browser and phone builds
+//              (QV_XML_RAPIDXML: no XML library of the system to link) the header-only rapidxml
 //   [builder]  the element tree to PlistValues, the same for both readers
 //   [values]   conversions, parsing entry points, "{x,y}" and "{{x,y},{w,h}}"
 //
@@ -17,7 +17,7 @@
 #include <cstring>
 #include <limits>
 
-#ifdef __EMSCRIPTEN__
+#ifdef QV_XML_RAPIDXML
 #include <vector>
 
 #include <rapidxml/rapidxml.hpp>
@@ -99,7 +99,7 @@ bool parseInteger(const std::string& raw, long long& out) {
 // as pugixml drops it.
 enum class XmlKind { Element, Text, Ignorable };
 
-#ifdef __EMSCRIPTEN__
+#ifdef QV_XML_RAPIDXML
 
 bool isBlankText(const char* s, size_t n) {
     for (size_t i = 0; i < n; ++i)

@@ -127,6 +127,22 @@ inline bool circlesTouch(const fw::Vec2& a, float ra, const fw::Vec2& b, float r
 // The unit vector from `from` to `to`.
 fw::Vec2 unitDirection(const fw::Vec2& from, const fw::Vec2& to);
 
+// ----- aiming with the keyboard
+
+// Held Left or Right turns the cannon this fast; with Shift held, at this share of it.
+constexpr float kKeyAimDegreesPerSecond = 90.f;
+constexpr float kKeyAimFineShare = 0.25f;
+// The keys turn the cannon no further than a finger can aim from the fire zone's lower corners.
+constexpr float kKeyAimLimit = 60.f;
+// A keyboard shot lifts its finger this far from the aim centre along the cannon's direction: far enough
+// that the flight leaves almost exactly along the barrel, and always inside the fire zone.
+constexpr float kKeyFireReach = 1000.f;
+
+// The rotation after `seconds` of turning: `turn` is -1 (left), 0 or +1 (right).
+float keyAimRotation(float rotation, int turn, bool fine, float seconds);
+// Where the finger of a keyboard shot lifts for a cannon at this rotation.
+fw::Vec2 keyFirePoint(float rotation);
+
 // ----- flight, frame by frame (the play scene's per-frame step and the autoplayer's forecast share these)
 
 // One frame of a flying bubble: it bounces off a side wall it is past (tested on the position before the
@@ -218,3 +234,20 @@ FlightEnd simulateFlight(fw::Vec2 from, fw::Vec2 dir, const std::vector<fw::Vec2
                          int maxFrames = 400);
 // The same flight along a kept path over an index of the field (the same answer, frame for frame).
 FlightEnd simulateFlight(FlightPath& path, const ContactIndex& field, int highcol, int maxFrames = 400);
+
+// ----- the aiming guide
+
+// Where a bubble fired from `from` along `dir` goes over a field that stays where it is, worked out frame
+// by frame with the flight's own rules (stepFlight, flightStop, chooseSnapCell): the points of its path
+// (the start, the position at each wall bounce, the position in the frame it stops) and the cell it
+// snaps into.
+struct AimPath {
+    std::vector<fw::Vec2> points;
+    RowCol cell{-1, -1};
+    bool stops = false;  // false when it had not stopped after the frame limit (points then end at the start)
+};
+// `positions` are the field bubbles' centres in order of arrival and `cells` their cells; `field` the
+// kinds of the grid. Fills `out` (its memory is kept from one call to the next).
+void traceAim(const fw::Vec2& from, fw::Vec2 dir, const std::vector<fw::Vec2>& positions,
+              const std::vector<RowCol>& cells, const FieldGrid& field, int highcol, AimPath& out,
+              int maxFrames = 400);

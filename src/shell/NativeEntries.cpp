@@ -2,22 +2,20 @@
 // creation, one frame, touches, the Back key, pause and resume) and the activity's configuration request.
 //
 // Host classes:
-//   com.pellomirca.quorvantile.TopActivity          native String nativeGetID(int id)
+//   com.pellomirca.quorvantile.TopActivity          native String nativeGetID(int id); the banner and offer
+//                                                   services the game calls
 //   com.pellomirca.quorvantile.QuorvantileRenderer  the drawing thread's natives below
+//   com.pellomirca.quorvantile.QuorvantileAudio     the music and effects the game plays (fw/jni/JniAudio.h)
 //
-// The library runs the game on the phone's platform (fw/jni/PhonePlatform.h: for now the virtual clock and
-// no drawing device) with the host bridge over the native interface, so every banner and offer call
-// reaches the Java activity. Every
-// renderer native runs on the renderer's thread; nativeGetID may be called from any thread.
+// The library runs the game on the phone platform (fw/jni/PhonePlatform.h): drawn with the GLES2 renderer
+// on the host's surface, the real clock, sound and services through the host. Every renderer native runs
+// on the renderer's thread with its GL context current; nativeGetID may be called from any thread.
 #include <jni.h>
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "fw/Director.h"
-#include "fw/Files.h"
-#include "fw/HostBridge.h"
 #include "fw/Log.h"
 #include "fw/Notification.h"
 #include "fw/Platform.h"
@@ -30,40 +28,28 @@
 namespace {
 
 const char* const kActivityClass = "com/pellomirca/quorvantile/TopActivity";
+const char* const kAudioClass = "com/pellomirca/quorvantile/QuorvantileAudio";
 
 // The folders the host names before the first surface (nativeSetDirectories).
 std::string g_resourceDir;
 std::string g_dataDir;
 
-// Made on the first surface and kept for the life of the process: the process ends with the VM, and a
-// teardown then could call into a VM that is going away.
-fw::jni::PhoneDevices* g_devices = nullptr;
-fw::Session* g_session = nullptr;
+// Made on the first surface and kept for the life of the process (it owns the application object): the
+// process ends with the VM, and a teardown then could call into a VM that is going away.
+fw::jni::PhoneSession* g_session = nullptr;
 
 bool running() { return g_session != nullptr; }
 
-// First surface: the platform, the application object, and the launch.
 void startApplication(int width, int height) {
-    fw::jni::PhoneOptions options;
-    options.dataDir = g_dataDir;
-    options.surfaceSize = fw::Size(float(width), float(height));
-    std::unique_ptr<fw::jni::PhoneDevices> devices = fw::jni::PhoneDevices::make(options);
-    if (!devices) {
-        fw::log("native init: the platform could not be set up; the game does not start");
-        return;
-    }
-    g_devices = devices.release();
-    g_session = new fw::Session();
-    g_session->start(g_devices->platform(), g_resourceDir, [] { return new AppDelegate(); });
+    fw::setAppInfo(AppDelegate::info());
+    g_session = fw::jni::PhoneSession::start({g_resourceDir, g_dataDir, kAudioClass}, width, height,
+                                             [] { return new AppDelegate(); })
+                    .release();
 }
 
 // A re-created surface: the drawing context was lost, the scenes and the game state were not.
 void restoreDrawingState(int width, int height) {
-    fw::Platform& platform = fw::platform();
-    platform.surfaceSize = fw::Size(float(width), float(height));
-    // The renderer drops its cached GL state, shaders and textures; it builds them again from the pixels
-    // every texture keeps, on the next frame.
-    if (platform.renderer) platform.renderer->invalidateDeviceObjects();
+    g_session->surfaceCreated(width, height);
     fw::NotificationCenter::instance().post("event_come_to_foreground");
 }
 
@@ -88,7 +74,6 @@ void queueEvent(fw::InputEvent::Type type) {
 extern "C" {
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
-    fw::setAppInfo(AppDelegate::info());
     fw::jni::onLoad(vm, kActivityClass);
     return 0x00010004;  // native interface version 1.4
 }
@@ -97,7 +82,7 @@ JNIEXPORT jstring JNICALL Java_com_pellomirca_quorvantile_TopActivity_nativeGetI
     return env->NewStringUTF(AAABridge::getID(int(id)).c_str());
 }
 
-// Before the first surface: where the resources are and where the store lives (empty: a fresh folder).
+// Before the first surface: where the resources are and where the store lives.
 JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeSetDirectories(
     JNIEnv* env, jobject, jstring resourceDir, jstring dataDir) {
     g_resourceDir = fw::jni::toStdString(env, resourceDir);
@@ -113,9 +98,9 @@ JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativ
         restoreDrawingState(int(width), int(height));
 }
 
-// One frame.
+// One frame of the host's drawing thread: the game frames that are due, then the picture.
 JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeRender(JNIEnv*, jobject) {
-    if (running() && !fw::Director::instance().isEnded()) fw::Director::instance().mainLoop();
+    if (running()) g_session->render();
 }
 
 // True once the game asked to end (the host then finishes the activity).
@@ -145,35 +130,13 @@ JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativ
     queueEvent(fw::InputEvent::Type::Back);
 }
 
-// The activity leaves / returns to the foreground.
+// The activity leaves / returns to the foreground: handled at once, since the drawing thread stops
+// calling nativeRender while the activity is paused.
 JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeOnPause(JNIEnv*, jobject) {
-    queueEvent(fw::InputEvent::Type::Background);
+    if (running()) g_session->pause();
 }
 JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeOnResume(JNIEnv*, jobject) {
-    queueEvent(fw::InputEvent::Type::Foreground);
-}
-
-// The automation state (JSON) of the running game, for the host's checks; "{}" before the first surface.
-JNIEXPORT jstring JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeDumpState(JNIEnv* env, jobject) {
-    std::string json = running() ? fw::jni::dumpState() : std::string("{}");
-    return env->NewStringUTF(json.c_str());
-}
-
-// Calls a static (String)V method of the activity from a thread the VM has never seen, which the bridge
-// must attach and which finds the activity only through the class loader kept at load time. True when
-// the call reached the host; false for a method the activity does not have.
-JNIEXPORT jboolean JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeCallHostFromNativeThread(
-    JNIEnv* env, jobject, jstring method, jstring text) {
-    const std::string methodName = fw::jni::toStdString(env, method);
-    const std::string argument = fw::jni::toStdString(env, text);
-    bool reached = false;
-    std::thread worker([&] {
-        fw::jni::JniHostBridge bridge;
-        reached = bridge.callStaticVoid(kActivityClass, methodName, "(Ljava/lang/String;)V",
-                                        {fw::HostArg::ofString(argument)});
-    });
-    worker.join();
-    return reached ? JNI_TRUE : JNI_FALSE;
+    if (running()) g_session->resume();
 }
 
 }  // extern "C"

@@ -85,6 +85,8 @@ std::string RecordingHostBridge::toJson() const {
         for (const HostArg& a : r.args) {
             if (a.type == HostArg::Type::Int)
                 args.push_back(a.i);
+            else if (a.type == HostArg::Type::Bool)
+                args.push_back(a.i != 0);
             else
                 args.push_back(a.s);
         }

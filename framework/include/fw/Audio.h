@@ -17,6 +17,9 @@ public:
     virtual void resumeMusic() = 0;
     virtual void playEffect(const std::string& file) = 0;
     virtual void stopAllEffects() = 0;
+    // Loads an effect ahead of its first play, for a device that loads asynchronously (the phone's sound
+    // pool); the others need nothing.
+    virtual void preloadEffect(const std::string& file) { (void)file; }
 };
 
 class Audio {
@@ -27,6 +30,7 @@ public:
     static void resumeBackgroundMusic();
     static void playEffect(const std::string& file);
     static void stopAllEffects();
+    static void preloadEffect(const std::string& file);
     // Releases the device (the application object's destructor calls it).
     static void shutdown();
 };

@@ -67,6 +67,9 @@ public:
     bool isEnded() const { return m_ended; }
 
     void mainLoop();
+    // Step 1 of a frame on its own: the queued events are handled now, no frame runs. For a host that
+    // stops calling frames right after an event (a phone's drawing thread pauses with its activity).
+    void handleQueuedEvents();
     // Whether a key is held down now (between its KeyDown and KeyUp events).
     bool isKeyDown(Key key) const { return (m_keysDown >> unsigned(key)) & 1u; }
     // Whether each frame builds the draw list and hands it to the renderer (on by default). Runs that

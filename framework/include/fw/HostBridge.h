@@ -11,10 +11,11 @@
 namespace fw {
 
 struct HostArg {
-    enum class Type { Int, String } type = Type::Int;
-    int i = 0;
+    enum class Type { Int, Bool, String } type = Type::Int;
+    int i = 0;  // Int, and Bool as 0 or 1
     std::string s;
     static HostArg ofInt(int v) { HostArg a; a.type = Type::Int; a.i = v; return a; }
+    static HostArg ofBool(bool v) { HostArg a; a.type = Type::Bool; a.i = v ? 1 : 0; return a; }
     static HostArg ofString(std::string v) { HostArg a; a.type = Type::String; a.s = std::move(v); return a; }
 };
 

@@ -10,6 +10,7 @@
 // advances exactly 1/60 s per frame and its wall clock starts at a settable instant.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>

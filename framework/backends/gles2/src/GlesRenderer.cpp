@@ -16,6 +16,7 @@
 #include <set>
 
 #include "fw/Log.h"
+#include "fw/Texture.h"
 
 namespace fw::gles2 {
 
@@ -185,6 +186,9 @@ bool GlesRenderer::ensureDeviceObjects() {
                  GL_STATIC_DRAW);
     const uint8_t white[4] = {255, 255, 255, 255};
     m_whiteTexture = makeTexture(1, 1, white);
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (maxSize > 0) fw::setLargestTextureSide(int(maxSize));  // pictures loaded from now on are held to it
     return true;
 }
 
@@ -212,7 +216,20 @@ void GlesRenderer::releaseDeviceObjects() {
     invalidateDeviceObjects();
 }
 
+bool GlesRenderer::restoreDeviceObjects(const DrawList& inUse) {
+    invalidateDeviceObjects();
+    if (!ensureDeviceObjects()) return false;
+    buildBatches(inUse, m_vertices, m_batches);
+    for (const Batch& b : m_batches) textureFor(b);
+    return true;
+}
+
 // ----- [textures]
+
+bool GlesRenderer::hasDeviceTexture(uint32_t textureId) const {
+    auto it = m_textures.find(textureId);
+    return it != m_textures.end() && it->second.name != 0 && glIsTexture(it->second.name) == GL_TRUE;
+}
 
 unsigned GlesRenderer::textureFor(const Batch& batch) {
     if (!batch.texture) return m_whiteTexture;

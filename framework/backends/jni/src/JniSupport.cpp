@@ -155,6 +155,28 @@ std::string toStdString(JNIEnv* env, jstring text) {
     return out;
 }
 
+bool invokeStatic(JNIEnv* env, jclass cls, jmethodID method, const std::vector<HostArg>& args, jint* intResult,
+                  const std::string& what) {
+    std::vector<jvalue> values(args.size());
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i].type == HostArg::Type::Int) {
+            values[i].i = args[i].i;
+        } else if (args[i].type == HostArg::Type::Bool) {
+            values[i].z = args[i].i ? JNI_TRUE : JNI_FALSE;
+        } else if (!(values[i].l = env->NewStringUTF(args[i].s.c_str()))) {
+            clearPendingException(env);
+            log("native interface: cannot make a Java string for %s", what.c_str());
+            return false;
+        }
+    }
+    if (intResult)
+        *intResult = env->CallStaticIntMethodA(cls, method, values.data());
+    else
+        env->CallStaticVoidMethodA(cls, method, values.data());
+    if (clearPendingException(env)) log("host method %s threw an exception", what.c_str());
+    return true;
+}
+
 bool JniHostBridge::callStaticVoid(const std::string& className, const std::string& method,
                                    const std::string& signature, const std::vector<HostArg>& args) {
     JNIEnv* env = getEnv();
@@ -174,24 +196,7 @@ bool JniHostBridge::callStaticVoid(const std::string& className, const std::stri
         if (clearPendingException(env) || !mid) {
             log("host class %s has no static method %s%s", className.c_str(), method.c_str(), signature.c_str());
         } else {
-            std::vector<jvalue> values(args.size());
-            bool argsOk = true;
-            for (size_t i = 0; i < args.size(); ++i) {
-                if (args[i].type == HostArg::Type::Int) {
-                    values[i].i = args[i].i;
-                } else {
-                    values[i].l = env->NewStringUTF(args[i].s.c_str());
-                    if (!values[i].l) argsOk = false;
-                }
-            }
-            if (!argsOk) {
-                clearPendingException(env);
-                log("native interface: cannot make a Java string for %s", method.c_str());
-            } else {
-                env->CallStaticVoidMethodA(cls, mid, values.data());
-                if (clearPendingException(env)) log("host method %s.%s threw an exception", className.c_str(), method.c_str());
-                ok = true;
-            }
+            ok = invokeStatic(env, cls, mid, args, nullptr, className + "." + method);
         }
     }
     env->PopLocalFrame(nullptr);

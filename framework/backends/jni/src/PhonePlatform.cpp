@@ -1,29 +1,104 @@
-// The phone library's platform.
+// The phone platform (see PhonePlatform.h).
 #include "fw/jni/PhonePlatform.h"
 
+#include "fw/DataFolder.h"
+#include "fw/Director.h"
+#include "fw/Files.h"
+#include "fw/Log.h"
 #include "fw/Store.h"
-#include "fw/automation/Automation.h"
-#include "fw/automation/Recording.h"
+#include "fw/jni/JniAudio.h"
 #include "fw/jni/JniSupport.h"
+
+#ifdef __ANDROID__
+#include <android/log.h>
+#endif
 
 namespace fw::jni {
 
-std::unique_ptr<PhoneDevices> PhoneDevices::make(const PhoneOptions& options) {
-    std::unique_ptr<PhoneDevices> devices(new PhoneDevices());
-    devices->m_folder = DataFolder::open(options.dataDir);
-    if (!devices->m_folder) return nullptr;
-    Platform& p = devices->m_platform;
-    p.name = "android";
-    p.surfaceSize = options.surfaceSize;
-    p.stretch = true;
-    p.clock = std::make_shared<VirtualClock>();
-    p.renderer = nullptr;  // nothing is drawn in this build
-    p.audio = std::make_shared<automation::RecordingAudio>();
-    p.storeMedium = std::make_shared<FileStoreMedium>(devices->m_folder->path());
-    p.hostBridge = std::make_shared<JniHostBridge>();
-    return devices;
+namespace {
+
+// The store's medium in the host's data folder (a fresh temporary one when it names none), or null
+// (memory only, one log line) when the folder cannot be used: the game is still played.
+std::shared_ptr<StoreMedium> storeIn(const std::string& folder, std::unique_ptr<DataFolder>& kept) {
+    kept = DataFolder::open(folder);
+    if (!kept) {
+        log("phone: progress is kept only while the game runs");
+        return nullptr;
+    }
+    return std::make_shared<FileStoreMedium>(kept->path());
 }
 
-std::string dumpState() { return automation::dumpStateJson(); }
+void sendLogToTheSystem() {
+#ifdef __ANDROID__
+    setLogSink([](const std::string& line) { __android_log_write(ANDROID_LOG_DEBUG, "quorvantile", line.c_str()); });
+#endif
+}
+
+}  // namespace
+
+std::unique_ptr<PhoneSession> PhoneSession::start(const PhoneOptions& options, int width, int height,
+                                                  const Session::MakeApplication& makeApp) {
+    sendLogToTheSystem();
+    std::unique_ptr<PhoneSession> session(new PhoneSession());
+    session->m_clock = std::make_shared<RealClock>();
+    session->m_renderer = std::make_shared<gles2::GlesRenderer>();
+    log("phone: %s", gles2::GlesRenderer::contextDescription().c_str());
+
+    Platform p;
+    p.name = "android";
+    p.surfaceSize = Size(float(width), float(height));
+    p.stretch = true;  // exact fit: the design covers the whole screen, each axis on its own
+    p.clock = session->m_clock;
+    p.renderer = session->m_renderer;
+    p.audio = std::make_shared<JniAudio>(options.audioClass);
+    p.storeMedium = storeIn(options.dataDir, session->m_folder);
+    p.hostBridge = std::make_shared<JniHostBridge>();
+    if (!session->m_session.start(p, options.resourceDir, makeApp)) Director::instance().end();
+    session->fitSurface(width, height);  // the design size is the launch's
+    session->m_pacer.restart(session->m_clock->monotonicSeconds());
+    return session;
+}
+
+void PhoneSession::fitSurface(int width, int height) {
+    platform().surfaceSize = Size(float(width), float(height));
+    m_renderer->setFit(Director::instance().getViewport());
+}
+
+void PhoneSession::surfaceCreated(int width, int height) {
+    fitSurface(width, height);
+    if (!m_renderer->restoreDeviceObjects(Director::instance().lastDrawList()))
+        log("phone: the drawing state could not be rebuilt on the new surface");
+}
+
+int PhoneSession::render() {
+    Director& director = Director::instance();
+    if (director.isEnded()) return 0;
+    const uint64_t drawnBefore = m_renderer->framesDrawn();
+    const int due = m_pacer.framesDue(m_clock->monotonicSeconds());
+    const bool drawing = director.isDrawing();
+    // Only the last frame of a call is drawn: the host shows one picture a call.
+    for (int i = 0; i < due && !director.isEnded(); ++i) {
+        director.setDrawing(drawing && i == due - 1);
+        director.mainLoop();
+    }
+    director.setDrawing(drawing);
+    if (m_renderer->framesDrawn() == drawnBefore) m_renderer->drawFrame(director.lastDrawList());
+    return due;
+}
+
+void PhoneSession::pause() {
+    InputEvent e;
+    e.type = InputEvent::Type::Background;
+    eventQueue().push(e);
+    Director::instance().handleQueuedEvents();
+}
+
+void PhoneSession::resume() {
+    InputEvent e;
+    e.type = InputEvent::Type::Foreground;
+    eventQueue().push(e);
+    Director::instance().handleQueuedEvents();
+    m_pacer.skipTo(m_clock->monotonicSeconds());
+}
 
 }  // namespace fw::jni

@@ -2,7 +2,7 @@
 //
 //   [page]      what the page is told (started, failed, ended) and the canvas's place and size
 //   [context]   the WebGL 1 context, its loss and restoration
-//   [loop]      game frames of 1/60 s as they come due
+//   [loop]      game frames of 1/60 s as they come due (fw/FramePacer.h)
 //   [setup]     runWeb: context, devices, platform, the application, callbacks, the loop
 #include "fw/web/WebApp.h"
 
@@ -113,13 +113,6 @@ EM_BOOL onContextRestored(int, const void*, void*) {
 
 // ----- [loop]
 
-constexpr double kFrameMs = 1000.0 * kFrameInterval;
-// A frame that comes due within this much of an animation frame runs in it (animation frames jitter).
-constexpr double kEarlyMs = 2.0;
-// At most this many game frames in one animation frame; after a longer stall the game carries on from
-// where it was instead of racing to catch up.
-constexpr int kMaxFramesAtOnce = 4;
-
 void endGame() {
     WebSession& s = *g_session;
     s.ended = true;
@@ -138,19 +131,12 @@ void runFrame() {
 
 void animationFrame() {
     WebSession& s = *g_session;
-    double now = emscripten_get_now();
-    double elapsed = now - s.lastFrameMs;
-    s.lastFrameMs = now;
-    if (s.frozen || s.ended) return;
-    s.owedMs += elapsed;
-    int due = int((s.owedMs + kEarlyMs) / kFrameMs);
-    if (due > kMaxFramesAtOnce) {
-        due = kMaxFramesAtOnce;
-        s.owedMs = 0;
-    } else {
-        s.owedMs -= due * kFrameMs;
+    const double now = emscripten_get_now() / 1000.0;
+    if (s.frozen || s.ended) {
+        s.pacer.skipTo(now);
+        return;
     }
-    for (int i = 0; i < due && !s.ended; ++i) runFrame();
+    for (int due = s.pacer.framesDue(now); due > 0 && !s.ended; --due) runFrame();
 }
 
 }  // namespace
@@ -159,7 +145,7 @@ WebSession* session() { return g_session.get(); }
 
 // ----- [setup]
 
-int runWeb(const fw::automation::RunOptions&, const std::function<fw::Application*()>& makeApp,
+int runWeb(const fw::automation::RunOptions& options, const std::function<fw::Application*()>& makeApp,
            const std::function<void()>& afterLaunch) {
     FW_ASSERT(!g_session, "the game runs once per page");
     g_session = std::make_unique<WebSession>();
@@ -175,6 +161,9 @@ int runWeb(const fw::automation::RunOptions&, const std::function<fw::Applicatio
     fw::log("web: %s", gles2::GlesRenderer::contextDescription().c_str());
     s.renderer = std::make_shared<gles2::GlesRenderer>();
     s.renderer->setSkipUnchanged(true);
+    // The page fetched the package of the sharp pictures (and says --hd) when the design is drawn at 1.5
+    // times its size or more; the canvas may change size later, the pictures stay those of the package.
+    setContentScale(options.hd ? kHdScale : 1.f);
 
     Platform p;
     p.name = "web";
@@ -187,6 +176,7 @@ int runWeb(const fw::automation::RunOptions&, const std::function<fw::Applicatio
     p.storeMedium = store;
     p.hostBridge = std::make_shared<NoHostBridge>("browser");
     p.surfaceSize = fitCanvas();
+    p.stretch = options.stretch;  // ?stretch=1: the old exact fit over the whole canvas
 
     Director& director = Director::instance();
     if (!s.session.start(p, "/resources", makeApp)) {
@@ -205,8 +195,7 @@ int runWeb(const fw::automation::RunOptions&, const std::function<fw::Applicatio
     emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE,
                                                  onContextRestored);
 
-    s.lastFrameMs = emscripten_get_now();
-    s.owedMs = kFrameMs;  // the first animation frame draws at once
+    s.pacer.restart(emscripten_get_now() / 1000.0);  // the first animation frame draws at once
     emscripten_set_main_loop(animationFrame, 0, EM_FALSE);
     qv_pageStarted();
     return 0;

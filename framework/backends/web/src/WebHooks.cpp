@@ -23,8 +23,7 @@ EMSCRIPTEN_KEEPALIVE void qv_setFrozen(int frozen) {
     if (fw::web::WebSession* s = fw::web::session()) {
         s->frozen = frozen != 0;
         // Thawed: the time spent frozen is not owed to the game.
-        s->owedMs = 0;
-        s->lastFrameMs = emscripten_get_now();
+        s->pacer.skipTo(emscripten_get_now() / 1000.0);
     }
 }
 

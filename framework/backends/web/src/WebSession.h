@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "WebInput.h"
+#include "fw/FramePacer.h"
 #include "fw/Platform.h"
 #include "fw/Session.h"
 #include "fw/gles2/GlesRenderer.h"
@@ -18,8 +19,7 @@ struct WebSession {
     std::shared_ptr<gles2::GlesRenderer> renderer;
     Session session;
     WebInput input;
-    double lastFrameMs = 0;  // the page's clock at the previous animation frame
-    double owedMs = 0;       // game time that has come due but not run yet
+    FramePacer pacer;  // game frames as the page's animation frames bring them due
     bool frozen = false;
     bool ended = false;
 };

@@ -87,6 +87,12 @@ public:
     void drawFrame(const DrawList& list) override;
     void invalidateDeviceObjects() override;
     void releaseDeviceObjects();
+    // In a new context, after the old one was lost: forgets the old objects, builds the program and the
+    // buffers, and uploads every texture `inUse` draws, so nothing is missing from the next frame. False
+    // (with one log line) when the shaders cannot be built.
+    bool restoreDeviceObjects(const DrawList& inUse);
+    // Whether the current context holds the picture of a texture (by Texture::id()).
+    bool hasDeviceTexture(uint32_t textureId) const;
 
     // The pixels of the screen's buffer the last drawn frame changed, in GL's window coordinates (origin
     // lower left): the whole viewport when it was drawn whole. A window that can present parts of its

@@ -37,6 +37,13 @@ bool clearPendingException(JNIEnv* env);
 // A Java string as UTF-8 (modified UTF-8, as the VM gives it). Empty for null.
 std::string toStdString(JNIEnv* env, jstring text);
 
+// Calls a static method that was looked up already, with `args` converted (texts as new Java strings).
+// `intResult` null: a void method; else an int method, whose answer lands there. False when an argument
+// cannot be made (nothing is called); a method that threw was called: its exception is cleared with one
+// log line naming `what`. Needs room for one local reference per argument.
+bool invokeStatic(JNIEnv* env, jclass cls, jmethodID method, const std::vector<HostArg>& args, jint* intResult,
+                  const std::string& what);
+
 // The host bridge over the native interface: every call looks the class and the static method up afresh.
 // A missing class or method clears the pending exception and answers false; an exception thrown by the
 // method itself is cleared with one log line.

@@ -1,40 +1,71 @@
-// The phone library's platform: what the renderer's natives set up on the first surface.
+// The phone platform: drawing on the host's GL surface with the shared GLES2 renderer, the real clock,
+// sound through the host's audio class, the store in the data folder the host names, and the host bridge
+// over the native interface.
 //
-// For now the phone runs on the virtual clock (one frame interval a frame), its sound is recorded rather
-// than played, nothing is drawn, the store lives in the folder the host names (a fresh temporary one
-// when it names none) and host calls go to the Java activity over the native interface. The design is
-// stretched over the whole screen, as phones of this game have always shown it.
+// The host's drawing thread owns the GL context and calls in; every call below runs on that thread with
+// the context current:
+//
+//     first surface:    session = PhoneSession::start(options, w, h, makeApp)   (the game launches)
+//     every frame:      session->render();
+//     a new surface:    session->surfaceCreated(w, h)   (the old context and all its objects are gone)
+//     pause / resume:   session->pause() / session->resume()
+//
+// render() runs the game frames of 1/60 s that are due since the last call (at most four, see
+// fw/FramePacer.h) and then draws the current frame over the whole surface (exact fit). A call with no
+// frame due (a screen faster than 60 Hz) or with the frame loop stopped draws the last frame again: the
+// host presents its buffer after every call, and a buffer's contents are not kept from one present to
+// the next.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "fw/DataFolder.h"
+#include "fw/FramePacer.h"
 #include "fw/Platform.h"
-#include "fw/Types.h"
+#include "fw/Session.h"
+#include "fw/gles2/GlesRenderer.h"
 
 namespace fw::jni {
 
 struct PhoneOptions {
-    std::string dataDir;  // empty: a fresh temporary folder
-    Size surfaceSize{480.f, 800.f};
+    std::string resourceDir;  // the folder of the game's resource files; empty: the build's default
+    std::string dataDir;      // the folder of the store (created when missing); empty: a fresh temporary one
+    std::string audioClass;   // the host's audio class, slash name (see JniAudio.h)
 };
 
-// The devices of the phone's platform, kept for the life of the process.
-class PhoneDevices {
+class PhoneSession {
 public:
-    // Null with one log line when the data folder cannot be used.
-    static std::unique_ptr<PhoneDevices> make(const PhoneOptions& options);
-    // The platform of these devices, to install (fw::Session::start does).
-    Platform platform() const { return m_platform; }
+    // The framework's start-up on a first surface of width x height pixels: the platform, the store, the
+    // application made by `makeApp` and its launch. An application that does not launch (its first
+    // screen cannot be built) ends the game at once, so the host finishes instead of showing nothing.
+    static std::unique_ptr<PhoneSession> start(const PhoneOptions& options, int width, int height,
+                                               const Session::MakeApplication& makeApp);
+    PhoneSession(const PhoneSession&) = delete;
+    PhoneSession& operator=(const PhoneSession&) = delete;
+
+    // A re-created surface in a new context: every GL object is built again (the program, the buffers
+    // and every texture the current frame draws) and the viewport follows the new size. Scenes and game
+    // state are not touched.
+    void surfaceCreated(int width, int height);
+    // One call of the host's drawing thread; returns the game frames it ran.
+    int render();
+    // The activity leaves / returns to the foreground: the lifecycle event is handled at once (the host
+    // stops calling render() while paused), and the time spent away is not run afterwards.
+    void pause();
+    void resume();
+
+    gles2::GlesRenderer& renderer() { return *m_renderer; }
 
 private:
-    PhoneDevices() = default;
-    std::unique_ptr<DataFolder> m_folder;
-    Platform m_platform;
-};
+    PhoneSession() = default;
+    void fitSurface(int width, int height);
 
-// The automation state of the running game as JSON, for the host's checks.
-std::string dumpState();
+    std::unique_ptr<DataFolder> m_folder;
+    Session m_session;
+    std::shared_ptr<RealClock> m_clock;
+    std::shared_ptr<gles2::GlesRenderer> m_renderer;
+    FramePacer m_pacer;
+};
 
 }  // namespace fw::jni

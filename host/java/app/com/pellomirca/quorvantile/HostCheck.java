@@ -15,11 +15,12 @@ import java.util.concurrent.atomic.AtomicInteger;
 import java.util.regex.Pattern;
 
 /**
- * Checks the game's native library against a real VM: the configuration texts, the launch on a drawing
- * thread, the calls the screens make of the host in their order, a re-created surface, and a call from a
- * native thread.
+ * Checks the game's native library against a real VM: the configuration texts; then, on a drawing thread
+ * with an OpenGL ES 2 context, the launch, the pictures drawn (against the software rasteriser's), a
+ * re-created context, the frames real time brings, the sounds and the calls the screens make of the host
+ * in their order, the store in the data folder, and a call from a native thread.
  *
- * Usage (through the Launcher): HostCheck LIBRARY RESOURCE_DIR CONFIG_PROPERTIES
+ * Usage (through the Launcher): HostCheck LIBRARY CHECK_LIBRARY RESOURCE_DIR CONFIG_PROPERTIES
  */
 public final class HostCheck {
     private static final String MISSING = "ERROR:OOPS!empty";
@@ -38,14 +39,16 @@ public final class HostCheck {
     private static final int SKIPPED = 77;
 
     public static int run(String[] args) throws Exception {
-        if (args.length != 3) {
-            System.err.println("usage: HostCheck LIBRARY RESOURCE_DIR CONFIG_PROPERTIES");
+        if (args.length != 4) {
+            System.err.println("usage: HostCheck LIBRARY CHECK_LIBRARY RESOURCE_DIR CONFIG_PROPERTIES");
             return 2;
         }
         HostCheck check = new HostCheck();
-        // Loaded from a class of the app's own class loader: the natives bind to that loader.
+        // Loaded from a class of the app's own class loader: the natives bind to that loader. The check's
+        // library comes second and uses the game's.
         System.load(Path.of(args[0]).toAbsolutePath().toString());
-        try (InputStream in = new FileInputStream(args[2])) {
+        System.load(Path.of(args[1]).toAbsolutePath().toString());
+        try (InputStream in = new FileInputStream(args[3])) {
             check.config.load(in);
         }
         check.checkConfigurationTexts();
@@ -55,7 +58,7 @@ public final class HostCheck {
         Throwable[] thrown = new Throwable[1];
         Thread gl = new Thread(() -> {
             try {
-                check.driveTheGame(args[1], dataDir.toString());
+                check.driveTheGame(args[2], dataDir);
             } catch (Throwable t) {
                 thrown[0] = t;
             }
@@ -165,8 +168,39 @@ public final class HostCheck {
 
     // ----- the game on the drawing thread
 
+    private static final double FRAME_NANOS = 1e9 / 60;
+    // Pictures of one frame by the GL renderer and by the rasteriser differ by rounding and filtering
+    // only: a few levels on average, a little more in the busiest tile.
+    private static final double SAME_PICTURE_MEAN = 3;
+    private static final double SAME_PICTURE_TILE = 8;
+    // A screen of the game is no flat colour.
+    private static final double SOME_PICTURE_SPREAD = 20;
+    // Two different screens.
+    private static final double OTHER_PICTURE_MEAN = 20;
+
+    private long nextRender = 0;
+
+    /** One call of the drawing thread at the given rate (calls per second), sleeping to keep the rate. */
+    private void renderAt(double hz) {
+        long now = System.nanoTime();
+        if (nextRender == 0 || now - nextRender > 1e9) nextRender = now;
+        long wait = nextRender - now;
+        if (wait > 0) {
+            try {
+                Thread.sleep(wait / 1_000_000, (int) (wait % 1_000_000));
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+            }
+        }
+        renderer.nativeRender();
+        nextRender += (long) (1e9 / hz);
+    }
+
+    /** Renders at 60 Hz until the game has run n more frames (the game keeps time by the real clock). */
     private void frames(int n) {
-        for (int i = 0; i < n; ++i) renderer.nativeRender();
+        long target = CheckNatives.gameFrames() + n;
+        for (int calls = 0; CheckNatives.gameFrames() < target && calls < 4 * n + 60; ++calls) renderAt(60);
+        check(CheckNatives.gameFrames() >= target, "the game runs frames as the drawing thread calls it");
     }
 
     private float px(float designX) {
@@ -196,8 +230,26 @@ public final class HostCheck {
         checkEquals(Arrays.asList(expected), newCalls(), "host calls " + when);
     }
 
+    private int seenSounds = 0;
+
+    /** The sound calls since the last look. */
+    private List<String> newSounds() {
+        List<String> all = QuorvantileAudio.calls();
+        List<String> out = new ArrayList<>(all.subList(seenSounds, all.size()));
+        seenSounds = all.size();
+        return out;
+    }
+
+    private void expectSounds(String when, String... expected) {
+        checkEquals(Arrays.asList(expected), newSounds(), "sounds " + when);
+    }
+
     private static boolean hasNode(String state, String type) {
         return Pattern.compile("\"type\"\\s*:\\s*\"" + Pattern.quote(type) + "\"").matcher(state).find();
+    }
+
+    private static boolean hasNode(String type) {
+        return hasNode(CheckNatives.dumpState(), type);
     }
 
     /** The "scene" block of a state dump: the running scene's whole node tree. */
@@ -232,80 +284,167 @@ public final class HostCheck {
         return types;
     }
 
-    private void driveTheGame(String resourceDir, String dataDir) {
-        checkEquals("{}", renderer.nativeDumpState(), "the state before the first surface");
-        renderer.nativeSetDirectories(resourceDir, dataDir);
+    /**
+     * The frame on the surface is what the rasteriser draws of the same draw list, every texture shown
+     * included, and it is no flat colour. Returns the picture.
+     */
+    private byte[] checkPicture(String what) {
+        byte[] drawn = CheckNatives.readPixels();
+        byte[] expected = CheckNatives.rasterizeLastFrame();
+        double mean = Pictures.meanDifference(drawn, expected);
+        double tile = Pictures.worstTileDifference(drawn, expected, SURFACE_W, SURFACE_H);
+        check(mean <= SAME_PICTURE_MEAN, what + ": the drawn frame against the rasteriser's, mean difference " + mean);
+        check(tile <= SAME_PICTURE_TILE, what + ": the drawn frame against the rasteriser's, worst tile " + tile);
+        check(Pictures.spread(drawn) > SOME_PICTURE_SPREAD, what + ": the frame shows a picture, not a flat colour");
+        System.out.printf("picture of %s: %.2f levels from the rasteriser's on average, %.2f in the worst tile%n",
+                          what, mean, tile);
+        return drawn;
+    }
+
+    private void driveTheGame(String resourceDir, Path dataDir) throws IOException {
+        if (!CheckNatives.makeContext(SURFACE_W, SURFACE_H)) {
+            fail("no OpenGL ES 2 context on an offscreen surface (Mesa's surfaceless EGL platform)");
+            return;
+        }
+        checkEquals("{}", CheckNatives.dumpState(), "the state before the first surface");
+        renderer.nativeSetDirectories(resourceDir, dataDir.toString());
         renderer.nativeInit(SURFACE_W, SURFACE_H);
         frames(30);
-        String state = renderer.nativeDumpState();
-        if (!hasNode(state, "StartLayer") || !hasNode(state, "Menu")) {
+        if (!hasNode("StartLayer") || !hasNode("Menu")) {
             // Without its pictures (or before its menus exist) the start screen cannot be built; only the
             // launch's own call is checked then.
             skipped = "the start screen was not built (are the resources generated?)";
             checkEquals("CPP_startBanner()", newCalls().stream().findFirst().orElse(null), "the first host call");
-        } else {
-            // Launch: the banner is started, then the start screen shows and places it.
-            expectCalls("at launch", "CPP_startBanner()", "CPP_showBanner()", "CPP_resetBannerPosition(2)");
-            walkTheScreens();
+            return;
         }
+        // Launch: the banner is started, then the start screen shows and places it, with its music.
+        expectCalls("at launch", "CPP_startBanner()", "CPP_showBanner()", "CPP_resetBannerPosition(2)");
+        expectSounds("at launch", "playBackgroundMusic(sound/welcomebgsnd.mp3, true)");
+        byte[] start = checkPicture("the start screen");
 
-        // The activity goes to the background and back and its surface is created anew: the drawing state
-        // is restored, the game is not launched again and the screen stays as it was.
-        List<String> before = sceneTypes(renderer.nativeDumpState());
+        checkNewContext(start);
+        checkLifecycleSounds();
+        checkFramesFollowRealTime();
+        walkTheScreens(start);
+        switchTheSoundsOff(dataDir);
+        intoALevelWithoutSound();
+
+        // The activity goes to the background and back and its context is made anew while the pause
+        // panel is up: the drawing state is restored, the game is not launched again, the screen stays
+        // as it was, and with the music off nothing plays.
+        List<String> before = sceneTypes(CheckNatives.dumpState());
         renderer.nativeOnPause();
-        frames(1);
+        CheckNatives.dropContext();
+        check(CheckNatives.makeContext(SURFACE_W, SURFACE_H), "a new context after the pause");
         renderer.nativeOnResume();
         renderer.nativeInit(SURFACE_W, SURFACE_H);
+        checkEverythingUploaded("the pause panel");
         frames(10);
         expectCalls("after a re-created surface");
-        check(!before.isEmpty(), "a scene runs before the surface is re-created");
-        checkEquals(before, sceneTypes(renderer.nativeDumpState()), "the running scene after a re-created surface");
-        check(Pattern.compile("\"animating\"\\s*:\\s*true").matcher(renderer.nativeDumpState()).find(),
+        expectSounds("leaving and coming back with the music off");
+        checkEquals(before, sceneTypes(CheckNatives.dumpState()), "the running scene after a re-created surface");
+        check(Pattern.compile("\"animating\"\\s*:\\s*true").matcher(CheckNatives.dumpState()).find(),
               "the frame loop runs again after resuming");
+        checkPicture("the pause panel on a new context");
 
-        // A thread the VM never saw finds the activity through the class loader kept at load time.
-        check(renderer.nativeCallHostFromNativeThread("CPP_showMoreGames", "com.example.promoted"),
-              "a native thread reaches the host");
-        // A method the activity lacks is a quiet no-op that leaves no pending exception behind.
-        check(!renderer.nativeCallHostFromNativeThread("CPP_noSuchService", "x"), "a missing method is not called");
-        check(renderer.nativeCallHostFromNativeThread("CPP_showMoreGames", ""), "a native thread passes an empty package name");
-        List<TopActivity.Call> all = TopActivity.calls();
-        List<String> probe = newCalls();
-        checkEquals(Arrays.asList("CPP_showMoreGames(\"com.example.promoted\")", "CPP_showMoreGames(\"\")"), probe,
-                    "calls from a native thread");
-        if (all.size() >= 2) {
-            checkEquals("qv-native", all.get(all.size() - 1).thread, "the native thread's name in the VM");
-            check(!"GLThread".equals(all.get(all.size() - 2).thread), "the call came from another thread");
-        }
+        checkNativeThreadCalls();
+        CheckNatives.dropContext();
+    }
+
+    /** Right after nativeInit on a new context, before any frame: every texture of the frame is there. */
+    private void checkEverythingUploaded(String what) {
+        int textures = CheckNatives.texturesOfTheFrame();
+        check(textures > 0, what + " draws textures");
+        checkEquals(0, CheckNatives.texturesMissing(), what + ": textures of " + textures + " missing from the new context");
     }
 
     /**
-     * Play and back, How-to and back, the exit page with its promotion picture and back, then theme
-     * selection, level select, level 1 and the pause panel, with the calls each screen makes.
+     * The context is lost and made anew on the start screen: before the next frame every texture the
+     * screen shows is in the new context, and the same screen is drawn, with no host call and no sound.
      */
-    private void walkTheScreens() {
+    private void checkNewContext(byte[] before) {
+        List<String> scene = sceneTypes(CheckNatives.dumpState());
+        CheckNatives.dropContext();
+        check(CheckNatives.makeContext(SURFACE_W, SURFACE_H), "a second context");
+        renderer.nativeInit(SURFACE_W, SURFACE_H);
+        checkEverythingUploaded("the start screen");
+        frames(1);
+        byte[] after = checkPicture("the start screen on a new context");
+        check(Pictures.meanDifference(before, after) <= SAME_PICTURE_MEAN,
+              "the start screen looks as it did before the context was lost: " + Pictures.meanDifference(before, after));
+        checkEquals(scene, sceneTypes(CheckNatives.dumpState()), "the running scene after a new context");
+        expectCalls("after a new context");
+        expectSounds("after a new context");
+    }
+
+    /** Leaving the foreground pauses the music and coming back resumes it (the music switch is on). */
+    private void checkLifecycleSounds() {
+        renderer.nativeOnPause();
+        expectSounds("going to the background", "pauseBackgroundMusic()");
+        renderer.nativeOnResume();
+        expectSounds("coming back", "resumeBackgroundMusic()");
+        frames(2);
+        expectCalls("going to the background and back");
+    }
+
+    /**
+     * The game keeps its speed whatever the screen's rate: at 30 Hz for two seconds it runs about 120
+     * frames. The frames a stall of the machine costs (no more than four are run at once) are allowed for.
+     */
+    private void checkFramesFollowRealTime() {
+        final double hz = 30;
+        nextRender = 0;
+        renderAt(hz);
+        long firstFrames = CheckNatives.gameFrames();
+        long first = System.nanoTime(), previous = first;
+        double stalled = 0;  // frames the pacing may drop after a late call
+        int calls = 0;
+        while (System.nanoTime() - first < 2_000_000_000L) {
+            renderAt(hz);
+            long now = System.nanoTime();
+            stalled += Math.max(0, (now - previous) / FRAME_NANOS - 4);
+            previous = now;
+            ++calls;
+        }
+        long ran = CheckNatives.gameFrames() - firstFrames;
+        double expected = (previous - first) / FRAME_NANOS - stalled;
+        check(Math.abs(ran - expected) <= 4, "frames run at 30 Hz over " + (previous - first) / 1e9 + " s: " + ran
+                                                 + ", expected about " + Math.round(expected));
+        check(calls >= 50 && ran >= 2L * calls - 8 && ran <= 2L * calls + 4,
+              "about two frames a call at 30 Hz: " + ran + " frames in " + calls + " calls");
+    }
+
+    /**
+     * Play and back, How-to and back, the exit page with its promotion picture and back, with the calls
+     * each screen makes.
+     */
+    private void walkTheScreens(byte[] startPicture) {
         tap(240, 415);  // Play
         frames(60);     // fade of 0.5 s
-        check(hasNode(renderer.nativeDumpState(), "LayerThemeSelect"), "Play opens theme selection");
+        check(hasNode("LayerThemeSelect"), "Play opens theme selection");
         expectCalls("opening theme selection", "CPP_showBanner()");
+        expectSounds("tapping Play", "playEffect(sound/buttonsnd.mp3)");
+        byte[] themes = checkPicture("theme selection");
+        check(Pictures.meanDifference(themes, startPicture) > OTHER_PICTURE_MEAN,
+              "theme selection is drawn instead of the start screen");
 
         renderer.nativeKeyBack();
         frames(70);  // fade of 0.8 s
-        check(hasNode(renderer.nativeDumpState(), "StartLayer"), "Back on theme selection returns to the start screen");
+        check(hasNode("StartLayer"), "Back on theme selection returns to the start screen");
         expectCalls("returning to the start screen", "CPP_showBanner()", "CPP_resetBannerPosition(2)");
 
         tap(297, 273);  // How-to
         frames(60);     // fade of 0.8 s
-        check(hasNode(renderer.nativeDumpState(), "HelpLayer"), "How-to opens the how-to-play screen");
+        check(hasNode("HelpLayer"), "How-to opens the how-to-play screen");
         expectCalls("opening the how-to-play screen", "CPP_showBanner()", "CPP_resetBannerPosition(2)");
         renderer.nativeKeyBack();
         frames(60);
-        check(hasNode(renderer.nativeDumpState(), "StartLayer"), "Back on the how-to-play screen returns");
+        check(hasNode("StartLayer"), "Back on the how-to-play screen returns");
         expectCalls("returning from the how-to-play screen", "CPP_showBanner()", "CPP_resetBannerPosition(2)");
 
         renderer.nativeKeyBack();
         frames(40);
-        check(hasNode(renderer.nativeDumpState(), "LayerExitGame"), "Back on the start screen opens the exit page");
+        check(hasNode("LayerExitGame"), "Back on the start screen opens the exit page");
         expectCalls("opening the exit page", "CPP_showOfferWall()", "CPP_showBanner()");
 
         tap(240, 410);  // the exit page's promotion picture
@@ -317,26 +456,77 @@ public final class HostCheck {
 
         renderer.nativeKeyBack();
         frames(40);
-        check(!hasNode(renderer.nativeDumpState(), "LayerExitGame"), "Back again closes the exit page");
+        check(!hasNode("LayerExitGame"), "Back again closes the exit page");
         expectCalls("closing the exit page", "CPP_showBanner()", "CPP_resetBannerPosition(2)");
+        newSounds();
+    }
 
-        // Into a level: theme selection, the theme's picture, level 1, then Back pauses the game.
+    /**
+     * The start screen's two switches turned off: the click of the first is the last sound, and both are
+     * in the store file of the data folder the host named.
+     */
+    private void switchTheSoundsOff(Path dataDir) throws IOException {
+        tap(69, 336);   // the sound switch
+        frames(2);
+        tap(182, 276);  // the music switch
+        frames(2);
+        expectSounds("switching the sounds off", "playEffect(sound/buttonsnd.mp3)", "pauseBackgroundMusic()");
+        Path store = dataDir.resolve("quorvantile.store");
+        check(Files.isRegularFile(store), "the store is in the data folder the host named");
+        if (Files.isRegularFile(store)) {
+            String text = Files.readString(store);
+            check(Pattern.compile("(?m)^bool \\S+ false$").matcher(text).results().count() >= 2,
+                  "both switches are stored off: " + text);
+        }
+    }
+
+    /**
+     * With both switches off: going to the background and back, theme selection, level select, level 1,
+     * a shot and the pause panel play nothing (stopping the music is allowed).
+     */
+    private void intoALevelWithoutSound() {
+        renderer.nativeOnPause();
+        renderer.nativeOnResume();
+        frames(2);
         tap(240, 415);
         frames(60);
         expectCalls("opening theme selection again", "CPP_showBanner()");
         tap(240, 380);  // the picture of theme 1
         frames(70);
-        check(hasNode(renderer.nativeDumpState(), "LevelSelectLayer"), "the theme's picture opens its level select");
+        check(hasNode("LevelSelectLayer"), "the theme's picture opens its level select");
         expectCalls("opening the level select", "CPP_showBanner()", "CPP_resetBannerPosition(2)");
         tap(240, 525);  // level 1, scrolled to this height on a fresh store
         frames(30);
-        check(hasNode(renderer.nativeDumpState(), "GameScene"), "level 1 opens the play scene");
+        check(hasNode("GameScene"), "level 1 opens the play scene");
         expectCalls("opening the play scene", "CPP_showBanner()", "CPP_resetBannerPosition(5)");
+        tap(240, 600);  // a shot
+        frames(60);
         renderer.nativeKeyBack();
         frames(60);
-        check(hasNode(renderer.nativeDumpState(), "PauseLayer"), "Back in the play scene opens the pause panel");
+        check(hasNode("PauseLayer"), "Back in the play scene opens the pause panel");
         // The control bar asks for the banner, then the panel it builds for the banner and the offer wall.
         expectCalls("pausing the game", "CPP_showBanner()", "CPP_showBanner()", "CPP_showOfferWall()");
+        List<String> played = newSounds();
+        check(played.stream().noneMatch(c -> c.startsWith("play") || c.startsWith("resume")),
+              "nothing plays with both switches off: " + played);
+    }
+
+    /** Host calls from a thread the VM never saw. */
+    private void checkNativeThreadCalls() {
+        // It finds the activity through the class loader kept at load time.
+        check(CheckNatives.callHostFromNativeThread("CPP_showMoreGames", "com.example.promoted"),
+              "a native thread reaches the host");
+        // A method the activity lacks is a quiet no-op that leaves no pending exception behind.
+        check(!CheckNatives.callHostFromNativeThread("CPP_noSuchService", "x"), "a missing method is not called");
+        check(CheckNatives.callHostFromNativeThread("CPP_showMoreGames", ""), "a native thread passes an empty package name");
+        List<TopActivity.Call> all = TopActivity.calls();
+        List<String> probe = newCalls();
+        checkEquals(Arrays.asList("CPP_showMoreGames(\"com.example.promoted\")", "CPP_showMoreGames(\"\")"), probe,
+                    "calls from a native thread");
+        if (all.size() >= 2) {
+            checkEquals("qv-native", all.get(all.size() - 1).thread, "the native thread's name in the VM");
+            check(!"GLThread".equals(all.get(all.size() - 2).thread), "the call came from another thread");
+        }
     }
 
     private static void deleteTree(Path root) throws IOException {

@@ -1,12 +1,14 @@
 package com.pellomirca.quorvantile;
 
 /**
- * The renderer's side of the game: the natives its drawing thread calls. A phone's view calls nativeInit
- * whenever its drawing surface is created, nativeRender once a frame, and hands on touches (surface
- * pixels, origin at the top left), the Back key and the activity's pause and resume.
+ * The renderer's side of the game: the natives its drawing thread calls, with its OpenGL ES 2 context
+ * current. A phone's view calls nativeInit whenever its drawing surface is created (a later call means
+ * the context was lost and made anew), nativeRender once a frame (the game runs the frames of 1/60 s
+ * that are due and draws the current one), and hands on touches (surface pixels, origin at the top
+ * left), the Back key and the activity's pause and resume.
  */
 public final class QuorvantileRenderer {
-    /** Before the first surface: the resource folder and the folder of the store (empty: a fresh one). */
+    /** Before the first surface: the resource folder and the folder of the store. */
     public native void nativeSetDirectories(String resourceDir, String dataDir);
 
     public native void nativeInit(int width, int height);
@@ -28,13 +30,4 @@ public final class QuorvantileRenderer {
     public native void nativeOnPause();
 
     public native void nativeOnResume();
-
-    /** The game's state as JSON (the automation dump). */
-    public native String nativeDumpState();
-
-    /**
-     * Calls a static (String)V method of TopActivity from a native thread the VM has never seen; true when
-     * the call arrived, false when the activity has no such method.
-     */
-    public native boolean nativeCallHostFromNativeThread(String method, String argument);
 }
