@@ -23,7 +23,7 @@ PACKAGES=(
   openjdk-17-jdk-headless
   xvfb xauth
   emscripten librapidxml-dev chromium
-  python3 python3-pil python3-numpy lame fonts-dejavu-core
+  python3 python3-pil python3-numpy lame fonts-dejavu-core appstream
   clang libclang-rt-14-dev clang-format
 )
 
@@ -149,10 +149,11 @@ stage_web() {
   as_user node tests/web/web_test.mjs build-web
 }
 
-# Sanitizer build with the whole suite and the autoplay, the fuzzers, long play (tools/reliability.sh).
+# Sanitizer build with the whole suite and the autoplay, ThreadSanitizer over the threaded parts (the
+# Java host test among them), the fuzzers, long play (tools/reliability.sh).
 stage_reliability() {
   say "stage: reliability (sanitizers, fuzzing, long play)"
-  as_user env QV_BUILD_DIR="$BUILD_DIR" bash tools/reliability.sh sanitize fuzz longplay
+  as_user env QV_BUILD_DIR="$BUILD_DIR" bash tools/reliability.sh sanitize threads fuzz longplay
 }
 
 run_tests() {

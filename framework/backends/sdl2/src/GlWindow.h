@@ -31,6 +31,8 @@ public:
     Size windowSize() const;   // in the units of mouse coordinates
     void drawableSize(int& width, int& height) const;  // pixels
     void toggleFullscreen();
+    // The window's icon from RGBA pixels (rows top to bottom). False when SDL refuses the picture.
+    bool setIcon(const std::vector<uint8_t>& rgba, int width, int height);
     void swap();
     // Copies only these parts of the back buffer to the window (GL window pixels, origin lower left) and
     // leaves the back buffer as it is, where the X server's GL has the copy-sub-buffer call; false (and
