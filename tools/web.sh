@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser version with emscripten into build-web/ and, with "serve", serves it on 127.0.0.1.
 #
-#   bash tools/web.sh              build build-web/ (index.html, quorvantile.js/.wasm/.data)
+#   bash tools/web.sh              build build-web/ (index.html, sw.js, quorvantile.js/.wasm, the data
+#                                  packages data-1x and data-2x, their .gz copies; see tools/web_release.py)
 #   bash tools/web.sh serve [PORT] build, then serve it and print the address (default port 8080)
 #
 # Needs Debian's emscripten, nlohmann-json3-dev, librapidxml-dev, libstb-dev and python3
@@ -20,6 +21,7 @@ done
 # The stb headers sit outside emscripten's sysroot, where the toolchain does not search.
 emcmake cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON -DSTB_INCLUDE_DIR=/usr/include/stb >/dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)"
+/usr/bin/python3 tools/web_release.py "$BUILD_DIR"
 
 if [[ "${1:-}" == serve ]]; then
   exec python3 web/serve.py "$BUILD_DIR" --port "${2:-8080}"

@@ -29,6 +29,7 @@ Layer::~Layer() {
     TouchDispatcher& d = Director::instance().touchDispatcher();
     d.removeHandler(this);
     d.removeBackKeyHandler(this);
+    d.removeKeyHandler(this);
 }
 
 Layer* Layer::create() {
@@ -94,16 +95,29 @@ void Layer::setKeypadEnabled(bool enabled) {
         d.removeBackKeyHandler(this);
 }
 
+void Layer::setKeyboardEnabled(bool enabled) {
+    if (m_keyboardEnabled == enabled) return;
+    m_keyboardEnabled = enabled;
+    if (!m_running) return;
+    TouchDispatcher& d = Director::instance().touchDispatcher();
+    if (enabled)
+        d.addKeyHandler(this);
+    else
+        d.removeKeyHandler(this);
+}
+
 void Layer::onEnter() {
     Node::onEnter();
     registerTouches();
     if (m_keypadEnabled) Director::instance().touchDispatcher().addBackKeyHandler(this);
+    if (m_keyboardEnabled) Director::instance().touchDispatcher().addKeyHandler(this);
 }
 
 void Layer::onExit() {
     Node::onExit();
     unregisterTouches();
     Director::instance().touchDispatcher().removeBackKeyHandler(this);
+    Director::instance().touchDispatcher().removeKeyHandler(this);
 }
 
 bool Layer::onTouchBegan(Touch*) { return false; }

@@ -179,6 +179,7 @@ void Scheduler::tick(double dt) {
         t->elapsed -= due;
         if (t->elapsed < kSnap) t->elapsed = 0;
         if (t->interval > 0 && t->elapsed >= t->interval) t->elapsed = 0;  // at most one firing a tick
+        if (t->interval <= 0) t->elapsed = 0;  // an every-frame timer carries nothing: it is told each frame's time
         ++t->fired;
         // A last firing ends the entry before the call, so the callback may schedule the key anew.
         if (t->repeat >= 0 && t->fired > t->repeat) {

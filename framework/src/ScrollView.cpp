@@ -3,6 +3,7 @@
 #include "fw/ScrollView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "fw/Actions.h"
 
@@ -154,12 +155,16 @@ void ScrollView::relocateContainer(bool animated) {
 
 // ----- touches
 
-bool ScrollView::onTouchBegan(Touch* touch) {
-    m_dragging = false;  // one finger at a time: a drag we never heard the end of is over
+bool ScrollView::showsPoint(const Vec2& point) const {
     for (const Node* n = this; n; n = n->getParent())
         if (!n->isVisible()) return false;
-    Vec2 local = convertToNodeSpace(touch->getLocation());
-    if (!Rect(0, 0, m_viewSize.width, m_viewSize.height).containsPoint(local)) return false;
+    Vec2 local = convertToNodeSpace(point);
+    return Rect(0, 0, m_viewSize.width, m_viewSize.height).containsPoint(local);
+}
+
+bool ScrollView::onTouchBegan(Touch* touch) {
+    m_dragging = false;  // one finger at a time: a drag we never heard the end of is over
+    if (!showsPoint(touch->getLocation())) return false;
     stopGliding();
     stopSliding();
     m_dragging = true;
@@ -194,6 +199,25 @@ void ScrollView::onTouchCancelled(Touch*) {
     if (!m_dragging) return;
     m_dragging = false;
     relocateContainer(true);
+}
+
+// ----- the wheel
+
+bool ScrollView::onWheel(const Vec2& point, float notches) {
+    if (!m_container || m_dragging || notches == 0.f || !showsPoint(point)) return false;
+    // The glide's steps shrink by kDeceleration a frame and end below kStopDistance: this first step
+    // carries it about one notch's distance.
+    const float step = kStopDistance + (1.f - kDeceleration) * kWheelNotchDistance * std::fabs(notches);
+    const float sign = notches > 0 ? 1.f : -1.f;
+    Vec2 push = m_direction == ScrollDirection::Horizontal ? Vec2(sign * step, 0) : Vec2(0, -sign * step);
+    stopSliding();
+    const bool sameWay = m_gliding && (push.x * m_scrollDistance.x + push.y * m_scrollDistance.y) > 0;
+    m_scrollDistance = sameWay ? m_scrollDistance + push : push;
+    if (!m_gliding) {
+        m_gliding = true;
+        schedule(&ScrollView::glideStep, 0.f);
+    }
+    return true;
 }
 
 void ScrollView::onExit() {

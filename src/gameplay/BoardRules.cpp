@@ -168,6 +168,19 @@ float aimRotation(float x, float y) {
     return float(turns) * 180.f - 90.f;
 }
 
+float keyAimRotation(float rotation, int turn, bool fine, float seconds) {
+    const float speed = kKeyAimDegreesPerSecond * (fine ? kKeyAimFineShare : 1.f);
+    const float turned = rotation + float(turn) * speed * seconds;
+    return std::max(-kKeyAimLimit, std::min(kKeyAimLimit, turned));
+}
+
+fw::Vec2 keyFirePoint(float rotation) {
+    // Rotation 0 points straight up, clockwise positive: the direction is (sin, cos) of the rotation.
+    const double radians = double(rotation) * 3.14159265358979 / 180.0;
+    return fw::Vec2(kAimCentreX + float(std::sin(radians)) * kKeyFireReach,
+                    kAimCentreY + float(std::cos(radians)) * kKeyFireReach);
+}
+
 fw::Vec2 unitDirection(const fw::Vec2& from, const fw::Vec2& to) {
     fw::Vec2 d = to - from;
     float len = d.length();

@@ -127,6 +127,22 @@ inline bool circlesTouch(const fw::Vec2& a, float ra, const fw::Vec2& b, float r
 // The unit vector from `from` to `to`.
 fw::Vec2 unitDirection(const fw::Vec2& from, const fw::Vec2& to);
 
+// ----- aiming with the keyboard
+
+// Held Left or Right turns the cannon this fast; with Shift held, at this share of it.
+constexpr float kKeyAimDegreesPerSecond = 90.f;
+constexpr float kKeyAimFineShare = 0.25f;
+// The keys turn the cannon no further than a finger can aim from the fire zone's lower corners.
+constexpr float kKeyAimLimit = 60.f;
+// A keyboard shot lifts its finger this far from the aim centre along the cannon's direction: far enough
+// that the flight leaves almost exactly along the barrel, and always inside the fire zone.
+constexpr float kKeyFireReach = 1000.f;
+
+// The rotation after `seconds` of turning: `turn` is -1 (left), 0 or +1 (right).
+float keyAimRotation(float rotation, int turn, bool fine, float seconds);
+// Where the finger of a keyboard shot lifts for a cannon at this rotation.
+fw::Vec2 keyFirePoint(float rotation);
+
 // ----- flight, frame by frame (the play scene's per-frame step and the autoplayer's forecast share these)
 
 // One frame of a flying bubble: it bounces off a side wall it is past (tested on the position before the

@@ -131,6 +131,7 @@ bool GameScene::init() {
 
     setEnable();
     setKeypadEnabled(true);
+    setKeyboardEnabled(true);
 
     schedule(&GameScene::updateBubble, kAdvanceInterval);
     schedule(&GameScene::appearLine, 0.5f);

@@ -7,6 +7,7 @@
 //                         collisions, snapping and landing
 //   GameSceneClear.cpp    bursting, falling, the score and their animations
 //   GameSceneAdvance.cpp  the timed advance of the field, the warning, the fail check, win and loss
+//   GameSceneKeys.cpp     the keyboard: Left / Right aim, Space / Return fire, Tab swaps
 // The rules themselves (neighbours, flood fills, snapping choice, score) are free functions in
 // Grid.h and BoardRules.h.
 #pragma once
@@ -103,6 +104,13 @@ public:
     void levelFailedFun();
     void levelCompleteFun();
     void winFun();
+
+    // ----- the keyboard (GameSceneKeys.cpp)
+    void onKeyDown(fw::Key key) override;
+    // Turns the cannon while Left or Right is held, every frame.
+    void keyAim(float dt);
+    // Space or Return: the touch rules, as if a finger were put down and lifted along the cannon.
+    void keyFire();
 
     // ----- helpers
     // The kinds on the field as plain data for the rules.

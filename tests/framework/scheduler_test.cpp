@@ -77,6 +77,20 @@ TEST_F(SchedulerTest, CallbackGetsTheTimeSinceItLastFired) {
     EXPECT_NEAR(got.back(), 0.5f, 1e-5);
 }
 
+// A timer of interval 0 fires every frame and is told one frame's time each time (after its delay, the
+// time since it was due), never the time piled up since it was scheduled.
+TEST_F(SchedulerTest, AnEveryFrameTimerGetsEachFramesTime) {
+    std::vector<float> plain, delayed;
+    sched().schedule(keyOf(&token, 1), [&](float dt) { plain.push_back(dt); }, 0.f);
+    sched().schedule(keyOf(&token, 2), [&](float dt) { delayed.push_back(dt); }, 0.f, -1, 0.1f);
+    runFrames(60);
+    ASSERT_EQ(plain.size(), 60u);
+    for (float dt : plain) ASSERT_NEAR(dt, 1.f / 60.f, 1e-6);
+    ASSERT_EQ(delayed.size(), 55u);
+    EXPECT_NEAR(delayed.front(), 0.1f, 1e-5);
+    for (size_t i = 1; i < delayed.size(); ++i) ASSERT_NEAR(delayed[i], 1.f / 60.f, 1e-6);
+}
+
 TEST_F(SchedulerTest, SchedulingAnExistingKeyOnlyChangesTheInterval) {
     int first = 0, second = 0;
     sched().schedule(keyOf(&token, 1), [&](float) { ++first; }, 0.5f);

@@ -18,10 +18,16 @@
 //   6. the browser's back navigation and Escape are the Back key (the exit page opens and closes), and
 //      the exit page's exit button ends the game;
 //   7. a page opened on a level (?level=3) whose packed pause-screen sheet was damaged shows that
-//      level and logs the damage in one line.
+//      level and logs the damage in one line;
+//   8. on a phone (390 x 844 CSS pixels, device pixel ratio 3, touch): the canvas's backing store is
+//      1170 x 2532, only the sharp data package is fetched, the manifest (name, 192 and 512 pixel icons,
+//      portrait, standalone, theme colour) and the service worker are registered, the first tap asks for
+//      fullscreen; then, with the server stopped and the browser offline, a second start of the same
+//      profile loads level 1 from the service worker's cache and plays a shot.
 //
 // The page's state comes from the game's own automation dump (Module._qv_stateJson()). --out keeps the
-// screenshots (the WebGL frame, the rasteriser's frame, the play scene after the shot).
+// screenshots (the WebGL frame, the rasteriser's frame, the play scene after the shot, the phone's start
+// screen and its offline level 1).
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -54,7 +60,7 @@ function parseArgs(argv) {
     else fail(`unexpected argument '${argv[i]}'`);
   }
   if (!args.build) fail("usage: node tests/web/web_test.mjs BUILD_DIR [--out DIR]");
-  for (const f of ["index.html", "quorvantile.js", "quorvantile.wasm", "quorvantile.data", "icon.png"])
+  for (const f of ["index.html", "sw.js", "quorvantile.js", "quorvantile.wasm", "data-1x.data", "data-2x.data", "icon.png"])
     if (!fs.existsSync(path.join(args.build, f))) fail(`${args.build}/${f} is missing: build with tools/web.sh`);
   return args;
 }
@@ -377,6 +383,100 @@ async function checkLevelAndDamagedFile(context, url) {
   await page.close();
 }
 
+// A finger's tap at a design point, the design fitted uniformly and centred in the viewport.
+async function tapFitted(page, x, y) {
+  const v = page.viewportSize();
+  const k = Math.min(v.width / DESIGN.width, v.height / DESIGN.height);
+  const left = (v.width - DESIGN.width * k) / 2, top = (v.height - DESIGN.height * k) / 2;
+  await page.touchscreen.tap(left + x * k, top + (DESIGN.height - y) * k);
+}
+
+const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+async function launchPhone(profile, flags, extra = {}) {
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM, headless: true, args: flags, ...PHONE, ...extra,
+  });
+  // Counts the page's requests for fullscreen (a headless browser may refuse them; that must not matter).
+  await context.addInitScript(() => {
+    window.qvFullscreenAsked = 0;
+    const ask = Element.prototype.requestFullscreen;
+    Element.prototype.requestFullscreen = function (...a) {
+      ++window.qvFullscreenAsked;
+      return ask ? ask.apply(this, a) : Promise.reject(new Error("no fullscreen"));
+    };
+  });
+  return context;
+}
+
+async function checkPhone(build, flags, out) {
+  const server = await serve(build);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "qv-phone-"));
+  let context = null;
+  try {
+    context = await launchPhone(profile, flags);
+    const fetched = [];
+    context.on("request", (r) => fetched.push(new URL(r.url()).pathname));
+    const { page, errors } = await openGame(context, server.url);
+    const store = await page.evaluate(() => ({ width: Module.canvas.width, height: Module.canvas.height }));
+    check(store.width === 1170 && store.height === 2532,
+          `on a phone the canvas's backing store has the device's pixels (${store.width} x ${store.height})`);
+    const pack = await page.evaluate(() => document.documentElement.dataset.pack);
+    check(pack === "2x" && fetched.includes("/data-2x.data") && !fetched.some((p) => p.startsWith("/data-1x")),
+          "the sharp data package is the one fetched (and the ordinary one is not)");
+    check(await page.evaluate(() => FS.analyzePath("/resources/hd/bubblewelcome.png").exists),
+          "the game reads the sharp pictures");
+
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="manifest"]');
+      const m = await (await fetch(link.href)).json();
+      const icons = {};
+      for (const icon of m.icons) icons[icon.sizes] = (await fetch(new URL(icon.src, link.href))).ok;
+      return { ...m, iconsOk: icons };
+    });
+    check(manifest.name === "Quorvantile" && manifest.display === "standalone" &&
+          manifest.orientation === "portrait" && /^#[0-9a-f]{6}$/i.test(manifest.theme_color) &&
+          manifest.iconsOk["192x192"] && manifest.iconsOk["512x512"],
+          "the manifest names the game, its 192 and 512 pixel icons, portrait, standalone and a theme colour");
+    await page.waitForFunction(() => document.documentElement.dataset.offline === "ready", null, { timeout: 60000 });
+    const worker = await page.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      return { script: r && r.active ? r.active.scriptURL : null, controlled: !!navigator.serviceWorker.controller };
+    });
+    check(worker.script && new URL(worker.script).pathname === "/sw.js" && worker.controlled,
+          "the service worker is registered, active and in control of the page");
+
+    await waitForScreen(page, "StartLayer");
+    if (out) fs.writeFileSync(path.join(out, "phone-start.png"), await page.screenshot({ type: "png" }));
+    await tapFitted(page, 20, 20);
+    await page.waitForTimeout(200);
+    check((await page.evaluate(() => window.qvFullscreenAsked)) === 1 &&
+          (await page.evaluate(() => document.documentElement.dataset.game)) === "running",
+          "the first tap asks for fullscreen, and the game plays on whatever the answer");
+    check(errors.length === 0, `the phone's page reported no errors${errors.length ? ": " + errors.join("; ") : ""}`);
+    await context.close();
+    context = null;
+
+    // The second visit: no server, no network.
+    server.stop();
+    context = await launchPhone(profile, flags, { offline: true });
+    const second = await openGame(context, server.url + "?level=1");
+    const before = await waitForState(second.page, (x) => x.game && x.game.level === 1 && !x.director.transitioning,
+                                      "level 1 offline");
+    await second.page.waitForTimeout(700);
+    await tapFitted(second.page, 240, 600);
+    const after = await waitForState(
+      second.page, (x) => x.game && x.game.shotCount === before.game.shotCount + 1 && !x.game.flying, "the offline shot");
+    check(after.game.board.join("\n") !== before.game.board.join("\n"),
+          "offline, a second start loads level 1 from the cache and a shot changes the field");
+    if (out) fs.writeFileSync(path.join(out, "phone-offline-level1.png"), await second.page.screenshot({ type: "png" }));
+  } finally {
+    if (context) await context.close();
+    server.stop();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 // ----- the run
 
 async function main() {
@@ -414,6 +514,9 @@ async function main() {
     await checkBackKey(page);
     await checkLevelAndDamagedFile(context, server.url);
     check(errors.length === 0, `the page reported no errors${errors.length ? ": " + errors.join("; ") : ""}`);
+    await context.close();
+    context = null;
+    await checkPhone(args.build, flags, args.out);
     console.log("web test: every check passed");
   } finally {
     if (context) await context.close();

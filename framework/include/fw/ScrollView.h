@@ -11,6 +11,11 @@
 //
 // The view takes single touches at its own priority (default 0) without swallowing them; a touch begins
 // only inside the view's rectangle and only when the view and its ancestors are visible.
+//
+// The mouse wheel over the view scrolls it the way a flick does: each notch sets the container gliding
+// by about kWheelNotchDistance along the scroll direction (up shows what lies above, or to the left), and
+// the glide stops and is pulled back at the ends as after a finger. Notches that come while it glides
+// add to the glide.
 #pragma once
 
 #include "fw/Layer.h"
@@ -28,8 +33,9 @@ public:
 
 enum class ScrollDirection { Horizontal, Vertical, Both };
 
-class ScrollView : public Layer {
+class ScrollView : public Layer, public WheelHandler {
 public:
+    static constexpr float kWheelNotchDistance = 60.f;
     static constexpr float kDeceleration = 0.95f;
     static constexpr float kStopDistance = 1.0f;
     static constexpr float kRelocateDuration = 0.15f;
@@ -64,6 +70,7 @@ public:
     void onTouchEnded(Touch* touch) override;
     void onTouchCancelled(Touch* touch) override;
     void onExit() override;
+    bool onWheel(const Vec2& point, float notches) override;
 
 protected:
     ScrollView();
@@ -78,6 +85,8 @@ protected:
     void stopSliding();
     void stopGliding();
     Vec2 clampedOffset(const Vec2& offset) const;
+    // Whether the view and its ancestors are visible and the design point lies on the view.
+    bool showsPoint(const Vec2& point) const;
 
     Size m_viewSize;
     Node* m_container = nullptr;  // child

@@ -145,7 +145,7 @@ WebSession* session() { return g_session.get(); }
 
 // ----- [setup]
 
-int runWeb(const fw::automation::RunOptions&, const std::function<fw::Application*()>& makeApp,
+int runWeb(const fw::automation::RunOptions& options, const std::function<fw::Application*()>& makeApp,
            const std::function<void()>& afterLaunch) {
     FW_ASSERT(!g_session, "the game runs once per page");
     g_session = std::make_unique<WebSession>();
@@ -161,6 +161,9 @@ int runWeb(const fw::automation::RunOptions&, const std::function<fw::Applicatio
     fw::log("web: %s", gles2::GlesRenderer::contextDescription().c_str());
     s.renderer = std::make_shared<gles2::GlesRenderer>();
     s.renderer->setSkipUnchanged(true);
+    // The page fetched the package of the sharp pictures (and says --hd) when the design is drawn at 1.5
+    // times its size or more; the canvas may change size later, the pictures stay those of the package.
+    setContentScale(options.hd ? kHdScale : 1.f);
 
     Platform p;
     p.name = "web";

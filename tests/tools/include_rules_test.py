@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""The include-rules check against a small tree of its own: each case plants one include and says
+whether the check must refuse it."""
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools"))
+import check_includes  # noqa: E402
+
+# Headers the small tree has, one in each part.
+HEADERS = [
+    "framework/include/fw/Node.h",
+    "framework/src/Crypt.h",
+    "framework/automation/include/fw/automation/Recording.h",
+    "framework/automation/src/TextParse.h",
+    "framework/backends/headless/include/fw/headless/HeadlessPlatform.h",
+    "framework/backends/gles2/include/fw/gles2/GlesRenderer.h",
+    "framework/backends/sdl2/include/fw/sdl2/Desktop.h",
+    "framework/backends/sdl2/src/GlWindow.h",
+    "framework/backends/jni/include/fw/jni/JniSupport.h",
+    "src/gameplay/GameScene.h",
+    "autoplay/ShotPlanner.h",
+]
+
+# (the including file, the include, what the refusal says or None when it is allowed)
+CASES = [
+    ("framework/src/Node.cpp", '"fw/Node.h"', None),
+    ("framework/src/Node.cpp", '"Crypt.h"', None),
+    ("framework/src/Node.cpp", '"fw/automation/Recording.h"', "core includes automation"),
+    ("framework/src/Node.cpp", "<SDL.h>", "an SDL header"),
+    ("framework/automation/src/Script.cpp", '"TextParse.h"', None),
+    ("framework/automation/src/Script.cpp", '"fw/headless/HeadlessPlatform.h"', "automation includes headless"),
+    ("framework/backends/sdl2/src/Desktop.cpp", '"GlWindow.h"', None),
+    ("framework/backends/sdl2/src/Desktop.cpp", '"fw/gles2/GlesRenderer.h"', None),
+    ("framework/backends/sdl2/src/Desktop.cpp", '"fw/automation/Recording.h"', None),
+    ("framework/backends/sdl2/src/Desktop.cpp", '"fw/headless/HeadlessPlatform.h"', "sdl2 includes headless"),
+    ("framework/backends/sdl2/src/Desktop.cpp", "<SDL.h>", None),
+    ("src/gameplay/GameScene.cpp", '"fw/Node.h"', None),
+    ("src/gameplay/GameScene.cpp", '"fw/automation/Recording.h"', "game includes automation"),
+    ("src/gameplay/GameScene.cpp", '"autoplay/ShotPlanner.h"', "game includes autoplay"),
+    ("src/gameplay/GameScene.cpp", "<jni.h>", "the JNI header"),
+    ("src/gameplay/GameScene.cpp", "<GLES2/gl2.h>", "a GL header"),
+    ("src/shell/NativeEntries.cpp", '"fw/jni/JniSupport.h"', None),
+    ("src/shell/NativeEntries.cpp", "<jni.h>", None),
+    ("src/shell/NativeEntries.cpp", '"fw/headless/HeadlessPlatform.h"', "native includes headless"),
+    ("autoplay/Autoplay.cpp", '"fw/headless/HeadlessPlatform.h"', None),
+    ("autoplay/Autoplay.cpp", '"gameplay/GameScene.h"', None),
+    ("autoplay/Autoplay.cpp", '"fw/sdl2/Desktop.h"', "autoplay includes sdl2"),
+    ("app/main.cpp", '"fw/sdl2/Desktop.h"', None),
+    ("app/main.cpp", '"gameplay/Missing.h"', "names no file of the tree"),
+    ("framework/src/Node.cpp", '"fw/Gone.h"', "names no file of the tree"),
+]
+
+
+def write(root, path, text=""):
+    full = os.path.join(root, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w") as f:
+        f.write(text)
+
+
+class IncludeRules(unittest.TestCase):
+    def test_each_planted_include(self):
+        for including, include, refusal in CASES:
+            with self.subTest(file=including, include=include), tempfile.TemporaryDirectory() as root:
+                for header in HEADERS:
+                    write(root, header, "#pragma once\n")
+                write(root, including, "// a file\n#include %s\n" % include)
+                problems, count = check_includes.check(root)
+                self.assertEqual(count, 1)
+                if refusal is None:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertEqual(len(problems), 1, problems)
+                    self.assertIn(refusal, problems[0])
+                    self.assertIn(including + ":2", problems[0])
+
+    def test_the_tree_keeps_the_rules(self):
+        root = os.path.join(os.path.dirname(__file__), "..", "..")
+        problems, count = check_includes.check(root)
+        self.assertGreater(count, 100)
+        self.assertEqual(problems, [])
+
+
+if __name__ == "__main__":
+    unittest.main()
