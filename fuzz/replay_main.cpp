@@ -2,7 +2,7 @@
 // file under a folder named there. The normal test suite uses it to replay the regression cases and the
 // seed corpora; a crash or a failed check fails the test.
 //
-//   replay_<target> [--suffix .plist] PATH...
+//   replay_<target> [--suffix .plist[,.png...]] PATH...   (with --suffix only files of those endings)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -19,12 +19,17 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
-    std::string suffix;
+    std::vector<std::string> suffixes;
     std::vector<fs::path> files;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--suffix" && i + 1 < argc) {
-            suffix = argv[++i];
+            std::string list = argv[++i];
+            for (size_t start = 0; start <= list.size();) {
+                size_t comma = std::min(list.find(',', start), list.size());
+                if (comma > start) suffixes.push_back(list.substr(start, comma - start));
+                start = comma + 1;
+            }
             continue;
         }
         std::error_code ec;
@@ -42,8 +47,10 @@ int main(int argc, char** argv) {
     size_t count = 0;
     for (const fs::path& p : files) {
         const std::string name = p.filename().string();
-        if (!suffix.empty() && (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0))
-            continue;
+        auto endsWith = [&](const std::string& s) {
+            return name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0;
+        };
+        if (!suffixes.empty() && std::none_of(suffixes.begin(), suffixes.end(), endsWith)) continue;
         if (name == "README" || name == "README.md") continue;
         std::ifstream in(p, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -79,10 +79,11 @@ EOF
 # ----- fuzzing
 
 # The fuzz targets and the resource files that seed each (see fuzz/FuzzTargets.cmake).
-FUZZ_TARGETS=(plist sheet particles store script base64 decrypt)
+FUZZ_TARGETS=(plist sheet particles store script base64 decrypt picture)
 fuzz_resource_suffix() {
   case "$1" in
     plist | sheet | particles) echo .plist ;;
+    picture) echo .png .jpg ;;
     *) echo "" ;;
   esac
 }
@@ -101,10 +102,13 @@ stage_fuzz() {
   rm -rf "$work/findings" "$work/logs" "$work/resource-seeds"
   for t in "${FUZZ_TARGETS[@]}"; do
     mkdir -p "$work/corpus/$t" "$work/findings/$t" "$work/logs" "$work/resource-seeds/$t"
-    suffix=$(fuzz_resource_suffix "$t")
-    if [[ -n $suffix && -d resources ]]; then
-      find resources -type f -name "*$suffix" -exec cp {} "$work/resource-seeds/$t/" \;
-    fi
+    for suffix in $(fuzz_resource_suffix "$t"); do
+      [[ -d resources ]] || continue
+      # Flattened: a picture's double-resolution copy under hd/ keeps a name of its own.
+      find resources -type f -name "*$suffix" | while read -r f; do
+        cp "$f" "$work/resource-seeds/$t/$(echo "${f#resources/}" | tr / _)"
+      done
+    done
   done
   say "reliability: fuzzing ${#FUZZ_TARGETS[@]} targets for ${FUZZ_SECONDS}s each, $JOBS at a time"
   export FUZZ_DIR FUZZ_SECONDS ROOT

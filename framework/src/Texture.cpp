@@ -2,6 +2,7 @@
 // our encrypted files first, the texture cache and the encryption key.
 #include "fw/Texture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -20,7 +21,7 @@
 #define STBI_NO_STDIO
 #define STBI_NO_HDR
 #define STBI_NO_LINEAR
-#define STBI_MAX_DIMENSIONS 8192
+#define STBI_MAX_DIMENSIONS 8192  // inspectPicture holds pictures to largestTextureSide() first
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
 #pragma GCC diagnostic ignored "-Wextra"
@@ -46,9 +47,6 @@ constexpr bool kHaveThreads = false;
 #else
 constexpr bool kHaveThreads = true;
 #endif
-
-// The largest picture we accept (in pixels), so a damaged header cannot ask for gigabytes.
-constexpr long long kMaxPixels = 8192LL * 8192LL;
 
 // The stb_image we build against does not bound the number of codes in a JPEG Huffman table (up to
 // 16 x 255 are declared, its tables hold 256), so a damaged file would write past them. We walk the
@@ -114,6 +112,19 @@ bool pngChunksAreSafe(const uint8_t* d, size_t n) {
 
 namespace {
 
+const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+// Where a JPEG's start-of-image marker ends, after any 0xFF fill bytes before it (the decoder skips
+// them too); 0 when the bytes do not start like a JPEG.
+size_t jpegStart(const uint8_t* d, size_t n) {
+    if (n < 2 || d[0] != 0xFF) return 0;
+    size_t i = 1;
+    while (i < n && d[i] == 0xFF) ++i;
+    return i < n && d[i] == 0xD8 ? i + 1 : 0;
+}
+
+std::atomic<int> g_largestSide{kLargestPictureSide};
+
 // The picture's bytes, decrypted when they carry our header, checked as far as can be without decoding
 // them: the format, the structures the decoder trusts, the dimensions. `data`/`size` then point at the
 // plain bytes (in `bytes` or `plain`). False with `error` set.
@@ -133,12 +144,19 @@ bool inspectPicture(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& pla
         error = size == 0 ? "empty file" : "file too large";
         return false;
     }
-    if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8 && !jpegTablesAreSafe(data, size)) {
+    // Only PNG and JPEG reach the decoder, recognised from their bytes whatever the file's name.
+    const bool png = size >= 8 && std::memcmp(data, kPngSignature, 8) == 0;
+    const size_t jpeg = jpegStart(data, size);
+    if (!png && !jpeg) {
+        error = "not a PNG or JPEG picture";
+        return false;
+    }
+    // The walk starts where the decoder starts: after the start marker, fill bytes included.
+    if (jpeg && !jpegTablesAreSafe(data + jpeg - 2, size - (jpeg - 2))) {
         error = "damaged JPEG (bad Huffman table or segment structure)";
         return false;
     }
-    static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (size >= 8 && std::memcmp(data, kPngSignature, 8) == 0 && !pngChunksAreSafe(data, size)) {
+    if (png && !pngChunksAreSafe(data, size)) {
         error = "damaged PNG (empty picture-data chunk)";
         return false;
     }
@@ -147,14 +165,30 @@ bool inspectPicture(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& pla
         error = std::string("not a PNG or JPEG picture (") + stbi_failure_reason() + ")";
         return false;
     }
-    if (width <= 0 || height <= 0 || (long long)width * height > kMaxPixels) {
-        error = "picture dimensions out of range";
+    const int side = largestTextureSide();
+    if (width <= 0 || height <= 0 || width > side || height > side) {
+        error = "picture of " + std::to_string(width) + "x" + std::to_string(height) +
+                " is larger than the largest texture (" + std::to_string(side) + "x" + std::to_string(side) + ")";
         return false;
     }
     return true;
 }
 
 }  // namespace
+
+void setLargestTextureSide(int pixels) {
+    FW_ASSERT(pixels > 0, "the largest texture side must be positive");
+    g_largestSide = std::min(pixels, kLargestPictureSide);
+}
+
+int largestTextureSide() { return g_largestSide; }
+
+bool Texture::pictureSize(const std::vector<uint8_t>& bytes, int& width, int& height, std::string& error) {
+    std::vector<uint8_t> plain;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    return inspectPicture(bytes, plain, data, size, width, height, error);
+}
 
 bool Texture::decodePixels(const std::vector<uint8_t>& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
                            std::string& error) {
@@ -270,13 +304,34 @@ Texture* TextureCache::loadImage(const std::string& path, std::string& error) {
         error = "not found";
         return nullptr;
     }
+    uint64_t pixels = 0;
+    if (!admit(*bytes, 0, pixels, error)) return nullptr;
     Texture* t = m_decodeOnUse ? checkedFile(*bytes, path, error) : Texture::decode(*bytes, path, error);
     if (!t) return nullptr;
     t->m_source = file;
     t->setScale(scale);
+    keep(path, t);
+    return t;
+}
+
+bool TextureCache::admit(const std::vector<uint8_t>& bytes, uint64_t pending, uint64_t& pixels,
+                         std::string& error) const {
+    int w = 0, h = 0;
+    if (!Texture::pictureSize(bytes, w, h, error)) return false;
+    pixels = uint64_t(w) * uint64_t(h);
+    if (m_pixelsHeld + pending + pixels > kMostPixelsHeld) {
+        error = "its " + std::to_string(w) + "x" + std::to_string(h) + " pixels would take the pictures held past " +
+                std::to_string(kMostPixelsHeld >> 20) + " Mi pixels";
+        return false;
+    }
+    return true;
+}
+
+// Pictures decoded on use count from the start: they may be asked for their pixels at any time.
+void TextureCache::keep(const std::string& path, Texture* t) {
     t->retain();
     m_textures[path] = t;
-    return t;
+    m_pixelsHeld += uint64_t(t->width()) * uint64_t(t->height());
 }
 
 std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& paths, std::vector<std::string>& errors) {
@@ -300,6 +355,7 @@ std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& p
     // Files are read here, on the calling thread; only the decoding is spread over threads.
     std::vector<Job> jobs;
     jobs.reserve(n);
+    uint64_t pending = 0;  // pixels of the pictures admitted so far
     for (size_t i = 0; i < n; ++i) {
         if ((result[i] = get(paths[i]))) continue;
         bool repeated = false;
@@ -316,6 +372,9 @@ std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& p
             errors[i] = "not found";
             continue;
         }
+        uint64_t pixels = 0;
+        if (!admit(*bytes, pending, pixels, errors[i])) continue;
+        pending += pixels;
         job.index = i;
         job.bytes = std::move(*bytes);
         jobs.push_back(std::move(job));
@@ -347,8 +406,7 @@ std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& p
         }
         t->m_source = job.file;
         t->setScale(job.scale);
-        t->retain();
-        m_textures[path] = t;
+        keep(path, t);
         result[job.index] = t;
     }
     for (size_t i = 0; i < n; ++i)
@@ -386,6 +444,7 @@ Texture* TextureCache::get(const std::string& path) const {
 void TextureCache::removeAll() {
     std::map<std::string, Texture*> old;
     old.swap(m_textures);
+    m_pixelsHeld = 0;
     for (auto& entry : old) entry.second->release();
 }
 

@@ -30,6 +30,9 @@ public:
     static Texture* createFromPixels(int width, int height, std::vector<uint8_t> rgba, const std::string& name);
     // As createFromBytes, but the reason for a failure goes to `error` instead of the log.
     static Texture* decode(const std::vector<uint8_t>& bytes, const std::string& name, std::string& error);
+    // The picture's size from its header, after every check decoding makes first (so a picture can be
+    // refused before it costs its pixels). False with `error` set.
+    static bool pictureSize(const std::vector<uint8_t>& bytes, int& width, int& height, std::string& error);
     // The decoding alone: RGBA pixels, no texture. It touches nothing shared (the key is only read), so
     // several pictures may be decoded on threads of their own at once. False with `error` set.
     static bool decodePixels(const std::vector<uint8_t>& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
@@ -97,11 +100,27 @@ public:
     bool decodeOnUse() const { return m_decodeOnUse; }
     const std::map<std::string, Texture*>& all() const { return m_textures; }
 
+    // The most pixels the cache holds at once (192 MiB of RGBA; every picture of the double-resolution
+    // set is about 27 Mi pixels): a picture that would take it past is refused before it is decoded.
+    static constexpr uint64_t kMostPixelsHeld = 48ull << 20;
+    uint64_t pixelsHeld() const { return m_pixelsHeld; }
+
 private:
+    // The picture's size from its header, and room for it under kMostPixelsHeld beside `pending` more.
+    bool admit(const std::vector<uint8_t>& bytes, uint64_t pending, uint64_t& pixels, std::string& error) const;
+    void keep(const std::string& path, Texture* t);
+
     static Texture* checkedFile(const std::vector<uint8_t>& bytes, const std::string& path, std::string& error);
     std::map<std::string, Texture*> m_textures;  // retained
     bool m_decodeOnUse = false;
+    uint64_t m_pixelsHeld = 0;
 };
+
+// The largest picture side accepted (pixels): kLargestPictureSide, or less once a renderer has said what
+// its device takes. Larger pictures are refused before they are decoded.
+constexpr int kLargestPictureSide = 4096;
+void setLargestTextureSide(int pixels);
+int largestTextureSide();
 
 // The key for encrypted texture files, in four 32-bit parts (index 0 to 3).
 void setTextureKeyPart(int index, uint32_t value);

@@ -16,6 +16,7 @@
 #include <set>
 
 #include "fw/Log.h"
+#include "fw/Texture.h"
 
 namespace fw::gles2 {
 
@@ -185,6 +186,9 @@ bool GlesRenderer::ensureDeviceObjects() {
                  GL_STATIC_DRAW);
     const uint8_t white[4] = {255, 255, 255, 255};
     m_whiteTexture = makeTexture(1, 1, white);
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (maxSize > 0) fw::setLargestTextureSide(int(maxSize));  // pictures loaded from now on are held to it
     return true;
 }
 

@@ -1,0 +1,142 @@
+// Pictures are refused before they cost anything: the header is checked whatever the file is called and
+// whatever it starts with, no side beyond the largest texture, and no more pixels held than the cache's
+// ceiling.
+#include <gtest/gtest.h>
+
+#include "framework/fixtures/TestFiles.h"
+#include "fw/Files.h"
+#include "fw/Texture.h"
+
+namespace {
+
+// A PNG signature and header chunk declaring w x h, and nothing after: enough for the header check.
+std::vector<uint8_t> pngHeaderOnly(uint32_t w, uint32_t h) {
+    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (uint32_t v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(uint8_t(v >> shift));
+    const uint8_t rest[] = {8, 6, 0, 0, 0, 0, 0, 0, 0};  // 8-bit RGBA, then a (zero) checksum
+    b.insert(b.end(), rest, rest + sizeof rest);
+    return b;
+}
+
+std::vector<uint8_t> fixturePhoto() {
+    fw::setResourceRoot(fwtest::kFixtures);
+    return *fw::readResource("photo.jpg");
+}
+
+// The photo with its first Huffman table declaring 16 x 255 codes (a table holds at most 256).
+std::vector<uint8_t> oversizedHuffmanTable(std::vector<uint8_t> jpeg) {
+    size_t dht = 2;
+    while (dht + 1 < jpeg.size() && !(jpeg[dht] == 0xFF && jpeg[dht + 1] == 0xC4)) ++dht;
+    EXPECT_LT(dht + 21, jpeg.size());
+    for (size_t k = 0; k < 16; ++k) jpeg[dht + 5 + k] = 255;
+    return jpeg;
+}
+
+std::vector<uint8_t> withFillBytes(std::vector<uint8_t> bytes, size_t n) {
+    bytes.insert(bytes.begin(), n, 0xFF);
+    return bytes;
+}
+
+class TextureLimits : public ::testing::Test {
+protected:
+    void TearDown() override {
+        fw::TextureCache::instance().removeAll();
+        fw::setLargestTextureSide(fw::kLargestPictureSide);
+    }
+};
+
+}  // namespace
+
+// Fill bytes before the start marker are legal (the photo still decodes the same), and the table check
+// runs after them; no name, ".png" included, keeps it from running.
+TEST_F(TextureLimits, TheJpegTableCheckRunsWhateverTheLeadingBytesAndTheName) {
+    const std::vector<uint8_t> photo = fixturePhoto();
+    int w = 0, h = 0, w2 = 0, h2 = 0;
+    std::vector<uint8_t> rgba, rgba2;
+    std::string error;
+    ASSERT_TRUE(fw::Texture::decodePixels(photo, w, h, rgba, error)) << error;
+    ASSERT_TRUE(fw::Texture::decodePixels(withFillBytes(photo, 3), w2, h2, rgba2, error)) << error;
+    EXPECT_EQ(rgba2, rgba);
+
+    for (size_t fill : {0u, 1u, 2u, 100u}) {
+        for (const char* name : {"photo.jpg", "sheet.png", "noextension"}) {
+            SCOPED_TRACE(std::to_string(fill) + " fill bytes, " + name);
+            fwtest::LogCapture log;
+            EXPECT_EQ(fw::Texture::createFromBytes(withFillBytes(oversizedHuffmanTable(photo), fill), name), nullptr);
+            ASSERT_EQ(log.count(), 1u);
+            EXPECT_NE(log.lines()[0].find("damaged JPEG"), std::string::npos) << log.lines()[0];
+            EXPECT_NE(log.lines()[0].find(name), std::string::npos);
+        }
+    }
+}
+
+TEST_F(TextureLimits, OnlyPngAndJpegAreHandedToTheDecoder) {
+    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
+        {"GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}},
+        {"bitmap", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0}},
+        {"fill bytes only", std::vector<uint8_t>(64, 0xFF)},
+        {"fill bytes, then no start", {0xFF, 0xFF, 0xC4, 0x00}},
+        {"start marker alone", {0xFF, 0xD8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        std::string error;
+        int w = 0, h = 0;
+        EXPECT_FALSE(fw::Texture::pictureSize(c.second, w, h, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST_F(TextureLimits, ASideBeyondTheLargestTextureIsRefusedFromTheHeader) {
+    const struct {
+        uint32_t w, h;
+        bool ok;
+    } cases[] = {{4096, 4096, true}, {4097, 1, false}, {1, 4097, false}, {0x7fffffff, 2, false}, {0, 5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        int w = 0, h = 0;
+        std::string error;
+        EXPECT_EQ(fw::Texture::pictureSize(pngHeaderOnly(c.w, c.h), w, h, error), c.ok) << error;
+        if (c.ok) {
+            EXPECT_EQ(w, int(c.w));
+        }
+    }
+    // A device that takes less holds pictures to what it takes.
+    fw::setLargestTextureSide(2048);
+    int w = 0, h = 0;
+    std::string error;
+    EXPECT_FALSE(fw::Texture::pictureSize(pngHeaderOnly(2049, 16), w, h, error));
+    EXPECT_NE(error.find("2048"), std::string::npos) << error;
+    fw::setLargestTextureSide(1 << 20);  // never more than the framework's own ceiling
+    EXPECT_EQ(fw::largestTextureSide(), fw::kLargestPictureSide);
+}
+
+// Four small files that each declare 4096 x 4096: the ones past the ceiling are refused before they are
+// decoded (the others fail to decode, having no picture data, and hold nothing).
+TEST_F(TextureLimits, PicturesPastThePixelCeilingAreRefusedBeforeDecoding) {
+    fwtest::TempDir dir;
+    std::vector<std::string> names;
+    for (int i = 0; i < 4; ++i) {
+        names.push_back("atlas" + std::to_string(i) + ".png");
+        fwtest::writeBytes(dir.file(names.back()), pngHeaderOnly(4096, 4096));
+    }
+    fwtest::writeBytes(dir.file("small.png"), fwtest::encodePng(2, 2, std::vector<uint8_t>(16, 255)));
+    fw::setResourceRoot(dir.path());
+    fw::TextureCache& cache = fw::TextureCache::instance();
+    std::vector<std::string> errors;
+    cache.loadImages(names, errors);
+    const uint64_t each = 4096ull * 4096ull;
+    const size_t admitted = size_t(fw::TextureCache::kMostPixelsHeld / each);
+    ASSERT_LT(admitted, names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const bool refusedForSize = errors[i].find("pictures held past") != std::string::npos;
+        EXPECT_EQ(refusedForSize, i >= admitted) << errors[i];
+    }
+    EXPECT_EQ(cache.pixelsHeld(), 0u);
+    ASSERT_NE(cache.addImage("small.png"), nullptr);
+    EXPECT_EQ(cache.pixelsHeld(), 4u);
+    cache.removeAll();
+    EXPECT_EQ(cache.pixelsHeld(), 0u);
+}
