@@ -286,6 +286,10 @@ bool Node::isScheduledKeyed(const CallbackKey& key) const {
     return Director::instance().scheduler().isScheduled(nodeKey(this, key));
 }
 
+double Node::secondsUntilFiringKeyed(const CallbackKey& key) const {
+    return Director::instance().scheduler().secondsUntilFiring(nodeKey(this, key));
+}
+
 void Node::scheduleUpdate(int priority) {
     Director::instance().scheduler().scheduleUpdate(
         this,

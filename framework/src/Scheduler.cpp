@@ -147,6 +147,13 @@ bool Scheduler::isTargetPaused(const void* target) const {
     return std::find(m_pausedTargets.begin(), m_pausedTargets.end(), target) != m_pausedTargets.end();
 }
 
+double Scheduler::secondsUntilFiring(const CallbackKey& key) const {
+    const Timer* t = findTimer(key);
+    if (!t) return -1.0;
+    const double due = (t->fired == 0 ? t->delay : 0.0) + t->interval;
+    return due - t->elapsed < kSnap ? 0.0 : due - t->elapsed;
+}
+
 size_t Scheduler::timerCount() const {
     size_t n = 0;
     for (const auto& t : m_timers)

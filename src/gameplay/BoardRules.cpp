@@ -1,6 +1,7 @@
 #include "gameplay/BoardRules.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 using namespace grid;
@@ -273,4 +274,33 @@ FlightEnd simulateFlight(FlightPath& path, const ContactIndex& field, int highco
         if (end.stop != kFliesOn) return end;
     }
     return end;
+}
+
+void traceAim(const fw::Vec2& from, fw::Vec2 dir, const std::vector<fw::Vec2>& positions,
+              const std::vector<RowCol>& cells, const FieldGrid& field, int highcol, AimPath& out,
+              int maxFrames) {
+    assert(positions.size() == cells.size());
+    out.points.clear();
+    out.points.push_back(from);
+    out.cell = RowCol(-1, -1);
+    out.stops = false;
+    // As simulateFlight: frames far below the lowest bubble cannot touch anything.
+    float lowestY = float(grid::kScreenHeight - 23 - highcol - 46);
+    for (const fw::Vec2& p : positions) lowestY = std::min(lowestY, p.y);
+    fw::Vec2 at = from;
+    for (int frame = 1; frame <= maxFrames; ++frame) {
+        const fw::Vec2 before = at;
+        const float dirX = dir.x;
+        stepFlight(at, dir);
+        if (dir.x != dirX) out.points.push_back(before);  // it bounced off a wall from there
+        if (at.y + 47.f < lowestY) continue;
+        const int stop = flightStop(at, highcol, positions.size(), [&](size_t i) { return positions[i]; });
+        if (stop == kFliesOn) continue;
+        out.points.push_back(at);
+        out.cell = chooseSnapCell(field, int(at.x), int(at.y), stop == kStopsAtTop ? nullptr : &cells[size_t(stop)],
+                                  highcol);
+        out.stops = true;
+        return;
+    }
+    out.points.resize(1);
 }

@@ -234,3 +234,20 @@ FlightEnd simulateFlight(fw::Vec2 from, fw::Vec2 dir, const std::vector<fw::Vec2
                          int maxFrames = 400);
 // The same flight along a kept path over an index of the field (the same answer, frame for frame).
 FlightEnd simulateFlight(FlightPath& path, const ContactIndex& field, int highcol, int maxFrames = 400);
+
+// ----- the aiming guide
+
+// Where a bubble fired from `from` along `dir` goes over a field that stays where it is, worked out frame
+// by frame with the flight's own rules (stepFlight, flightStop, chooseSnapCell): the points of its path
+// (the start, the position at each wall bounce, the position in the frame it stops) and the cell it
+// snaps into.
+struct AimPath {
+    std::vector<fw::Vec2> points;
+    RowCol cell{-1, -1};
+    bool stops = false;  // false when it had not stopped after the frame limit (points then end at the start)
+};
+// `positions` are the field bubbles' centres in order of arrival and `cells` their cells; `field` the
+// kinds of the grid. Fills `out` (its memory is kept from one call to the next).
+void traceAim(const fw::Vec2& from, fw::Vec2 dir, const std::vector<fw::Vec2>& positions,
+              const std::vector<RowCol>& cells, const FieldGrid& field, int highcol, AimPath& out,
+              int maxFrames = 400);

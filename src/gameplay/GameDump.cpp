@@ -26,6 +26,15 @@ std::string bubbleJson(const Bubble* b) {
 }
 
 const char* boolText(bool v) { return v ? "true" : "false"; }
+
+// The aiming guide's path and cell, or null when no guide shows.
+std::string aimJson(const AimPath* aim) {
+    if (!aim) return "null";
+    std::string j = "{\"points\": [";
+    for (size_t i = 0; i < aim->points.size(); ++i)
+        j += (i ? ", [" : "[") + number(aim->points[i].x) + ", " + number(aim->points[i].y) + "]";
+    return j + "], \"cell\": [" + std::to_string(aim->cell.row) + ", " + std::to_string(aim->cell.col) + "]}";
+}
 }  // namespace
 
 std::string gameDumpJson(const GameScene& s) {
@@ -52,6 +61,10 @@ std::string gameDumpJson(const GameScene& s) {
     j += ", \"direction\": [" + number(s.m_direction.x) + ", " + number(s.m_direction.y) + "]";
     j += ", \"flying\": " + std::string(boolText(s.isFlying()));
     j += ", \"cannonRotation\": " + number(s.cannon() ? s.cannon()->getRotation() : 0.f);
+    j += ", \"aim\": " + aimJson(s.shownAim());
+    // Null once the timed advance is stopped (the level ended).
+    const double advanceIn = s.nextAdvanceIn();
+    j += ", \"nextAdvanceIn\": " + (advanceIn < 0 ? std::string("null") : number(float(advanceIn)));
     j += "}";
     return j;
 }

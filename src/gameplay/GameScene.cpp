@@ -136,6 +136,7 @@ bool GameScene::init() {
     schedule(&GameScene::updateBubble, kAdvanceInterval);
     schedule(&GameScene::appearLine, 0.5f);
     schedule(&GameScene::isFail, 0.2f);
+    initFeedback();  // its per-frame timer runs after the three above
 
     AAABridge::showBanner();
     AAABridge::resetBannerPosition(5);
@@ -208,7 +209,7 @@ float GameScene::millisecondNow() const {
 
 // ----- touches and the Back key
 
-bool GameScene::onTouchBegan(fw::Touch*) {
+bool GameScene::onTouchBegan(fw::Touch* touch) {
     // A guard against touches that follow each other within half a second.
     const float now = millisecondNow();
     if (m_firstTouchMs != 0 && m_secondTouchMs == 0)
@@ -223,21 +224,33 @@ bool GameScene::onTouchBegan(fw::Touch*) {
         m_firstTouchMs = m_secondTouchMs;
         m_secondTouchMs = 0;
     }
+    m_aimTouchDown = true;
+    m_aimTouchAt = touch->getLocation();
+    refreshAimGuide();
     return true;
 }
 
 void GameScene::onTouchMoved(fw::Touch* touch) {
     const fw::Vec2 p = touch->getLocation();
     changeFirePop(p.x, p.y);
+    m_aimTouchAt = p;
+    refreshAimGuide();
 }
 
 void GameScene::onTouchEnded(fw::Touch* touch) {
     const fw::Vec2 p = touch->getLocation();
+    m_aimTouchDown = false;
+    refreshAimGuide();
     m_advanceState = 1;
     fw::log("-----pos.y: %f", double(p.y));
     if (m_gameOver) return;
-    if (p.y < float(m_fireLineY + 115) || p.y > 1230.f) return;  // the cannon's strip never fires
+    if (!inFireZone(p)) return;  // the cannon's strip never fires
     fireAt(p);
+}
+
+void GameScene::onTouchCancelled(fw::Touch*) {
+    m_aimTouchDown = false;
+    refreshAimGuide();
 }
 
 void GameScene::onBackKey() {
@@ -257,10 +270,12 @@ void GameScene::update(float) {
 }
 
 void GameScene::land() {
+    const int scoreBefore = m_score;
     m_direction = fw::Vec2(0, 0);
     adjustBubblePosition();
     execClearBubble(m_curReady);
     FallBubble(checkFallBubble());
+    showLandingPoints(m_score - scoreBefore);
     unscheduleUpdate();
     m_flying = false;
     changeWaitToReady();

@@ -7,6 +7,8 @@
 //                         collisions, snapping and landing
 //   GameSceneClear.cpp    bursting, falling, the score and their animations
 //   GameSceneAdvance.cpp  the timed advance of the field, the warning, the fail check, win and loss
+//   GameSceneFeedback.cpp what helps the player read the game: the aiming guide, the warning before the
+//                         field moves down, the points floating up from a landing
 //   GameSceneKeys.cpp     the keyboard: Left / Right aim, Space / Return fire, Tab swaps
 // The rules themselves (neighbours, flood fills, snapping choice, score) are free functions in
 // Grid.h and BoardRules.h.
@@ -20,6 +22,9 @@
 #include "gameplay/Grid.h"
 
 class AFENumber4;
+class AimGuide;
+class DescentWarning;
+class ScorePopups;
 class ControlLayer;
 class FirePop;
 
@@ -34,6 +39,11 @@ public:
     static constexpr int kWarningDepth = 15, kWarningTag = 321;
     static constexpr int kOverlayDepth = 2001, kOverlayTag = 1001;
     static constexpr int kJumpActionTag = 77;
+    // The play feedback: the descent warning over the ceiling (depth 2) and under the frame, the aiming
+    // guide over the bubbles, the floating points under the score and the control bar.
+    static constexpr int kDescentWarningDepth = 3, kDescentWarningTag = 190;
+    static constexpr int kAimGuideDepth = 6, kAimGuideTag = 191;
+    static constexpr int kScorePopupsDepth = 170, kScorePopupsTag = 192;
 
     // Field constants of the advance, the warning and the fail line.
     static constexpr int kAdvanceStep = 46;
@@ -65,6 +75,7 @@ public:
     bool onTouchBegan(fw::Touch* touch) override;
     void onTouchMoved(fw::Touch* touch) override;
     void onTouchEnded(fw::Touch* touch) override;
+    void onTouchCancelled(fw::Touch* touch) override;
     void onBackKey() override;
     // The per-frame step, scheduled from a shot to its landing.
     void update(float dt) override;
@@ -104,6 +115,26 @@ public:
     void levelFailedFun();
     void levelCompleteFun();
     void winFun();
+
+    // ----- play feedback (GameSceneFeedback.cpp)
+    // Adds the guide, the warning and the points; one that cannot be made is left out (the level plays on).
+    void initFeedback();
+    // Every frame, after the timed advance: the guide follows the finger, the warning counts down.
+    void updateFeedback(float dt);
+    // Whether a touch ending at `p` would fire (above the cannon's strip).
+    bool inFireZone(const fw::Vec2& p) const;
+    // Whether the guide shows: a claimed touch is down in the fire zone, no shot flies, the level goes on.
+    bool aimWanted() const;
+    // The guide's path while it shows, else null.
+    const AimPath* shownAim() const;
+    // Seconds of game time until the timed advance fires next; -1 once it is stopped (the level ended).
+    double nextAdvanceIn() const;
+    // Whether the next timed advance will move the field (no shot flies, no touch has put it off, the
+    // level goes on).
+    bool nextAdvanceMovesField() const;
+    AimGuide* aimGuide() const { return m_aimGuide; }
+    DescentWarning* descentWarning() const { return m_descentWarning; }
+    ScorePopups* scorePopups() const { return m_scorePopups; }
 
     // ----- the keyboard (GameSceneKeys.cpp)
     void onKeyDown(fw::Key key) override;
@@ -150,5 +181,13 @@ public:
 private:
     GameScene();
     bool m_flying = false;  // the per-frame step is scheduled
+    AimGuide* m_aimGuide = nullptr;              // child
+    DescentWarning* m_descentWarning = nullptr;  // child
+    ScorePopups* m_scorePopups = nullptr;        // child
+    bool m_aimTouchDown = false;                 // a claimed touch is down at m_aimTouchAt
+    fw::Vec2 m_aimTouchAt;
+    void refreshAimGuide();
+    void refreshDescentWarning();
+    void showLandingPoints(int points);
     void land();
 };

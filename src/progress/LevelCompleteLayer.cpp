@@ -81,6 +81,8 @@ bool LevelCompleteLayer::init() {
         addChild(level, 9, 9);
     }
 
+    addStarHints();
+
     for (const char* file : {"par/wingame1.plist", "par/wingame2.plist", "par/wingame3.plist"}) {
         if (fw::ParticleSystem* effect = fw::ParticleSystem::create(file)) {
             effect->setPosition(w / 2, 800);
@@ -130,6 +132,56 @@ void LevelCompleteLayer::doSomething(float) {
 
 // ----- the stars
 
+namespace {
+// Where the three stars land (the animation's places, first to third).
+const fw::Vec2 kStarPlaces[3] = {fw::Vec2(143, 562), fw::Vec2(238, 579), fw::Vec2(335, 562)};
+constexpr float kShotsLineY = 222.f;  // the line under the buttons
+constexpr float kShotsDigitScale = 0.6f;
+constexpr int kShotsDigitSpacing = 25;
+constexpr float kShotsLabelGap = 5.f;  // between a label and its number
+constexpr float kShotsGap = 16.f;      // between one label's number and the next label
+}  // namespace
+
+void LevelCompleteLayer::addStarHints() {
+    for (const fw::Vec2& at : kStarPlaces) ui::addPicture(this, ui::frame("bigstar_empty.png"), at, kSlotDepth, kSlotTag);
+    if (stars::bandOfLevel(m_levelnumber) == 0) return;  // past the last level there is no star table
+    struct Item {
+        const char* label;
+        int value, tag;
+    };
+    const Item items[] = {{"lcshots.png", m_shotCount - 1, kShotsTag},
+                          {"lcstars3.png", stars::mostShotsForStars(m_levelnumber, 3), kNeedThreeTag},
+                          {"lcstars2.png", stars::mostShotsForStars(m_levelnumber, 2), kNeedTwoTag}};
+    // Each label with its number after it, the three side by side and centred under the buttons.
+    fw::Sprite* labels[3];
+    float widths[3], total = 2 * kShotsGap;
+    for (int i = 0; i < 3; ++i) {
+        labels[i] = ui::frame(items[i].label);
+        const float digits = float(std::to_string(items[i].value).size()) * kShotsDigitSpacing * kShotsDigitScale;
+        widths[i] = (labels[i] ? labels[i]->getContentSize().width + kShotsLabelGap : 0.f) + digits;
+        total += widths[i];
+    }
+    float x = 240.f - total / 2;
+    for (int i = 0; i < 3; ++i) {
+        addShotNumber(labels[i], x, items[i].value, items[i].tag);
+        x += widths[i] + kShotsGap;
+    }
+}
+
+void LevelCompleteLayer::addShotNumber(fw::Sprite* label, float x, int value, int tag) {
+    float numberX = x;
+    if (label) {
+        label->setAnchorPoint(fw::Vec2(0, 0.5f));
+        ui::addPicture(this, label, fw::Vec2(x, kShotsLineY), kShotsDepth);
+        numberX += label->getContentSize().width + kShotsLabelGap;
+    }
+    if (AFENumber3* n = AFENumber3::create(value, kShotsDigitSpacing)) {
+        n->setScale(kShotsDigitScale);
+        n->setPosition(numberX, kShotsLineY - 12);
+        addChild(n, kShotsDepth, tag);
+    }
+}
+
 fw::Node* LevelCompleteLayer::addStar(const fw::Vec2& position, bool hidden) {
     fw::Sprite* star = ui::addPicture(this, ui::frame("bigstar.png"), position, kStarDepth, kStarTag);
     if (!star) return nullptr;
@@ -139,7 +191,7 @@ fw::Node* LevelCompleteLayer::addStar(const fw::Vec2& position, bool hidden) {
 }
 
 void LevelCompleteLayer::createXinXin() {
-    fw::Node* star = addStar(fw::Vec2(143, 562), false);
+    fw::Node* star = addStar(kStarPlaces[0], false);
     if (!star) {
         playSound1(nullptr);  // no picture: the sounds still follow
         return;
@@ -159,12 +211,12 @@ void LevelCompleteLayer::showLaterStar(int n, const fw::Vec2& position, void (Le
 
 void LevelCompleteLayer::playSound1(fw::Node*) {
     playSoundEffect("sound/star_1.mp3");
-    showLaterStar(2, fw::Vec2(238, 579), &LevelCompleteLayer::playSound2);
+    showLaterStar(2, kStarPlaces[1], &LevelCompleteLayer::playSound2);
 }
 
 void LevelCompleteLayer::playSound2(fw::Node*) {
     playSoundEffect("sound/star_2.mp3");
-    showLaterStar(3, fw::Vec2(335, 562), &LevelCompleteLayer::playSound3);
+    showLaterStar(3, kStarPlaces[2], &LevelCompleteLayer::playSound3);
 }
 
 void LevelCompleteLayer::playSound3(fw::Node*) { playSoundEffect("sound/star_3.mp3"); }

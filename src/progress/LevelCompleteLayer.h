@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fw/Layer.h"
+#include "fw/Sprite.h"
 
 class AFENumber3;
 
@@ -11,6 +12,10 @@ class LevelCompleteLayer : public fw::Layer {
 public:
     static constexpr int kStarDepth = 21, kStarTag = 21;
     static constexpr float kSaveDelay = 2.5f;
+    // Under the stars, their empty slots; below the buttons, the shots fired and the most shots that
+    // earn three and two stars on this level.
+    static constexpr int kSlotDepth = 20, kSlotTag = 22;
+    static constexpr int kShotsDepth = 9, kShotsTag = 23, kNeedThreeTag = 24, kNeedTwoTag = 25;
 
     static LevelCompleteLayer* create(int shotCount, int levelNumber, int score);
     bool init() override;
@@ -53,4 +58,7 @@ protected:
     // shrinks into place, then `next` plays its sound.
     void showLaterStar(int n, const fw::Vec2& position, void (LevelCompleteLayer::*next)(fw::Node*));
     void leaveTo(fw::Node* scene);
+    // The three empty star slots and the line of shots (what would have earned more stars).
+    void addStarHints();
+    void addShotNumber(fw::Sprite* label, float x, int value, int tag);
 };

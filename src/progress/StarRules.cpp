@@ -41,4 +41,12 @@ int starsForShots(int level, int shotCount) {
     return 1;
 }
 
+int mostShotsForStars(int level, int stars) {
+    const int band = bandOfLevel(level);
+    if (band == 0 || (stars != 2 && stars != 3)) return 0;
+    const Margins& m = kMargins[band - 1];
+    // The shot counter is one more than the bubbles fired.
+    return thresholdOfLevel(level) + (stars == 3 ? m.three : m.two) - 1;
+}
+
 }  // namespace stars

@@ -20,5 +20,8 @@ int bandOfLevel(int level);
 int thresholdOfLevel(int level);
 // Stars (1 to 3) for the shot counter S on the level; 0 for a level outside 1 to 75 (no stars are given).
 int starsForShots(int level, int shotCount);
+// The most bubbles a player may fire on the level and still earn `stars` (2 or 3): one less than the
+// highest shot counter the band's margin allows. 0 for a level outside 1 to 75 or another star count.
+int mostShotsForStars(int level, int stars);
 
 }  // namespace stars

@@ -49,6 +49,9 @@ inline void addScreenFrames() {
         {"continuebtn1.png", 76, 76},      {"continuebtn2.png", 76, 76},     {"morebtn1.png", 76, 76},
         {"morebtn2.png", 76, 76},          {"bigstar.png", 90, 90},          {"pausebg.png", 400, 320},
         {"pause.png", 200, 60},
+        // the level-complete panel's star slots and its line of shots
+        {"bigstar_empty.png", 90, 90},     {"lcshots.png", 100, 24},          {"lcstars3.png", 70, 24},
+        {"lcstars2.png", 52, 24},
     };
     for (const F& f : frames) gametest::addBlankFrame(f.name, f.w, f.h);
     gametest::addPlayFrames();

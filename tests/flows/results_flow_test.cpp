@@ -5,6 +5,7 @@
 #include "flows/FlowSupport.h"
 #include "progress/LevelCompleteLayer.h"
 #include "progress/LevelFailedLayer.h"
+#include "progress/StarRules.h"
 #include "shell/LayerMoreGames.h"
 #include "widgets/AFENumber.h"
 
@@ -118,6 +119,37 @@ TEST_F(Results, LeavingBeforeTheSaveStep) {
         EXPECT_EQ(store().getInt("xinxinnumber3"), 3);
         EXPECT_EQ(store().getInt("levelscore3"), 0);
         EXPECT_EQ(store().getInt("maxlevelpop"), 3);
+    }
+}
+
+// Beside the stars the overlay says why: the shots fired, and the most shots that would have earned
+// three and two stars, read off the star table; every place a star may land has its empty slot.
+TEST_F(Results, ShotsAndStarThresholdsMatchTheStarTable) {
+    struct Case {
+        int level, shotCount;
+    };
+    const Case cases[] = {{1, 16}, {14, 60}, {26, 21}, {50, 9}, {51, 36}, {75, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " S " << c.shotCount);
+        TearDown();
+        SetUp();
+        storeInt("maxlevelpop", c.level);
+        LevelCompleteLayer* o = win(c.level, c.shotCount, 100);
+        ASSERT_TRUE(o);
+        auto shown = [&](int tag) {
+            const auto* n = dynamic_cast<const AFENumber3*>(o->getChildByTag(tag));
+            return n ? n->getCurrentNumber() : -1;
+        };
+        EXPECT_EQ(shown(LevelCompleteLayer::kShotsTag), c.shotCount - 1);
+        // The numbers are the edges of the table: one more shot loses the star.
+        const int three = shown(LevelCompleteLayer::kNeedThreeTag), two = shown(LevelCompleteLayer::kNeedTwoTag);
+        EXPECT_EQ(stars::starsForShots(c.level, three + 1), 3);
+        EXPECT_EQ(stars::starsForShots(c.level, three + 2), 2);
+        EXPECT_EQ(stars::starsForShots(c.level, two + 1), 2);
+        EXPECT_EQ(stars::starsForShots(c.level, two + 2), 1);
+        int slots = 0;
+        for (const fw::Node* n : o->getChildren()) slots += n->getTag() == LevelCompleteLayer::kSlotTag;
+        EXPECT_EQ(slots, 3);
     }
 }
 

@@ -57,6 +57,13 @@ inline void addPlayFrames(int missingKind = -1) {
     addBlankFrame("zaw.png", 480, 400);
     addBlankFrame("pausebtn1.png", 60, 60);  // the control bar's pause button
     addBlankFrame("pausebtn2.png", 60, 60);
+    // The play feedback: the aiming guide, the descent warning, the floating points.
+    addBlankFrame("aimdot.png", 10, 10);
+    addBlankFrame("aimring.png", 48, 48);
+    for (int i = 0; i <= 12; ++i) addBlankFrame("warnring" + std::to_string(i) + ".png", 44, 44);
+    addBlankFrame("ptsplus.png", 20, 30);
+    addBlankFrame("combo.png", 90, 30);
+    for (int d = 0; d <= 9; ++d) addBlankFrame("pts" + std::to_string(d) + ".png", 20, 30);
     for (int d = 0; d <= 9; ++d) {
         addBlankFrame("gameovernum" + std::to_string(d) + ".png", 30, 40);
         addBlankFrame("gv" + std::to_string(d) + ".png", 30, 40);

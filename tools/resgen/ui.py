@@ -14,6 +14,7 @@ import random
 
 from PIL import Image, ImageDraw, ImageFilter
 
+from . import feedback
 from . import help as helppage
 from .common import (BUBBLE_COLORS, font, fill_mask, glossy_ball, icon, inner_shade, mask_from, new, opacity, panel,
                      paste, paste_center, pill_button, radial, rgb, rrect_mask, shade, shadow_of, slash, star_points,
@@ -275,10 +276,11 @@ def level_plank(locked):
     badge.alpha_composite(inner_shade(ellipse_mask(bd, bd), 2, (255, 255, 255, 140), 0, 2))
     badge.alpha_composite(inner_shade(ellipse_mask(bd, bd), 3, (0, 0, 60, 110), 0, -2))
     paste_center(out, badge, cx - 172, cy + 4 + 2)
-    # star slots
+    # star slots: empty stars on a tab raised from the top edge, so each reads as a star still to win
+    xs = [cx + sx for sx, _ in STAR_SLOTS]
+    feedback.star_tab(out, (xs[0] + xs[-1]) / 2, cy - STAR_SLOTS[0][1] + 3, xs[-1] - xs[0] + 44, 40, border, top)
     for sx, sy in STAR_SLOTS:
-        slot = mask_from(34, 34, lambda d, s: d.polygon(star_points(17 * s, 18 * s, 16 * s, 7 * s), fill=255))
-        paste_center(out, fill_mask(slot, (40, 60, 140, 45) if not locked else (60, 60, 80, 45)), cx + sx, cy - sy)
+        paste_center(out, feedback.star_slot(34, locked), cx + sx, cy - sy + 1)
     # best-score label (a locked plank shows no score)
     if locked:
         lab = text_image("Locked", 15, fill=(105, 110, 130, 255))

@@ -126,6 +126,11 @@ public:
     bool isScheduled(void (T::*member)(float)) const {
         return isScheduledKeyed(CallbackKey::of(static_cast<const T*>(this), member));
     }
+    // Seconds until the timer of this member fires next; -1 when it is not scheduled.
+    template <class T>
+    double secondsUntilFiring(void (T::*member)(float)) const {
+        return secondsUntilFiringKeyed(CallbackKey::of(static_cast<const T*>(this), member));
+    }
     // Calls update(dt) every frame.
     void scheduleUpdate(int priority = 0);
     void unscheduleUpdate();
@@ -137,6 +142,7 @@ public:
     void scheduleKeyed(const CallbackKey& key, TimerFn fn, float interval, int repeat, float delay);
     void unscheduleKeyed(const CallbackKey& key);
     bool isScheduledKeyed(const CallbackKey& key) const;
+    double secondsUntilFiringKeyed(const CallbackKey& key) const;
 
     // ----- drawing
     // Appends this subtree's quads to the list (called by the director once per frame): children with a

@@ -34,6 +34,9 @@ public:
     void scheduleOnce(const CallbackKey& key, TimerFn fn, float delay, bool paused = false);
     void unschedule(const CallbackKey& key);
     bool isScheduled(const CallbackKey& key) const;
+    // Seconds of ticking left before the timer fires next (its delay included before the first firing);
+    // -1 when the key is not scheduled. A paused timer keeps its value until it ticks again.
+    double secondsUntilFiring(const CallbackKey& key) const;
 
     // Per-frame update for a target (one per target).
     void scheduleUpdate(const void* target, TimerFn fn, int priority = 0, bool paused = false);

@@ -1,0 +1,85 @@
+// What helps the player read the game, on top of its rules: the aiming guide while a finger aims, the
+// warning before the field moves down, and the points floating up from each landing. None of it changes
+// the field, the timers or the score; it only reads them.
+#include "gameplay/AimGuide.h"
+#include "gameplay/DescentWarning.h"
+#include "gameplay/GameScene.h"
+#include "gameplay/ScorePopups.h"
+
+namespace {
+constexpr float kHighestFiringY = 1230.f;  // a touch ending above this never fires
+constexpr float kFireStripHeight = 115.f;  // the cannon's strip above the fire line
+}  // namespace
+
+void GameScene::initFeedback() {
+    if ((m_descentWarning = DescentWarning::create()))
+        addChild(m_descentWarning, kDescentWarningDepth, kDescentWarningTag);
+    if ((m_aimGuide = AimGuide::create())) addChild(m_aimGuide, kAimGuideDepth, kAimGuideTag);
+    if ((m_scorePopups = ScorePopups::create())) addChild(m_scorePopups, kScorePopupsDepth, kScorePopupsTag);
+    schedule(&GameScene::updateFeedback, 0.f);
+}
+
+void GameScene::updateFeedback(float) {
+    refreshAimGuide();
+    refreshDescentWarning();
+}
+
+bool GameScene::inFireZone(const fw::Vec2& p) const {
+    return !(p.y < float(m_fireLineY) + kFireStripHeight) && !(p.y > kHighestFiringY);
+}
+
+bool GameScene::aimWanted() const {
+    return m_aimTouchDown && inFireZone(m_aimTouchAt) && !m_flying && !m_gameOver && m_curReady;
+}
+
+const AimPath* GameScene::shownAim() const {
+    return m_aimGuide && m_aimGuide->isVisible() ? &m_aimGuide->path() : nullptr;
+}
+
+void GameScene::refreshAimGuide() {
+    if (!m_aimGuide) return;
+    if (!aimWanted()) {
+        m_aimGuide->hideGuide();
+        return;
+    }
+    // The flight the shot would make if the finger lifted now: from where the ready bubble is, towards
+    // the finger, over the field as it stands, with the same rules the shot uses.
+    std::vector<fw::Vec2> positions;
+    std::vector<RowCol> cells;
+    positions.reserve(m_liveBubbles.size());
+    cells.reserve(m_liveBubbles.size());
+    for (const Bubble* b : m_liveBubbles) {
+        positions.push_back(b->getPosition());
+        cells.emplace_back(b->getRowIndex(), b->getColumnIndex());
+    }
+    const fw::Vec2 from = m_curReady->getPosition();
+    traceAim(from, unitDirection(from, m_aimTouchAt), positions, cells, fieldGrid(), getHighCol(),
+             m_aimGuide->path());
+    if (m_aimGuide->path().stops)
+        m_aimGuide->showPath();
+    else
+        m_aimGuide->hideGuide();
+}
+
+double GameScene::nextAdvanceIn() const { return secondsUntilFiring(&GameScene::updateBubble); }
+
+bool GameScene::nextAdvanceMovesField() const { return !m_gameOver && !m_flying && m_advanceState != 1; }
+
+void GameScene::refreshDescentWarning() {
+    if (!m_descentWarning) return;
+    const double left = nextAdvanceIn();
+    if (!DescentWarning::shownFor(left, nextAdvanceMovesField())) {
+        m_descentWarning->hideWarning();
+        return;
+    }
+    const fw::Node* ceiling = getChildByTag(kCeilingTag);
+    m_descentWarning->showCountdown(left, ceiling ? ceiling->getPosition()
+                                                  : fw::Vec2(grid::kScreenWidth / 2.f, grid::kScreenHeight));
+}
+
+void GameScene::showLandingPoints(int points) {
+    if (!m_scorePopups || !m_curReady || points <= 0) return;
+    const fw::Vec2 at = m_curReady->getPosition();
+    m_scorePopups->showPoints(points, at);
+    m_scorePopups->showCombo(m_combo, at);
+}
