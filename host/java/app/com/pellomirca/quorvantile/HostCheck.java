@@ -20,7 +20,10 @@ import java.util.regex.Pattern;
  * re-created context, the frames real time brings, the sounds and the calls the screens make of the host
  * in their order, the store in the data folder, and a call from a native thread.
  *
- * Usage (through the Launcher): HostCheck LIBRARY CHECK_LIBRARY RESOURCE_DIR CONFIG_PROPERTIES
+ * Usage (through the Launcher): HostCheck LIBRARY CHECK_LIBRARY RESOURCE_DIR CONFIG_PROPERTIES [--sound=missing|partial]
+ *
+ * With --sound the check is a short one on a host whose sound class is missing or lacks methods (the
+ * classes are compiled so): the game runs, each missing piece costs one log line, and nothing breaks.
  */
 public final class HostCheck {
     private static final String MISSING = "ERROR:OOPS!empty";
@@ -39,10 +42,11 @@ public final class HostCheck {
     private static final int SKIPPED = 77;
 
     public static int run(String[] args) throws Exception {
-        if (args.length != 4) {
-            System.err.println("usage: HostCheck LIBRARY CHECK_LIBRARY RESOURCE_DIR CONFIG_PROPERTIES");
+        if (args.length != 4 && !(args.length == 5 && args[4].matches("--sound=(missing|partial)"))) {
+            System.err.println("usage: HostCheck LIBRARY CHECK_LIBRARY RESOURCE_DIR CONFIG_PROPERTIES [--sound=missing|partial]");
             return 2;
         }
+        final String soundFallsShort = args.length == 5 ? args[4].substring("--sound=".length()) : null;
         HostCheck check = new HostCheck();
         // Loaded from a class of the app's own class loader: the natives bind to that loader. The check's
         // library comes second and uses the game's.
@@ -51,14 +55,19 @@ public final class HostCheck {
         try (InputStream in = new FileInputStream(args[3])) {
             check.config.load(in);
         }
-        check.checkConfigurationTexts();
-        check.checkConfigurationFromManyThreads();
+        if (soundFallsShort == null) {
+            check.checkConfigurationTexts();
+            check.checkConfigurationFromManyThreads();
+        }
 
         Path dataDir = Files.createTempDirectory("quorvantile-host");
         Throwable[] thrown = new Throwable[1];
         Thread gl = new Thread(() -> {
             try {
-                check.driveTheGame(args[2], dataDir);
+                if (soundFallsShort == null)
+                    check.driveTheGame(args[2], dataDir);
+                else
+                    check.playWithSoundFallingShort(args[2], dataDir, soundFallsShort.equals("partial"));
             } catch (Throwable t) {
                 thrown[0] = t;
             }
@@ -509,6 +518,59 @@ public final class HostCheck {
         List<String> played = newSounds();
         check(played.stream().noneMatch(c -> c.startsWith("play") || c.startsWith("resume")),
               "nothing plays with both switches off: " + played);
+    }
+
+    /** How many lines of the game's log hold `text`. */
+    private static long logLinesWith(String text) {
+        return Pattern.compile(Pattern.quote(text)).matcher(CheckNatives.dumpState()).results().count();
+    }
+
+    private static final String SOUND_CLASS = "com/pellomirca/quorvantile/QuorvantileAudio";
+
+    /**
+     * The host's sound class is missing, or has only playBackgroundMusic and pauseBackgroundMusic (and a
+     * playEffect that returns nothing): the game launches, draws, takes Play with its click, goes to the
+     * background and back; the missing class is one log line, each missing method one, however often
+     * the game asks; the methods that are there are called.
+     */
+    private void playWithSoundFallingShort(String resourceDir, Path dataDir, boolean partial) {
+        if (!CheckNatives.makeContext(SURFACE_W, SURFACE_H)) {
+            fail("no OpenGL ES 2 context on an offscreen surface (Mesa's surfaceless EGL platform)");
+            return;
+        }
+        renderer.nativeSetDirectories(resourceDir, dataDir.toString());
+        renderer.nativeInit(SURFACE_W, SURFACE_H);
+        frames(30);
+        if (!hasNode("StartLayer")) {
+            skipped = "the start screen was not built (are the resources generated?)";
+            return;
+        }
+        byte[] start = checkPicture("the start screen, sound falling short");
+        for (int round = 0; round < 2; ++round) {
+            renderer.nativeOnPause();
+            renderer.nativeOnResume();
+            frames(2);
+        }
+        tap(240, 415);  // Play, with its click
+        frames(60);
+        check(hasNode("LayerThemeSelect"), "Play opens theme selection, sound falling short");
+        check(Pictures.meanDifference(checkPicture("theme selection, sound falling short"), start) > OTHER_PICTURE_MEAN,
+              "theme selection is drawn, sound falling short");
+        if (!partial) {
+            checkEquals(1L, logLinesWith("sound: the host has no class " + SOUND_CLASS), "log lines for the missing sound class");
+            checkEquals(0L, logLinesWith("has no static method"), "log lines for methods of a class that is not there");
+        } else {
+            checkEquals(0L, logLinesWith("sound: the host has no class"), "log lines for a missing sound class");
+            for (String m : new String[] {"stopBackgroundMusic()V", "resumeBackgroundMusic()V",
+                                          "playEffect(Ljava/lang/String;)I", "stopAllEffects()V",
+                                          "preloadEffect(Ljava/lang/String;)V"})
+                checkEquals(1L, logLinesWith(SOUND_CLASS + " has no static method " + m), "log lines for the missing " + m);
+            checkEquals(5L, logLinesWith("has no static method"), "log lines for missing sound methods");
+            checkEquals(Arrays.asList("playBackgroundMusic(sound/welcomebgsnd.mp3, true)", "pauseBackgroundMusic()",
+                                      "pauseBackgroundMusic()"),
+                        newSounds(), "the sound calls the partial class has");
+        }
+        CheckNatives.dropContext();
     }
 
     /** Host calls from a thread the VM never saw. */
