@@ -132,7 +132,7 @@ SampleApp::~SampleApp() { fw::Audio::shutdown(); }
 bool SampleApp::applicationDidFinishLaunching() {
     fw::Director& director = fw::Director::instance();
     director.setDesignResolution(480, 800, fw::ResolutionPolicy::ExactFit);
-    director.setAnimationInterval(1.0 / 60);
+    director.setAnimationInterval(fw::kFrameInterval);
     fw::Scene* scene = SampleLayer::scene();
     if (!scene) {
         fw::warn("sample: the scene could not be built");

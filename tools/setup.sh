@@ -24,11 +24,12 @@ PACKAGES=(
   xvfb xauth
   emscripten librapidxml-dev chromium
   python3 python3-pil python3-numpy lame fonts-dejavu-core
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 TEST_STAGES=(
   unit_tests
+  format
   phone
   resources
   desktop
@@ -104,6 +105,12 @@ play() {
 stage_unit_tests() {
   say "stage: unit, game and flow tests"
   (cd "$BUILD_DIR" && as_user ctest --output-on-failure -j"$(nproc)")
+}
+
+# The listed files in the layout of .clang-format (tools/formatted_files.txt).
+stage_format() {
+  say "stage: formatting of the listed files"
+  as_user bash tools/check_format.sh
 }
 
 # The phone's own configuration (-DQV_PHONE=ON, into build-phone/): only the native library, needing

@@ -6,6 +6,10 @@ For every case the game runs twice with the same script: once in a real window t
 small tolerance (mean difference per channel, share of pixels that are close), and the two state dumps
 must show the same scene tree and store: a scripted desktop run plays the same game.
 
+Windows of other shapes (1280 x 800, 480 x 1000, 800 x 800) keep the picture's shape: the screenshot is
+the whole window, the design's rectangle in it (the same fit as the game's) must match the headless
+picture undistorted, and the bands around it must be of one dark colour that is not black.
+
     xvfb-run -a env SDL_AUDIODRIVER=dummy /usr/bin/python3 tests/desktop/screenshot_test.py BUILD_DIR
 
 The screenshots stay in BUILD_DIR/desktop-screenshots/ to be looked at. Needs python3-pil.
@@ -35,7 +39,45 @@ CASES = [
     ("theme-select", [], "frames 60\ntap 240 415\nframes 60\n"),
     # The play field with a shot in flight (partial redraws on the way, the last frame drawn whole).
     ("level-shot", ["--level", "1"], "frames 30\ntap 200 500\nframes 12\n"),
+    # Aimed with the keyboard and fired with Space.
+    ("level-keys", ["--level", "1"], "frames 30\nkeydown left\nwait 0.4\nkeyup left\nkey space\nframes 8\n"),
 ]
+
+DESIGN = (480, 800)
+WINDOW_SIZES = [(1280, 800), (480, 1000), (800, 800)]
+SHAPED_SCREENS = [("start-screen", [], "frames 30\n"), ("level", ["--level", "1"], "frames 30\ntap 200 500\nframes 12\n")]
+for _w, _h in WINDOW_SIZES:
+    for _name, _extra, _script in SHAPED_SCREENS:
+        CASES.append((f"{_name}-{_w}x{_h}", _extra + ["--window-size", f"{_w}x{_h}"], _script))
+RIM = 2  # the lighter rim along the design's edge, in pixels
+
+
+def fit(width, height):
+    """The design's rectangle (left, top, right, bottom) in a drawable of this size, as the game fits it."""
+    scale = min(width / DESIGN[0], height / DESIGN[1])
+    w = max(1, min(width, round(DESIGN[0] * scale)))
+    h = max(1, min(height, round(DESIGN[1] * scale)))
+    x, y = (width - w) // 2, (height - h) // 2
+    return (x, y, x + w, y + h)
+
+
+def band_problems(picture):
+    """What is wrong with the bands around the design: they must be one dark colour, not black."""
+    box = fit(*picture.size)
+    if box == (0, 0) + picture.size:
+        return []
+    inner = (box[0] - RIM, box[1] - RIM, box[2] + RIM, box[3] + RIM)
+    colours = set()
+    for y in range(0, picture.size[1], 4):
+        for x in range(0, picture.size[0], 4):
+            if not (inner[0] <= x < inner[2] and inner[1] <= y < inner[3]):
+                colours.add(picture.getpixel((x, y)))
+    if len(colours) != 1:
+        return [f"the bands hold {len(colours)} colours"]
+    colour = colours.pop()
+    if max(colour) < 8:
+        return ["the bands are black"]
+    return []
 
 
 def run(binary, args, env, what):
@@ -48,6 +90,8 @@ def run(binary, args, env, what):
 def compare(desktop_png, headless_png):
     a = Image.open(desktop_png).convert("RGB")
     b = Image.open(headless_png).convert("RGB")
+    if a.size != b.size and b.size == DESIGN:
+        a = a.crop(fit(*a.size))  # a window of another shape: its design rectangle
     if a.size != b.size:
         return None, f"sizes differ: {a.size} against {b.size}"
     diff = ImageChops.difference(a, b)
@@ -121,6 +165,12 @@ def main():
                 problems.append(f"only {close:.2%} of pixels close (need {CLOSE_SHARE:.1%})")
             if far > FAR_SHARE:
                 problems.append(f"{far:.3%} of pixels far off (at most {FAR_SHARE:.2%})")
+            if "--window-size" in extra:
+                shot = Image.open(desktop_png).convert("RGB")
+                wanted = extra[extra.index("--window-size") + 1]
+                if "x".join(map(str, shot.size)) != wanted:
+                    problems.append(f"the screenshot is {shot.size}, not the window's {wanted}")
+                problems += band_problems(shot)
             if comparable(desktop_dump) != comparable(headless_dump):
                 problems.append("the desktop and headless state dumps differ (scene, store or frame)")
             status = "FAIL" if problems else "ok  "

@@ -40,8 +40,8 @@ protected:
 
     // The session's dump, written to `name` in the test's folder.
     std::string playPinnedSession(const std::string& name) {
-        const std::string args = "--headless --level 5 --script " + quote(kPinned + "level5.txt") + " --dump " +
-                                 path(name);
+        const std::string args =
+            "--headless --level 5 --script " + quote(kPinned + "level5.txt") + " --dump " + path(name);
         EXPECT_EQ(run(args), 0) << m_stderr;
         return readFile(m_dir / name);
     }

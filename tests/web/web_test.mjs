@@ -11,7 +11,7 @@
 //      (the game frozen on it), and the Play button's green sits where the button belongs;
 //   3. sound: every sound file decodes; nothing plays before the first gesture, the title music does
 //      after it; a hidden page pauses it and a visible one resumes it;
-//   4. in a window of another shape (the design stretched on both axes), the music toggle switches music
+//   4. in a window of another shape (the design kept in shape between bands), the music toggle switches music
 //      off, a click on Play reaches theme selection, a tap on the first theme its level select, a finger's
 //      tap on level 1 the play scene, and a shot changes the field;
 //   5. after a reload the stored progress is back and the start screen shows music off;
@@ -24,6 +24,12 @@
 //      portrait, standalone, theme colour) and the service worker are registered, the first tap asks for
 //      fullscreen; then, with the server stopped and the browser offline, a second start of the same
 //      profile loads level 1 from the service worker's cache and plays a shot.
+//
+//   9. the picture keeps its shape at 1280 x 800 and 390 x 844: the design's rectangle drawn by WebGL
+//      equals the rasteriser's picture of the same frame at that size, on the start screen and in a level,
+//      the bands around it are one dark colour (not black) and a click in a band reaches nothing;
+//      ?stretch=1 stretches it over the whole window again; Left held and Space aim and fire in a level,
+//      the wheel scrolls the level list; the console stays quiet, and ?debug=1 prints the debug lines.
 //
 // The page's state comes from the game's own automation dump (Module._qv_stateJson()). --out keeps the
 // screenshots (the WebGL frame, the rasteriser's frame, the play scene after the shot, the phone's start
@@ -110,16 +116,30 @@ async function waitForScreen(page, type) {
   return waitForState(page, (s) => screenType(s) === type && !s.director.transitioning, `the ${type} screen`);
 }
 
-// A click at a design point (origin lower left) in a viewport of any size: the design fills it exactly.
-async function clickDesign(page, x, y) {
-  const v = page.viewportSize();
-  await page.mouse.click((x / DESIGN.width) * v.width, (1 - y / DESIGN.height) * v.height);
+// The design's rectangle in a viewport, as the game fits it: one scale, the largest whole-pixel size,
+// centred (or, stretched, the whole viewport).
+function designRect(v, stretch = false) {
+  if (stretch) return { x: 0, y: 0, width: v.width, height: v.height };
+  const k = Math.min(v.width / DESIGN.width, v.height / DESIGN.height);
+  const width = Math.max(1, Math.min(v.width, Math.round(DESIGN.width * k)));
+  const height = Math.max(1, Math.min(v.height, Math.round(DESIGN.height * k)));
+  return { x: Math.floor((v.width - width) / 2), y: Math.floor((v.height - height) / 2), width, height };
+}
+
+// A design point (origin lower left) on the page.
+function designToPage(v, x, y, stretch = false) {
+  const r = designRect(v, stretch);
+  return [r.x + (x / DESIGN.width) * r.width, r.y + (1 - y / DESIGN.height) * r.height];
+}
+
+// A click at a design point in a viewport of any size.
+async function clickDesign(page, x, y, stretch = false) {
+  await page.mouse.click(...designToPage(page.viewportSize(), x, y, stretch));
 }
 
 // The same with a finger (touch events).
 async function tapDesign(page, x, y) {
-  const v = page.viewportSize();
-  await page.touchscreen.tap((x / DESIGN.width) * v.width, (1 - y / DESIGN.height) * v.height);
+  await page.touchscreen.tap(...designToPage(page.viewportSize(), x, y));
 }
 
 function findNodes(node, test, out = [], ancestorsVisible = true) {
@@ -283,7 +303,7 @@ async function checkSound(page) {
 }
 
 async function checkPlaying(page, out) {
-  // Another window shape: the drawing buffer follows it and the design is stretched over it.
+  // Another window shape: the drawing buffer follows it and the design keeps its shape inside it.
   await page.setViewportSize({ width: 360, height: 720 });
   await page.waitForFunction(() => document.getElementById("canvas").width === 360 &&
                                    document.getElementById("canvas").height === 720);
@@ -383,12 +403,143 @@ async function checkLevelAndDamagedFile(context, url) {
   await page.close();
 }
 
-// A finger's tap at a design point, the design fitted uniformly and centred in the viewport.
-async function tapFitted(page, x, y) {
+// ----- the picture's shape, the keyboard, the wheel and the console
+
+// The frozen frame as WebGL drew it (a screenshot) against the rasteriser's picture of the same draw list
+// at the size of the design's rectangle; and the colours of the bands outside it (the rim aside).
+async function compareDesignRect(page, stretch) {
+  await page.evaluate(() => Module._qv_setFrozen(1));
+  await page.waitForTimeout(100);
   const v = page.viewportSize();
-  const k = Math.min(v.width / DESIGN.width, v.height / DESIGN.height);
-  const left = (v.width - DESIGN.width * k) / 2, top = (v.height - DESIGN.height * k) / 2;
-  await page.touchscreen.tap(left + x * k, top + (DESIGN.height - y) * k);
+  const shot = await page.screenshot({ type: "png" });
+  const result = await page.evaluate(async ({ png, v, r }) => {
+    const img = new Image();
+    img.src = "data:image/png;base64," + png;
+    await img.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = v.width;
+    canvas.height = v.height;
+    const g = canvas.getContext("2d");
+    g.drawImage(img, 0, 0);
+    const all = g.getImageData(0, 0, v.width, v.height).data;
+    const ptr = Module._qv_rasterize(r.width, r.height);
+    if (!ptr) return null;
+    const raster = Module.HEAPU8.slice(ptr, ptr + r.width * r.height * 4);
+    let total = 0, far = 0;
+    for (let y = 0; y < r.height; ++y) {
+      for (let x = 0; x < r.width; ++x) {
+        const i = ((r.y + y) * v.width + r.x + x) * 4, j = (y * r.width + x) * 4;
+        let d = 0;
+        for (let c = 0; c < 3; ++c) d = Math.max(d, Math.abs(all[i + c] - raster[j + c]));
+        total += d;
+        if (d > 48) ++far;
+      }
+    }
+    const bands = new Set();
+    const rim = 2;
+    for (let y = 0; y < v.height; y += 4) {
+      for (let x = 0; x < v.width; x += 4) {
+        if (x >= r.x - rim && x < r.x + r.width + rim && y >= r.y - rim && y < r.y + r.height + rim) continue;
+        const i = (y * v.width + x) * 4;
+        bands.add(`${all[i]},${all[i + 1]},${all[i + 2]}`);
+      }
+    }
+    return { mean: total / (r.width * r.height), far: far / (r.width * r.height), bands: [...bands] };
+  }, { png: shot.toString("base64"), v, r: designRect(v, stretch) });
+  await page.evaluate(() => Module._qv_setFrozen(0));
+  if (!result) fail("the rasteriser had no frame to draw");
+  return { ...result, shot };
+}
+
+function checkShape(result, what) {
+  console.log(`# ${what}: mean difference ${result.mean.toFixed(2)}, ${(result.far * 100).toFixed(2)}% far off, ` +
+              `bands ${result.bands.join(" / ") || "none"}`);
+  check(result.mean < 1.5 && result.far < 0.002, `${what}: the design's rectangle matches the rasteriser, undistorted`);
+}
+
+function checkBands(result, what) {
+  const dark = result.bands.length === 1 && result.bands[0].split(",").map(Number);
+  check(dark && Math.max(...dark) >= 8 && Math.max(...dark) < 96, `${what}: the bands are one dark colour, not black`);
+}
+
+// Console lines of a visit (the debug log reaches the console only with ?debug=1).
+function countConsole(page) {
+  const lines = [];
+  page.on("console", (m) => lines.push(m.text()));
+  return lines;
+}
+
+async function checkShapes(browserContext, url, out) {
+  for (const size of [{ width: 1280, height: 800 }, { width: 390, height: 844 }]) {
+    const name = `${size.width}x${size.height}`;
+    const page = await browserContext.newPage();
+    await page.setViewportSize(size);
+    const consoleLines = countConsole(page);
+    await page.goto(url);
+    await page.waitForFunction(() => document.documentElement.dataset.game === "running", null, { timeout: 60000 });
+    await waitForScreen(page, "StartLayer");
+    await waitForState(page, (s) => s.frame >= 30, "30 frames of the start screen");
+    const start = await compareDesignRect(page, false);
+    if (out) fs.writeFileSync(path.join(out, `start-${name}.png`), start.shot);
+    checkShape(start, `the start screen at ${name}`);
+    checkBands(start, `the start screen at ${name}`);
+
+    // A click in a band, level with the Play button, reaches nothing.
+    const r = designRect(size);
+    const [, playY] = designToPage(size, 240, 415);
+    await page.mouse.click(r.x > 0 ? r.x / 2 : size.width / 2, r.x > 0 ? playY : r.y / 2);
+    await page.waitForTimeout(400);
+    check(screenType(await state(page)) === "StartLayer", `a click in a band at ${name} reaches nothing`);
+
+    await clickDesign(page, 240, 415);
+    await waitForScreen(page, "LayerThemeSelect");
+    await clickDesign(page, 240, 400);
+    await waitForScreen(page, "LevelSelectLayer");
+    await page.waitForTimeout(300);
+    const listY = (s) => findNodes(s.scene, (n) => n.type === "AFEScrollView")[0].node.children[0].y;
+    const before = listY(await state(page));
+    await page.mouse.move(...designToPage(size, 240, 400));
+    await page.mouse.wheel(0, 200);
+    await page.waitForTimeout(1200);
+    const after = listY(await state(page));
+    check(after > before + 40, `the wheel scrolls the level list at ${name} (${before} -> ${after})`);
+    await page.mouse.wheel(0, -600);  // back past the top, where the list is pulled back to its end
+    await page.waitForTimeout(1500);
+    check(listY(await state(page)) === before, `the wheel up past the top comes back to the top at ${name}`);
+
+    await tapDesign(page, 240, 525);
+    let s = await waitForState(page, (x) => x.game && x.game.level === 1 && !x.director.transitioning, "level 1");
+    await waitForState(page, (x) => x.frame >= s.frame + 30, "the level settled");
+    const level = await compareDesignRect(page, false);
+    if (out) fs.writeFileSync(path.join(out, `level-${name}.png`), level.shot);
+    checkShape(level, `level 1 at ${name}`);
+
+    await page.waitForTimeout(600);
+    const shots = s.game.shotCount;
+    await page.keyboard.down("ArrowLeft");
+    await page.waitForTimeout(400);
+    await page.keyboard.up("ArrowLeft");
+    await page.keyboard.press("Space");
+    s = await waitForState(page, (x) => x.game.shotCount === shots + 1, "the keyboard's shot");
+    check(s.game.cannonRotation < -10 && s.game.direction[0] < 0,
+          `Left held turns the cannon and Space fires along it at ${name} (rotation ${s.game.cannonRotation.toFixed(1)})`);
+    check(!consoleLines.some((l) => /pos\.y|levelNumber|m_touchPoint|scroll distance/.test(l)),
+          `the console holds no debug lines at ${name} (${consoleLines.length} lines)`);
+    await page.close();
+  }
+
+  const stretched = await browserContext.newPage();
+  await stretched.setViewportSize({ width: 1280, height: 800 });
+  const debugLines = countConsole(stretched);
+  await stretched.goto(url + "?stretch=1&level=1&debug=1");
+  await stretched.waitForFunction(() => document.documentElement.dataset.game === "running", null, { timeout: 60000 });
+  const s = await waitForState(stretched, (x) => x.game && !x.director.transitioning, "the stretched level");
+  await waitForState(stretched, (x) => x.frame >= s.frame + 30, "the level settled");
+  const whole = await compareDesignRect(stretched, true);
+  checkShape(whole, "?stretch=1 at 1280x800 (the whole window)");
+  check(whole.bands.length === 0, "?stretch=1 leaves no bands");
+  check(debugLines.some((l) => /levelNumber/.test(l)), "?debug=1 prints the debug lines to the console");
+  await stretched.close();
 }
 
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
@@ -448,7 +599,7 @@ async function checkPhone(build, flags, out) {
 
     await waitForScreen(page, "StartLayer");
     if (out) fs.writeFileSync(path.join(out, "phone-start.png"), await page.screenshot({ type: "png" }));
-    await tapFitted(page, 20, 20);
+    await tapDesign(page, 20, 20);
     await page.waitForTimeout(200);
     check((await page.evaluate(() => window.qvFullscreenAsked)) === 1 &&
           (await page.evaluate(() => document.documentElement.dataset.game)) === "running",
@@ -464,7 +615,7 @@ async function checkPhone(build, flags, out) {
     const before = await waitForState(second.page, (x) => x.game && x.game.level === 1 && !x.director.transitioning,
                                       "level 1 offline");
     await second.page.waitForTimeout(700);
-    await tapFitted(second.page, 240, 600);
+    await tapDesign(second.page, 240, 600);
     const after = await waitForState(
       second.page, (x) => x.game && x.game.shotCount === before.game.shotCount + 1 && !x.game.flying, "the offline shot");
     check(after.game.board.join("\n") !== before.game.board.join("\n"),
@@ -513,6 +664,7 @@ async function main() {
     await checkReload(page, store);
     await checkBackKey(page);
     await checkLevelAndDamagedFile(context, server.url);
+    await checkShapes(context, server.url, args.out);
     check(errors.length === 0, `the page reported no errors${errors.length ? ": " + errors.join("; ") : ""}`);
     await context.close();
     context = null;

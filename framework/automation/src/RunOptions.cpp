@@ -2,12 +2,13 @@
 #include <string>
 
 #include "TextParse.h"
+#include "fw/Session.h"
 #include "fw/automation/Automation.h"
 
 namespace fw::automation {
 
 std::string usageText() {
-    return "usage: quorvantile [options]\n"
+    return "usage: " + appInfo().name + " [options]\n"
            "\n"
            "  --headless            run without a window: virtual clock, recording devices\n"
            "  --sample              run the small sample scene instead of the game\n"

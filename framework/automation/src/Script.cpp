@@ -82,12 +82,12 @@ bool parseLine(const std::string& line, int lineNumber, std::vector<ScriptComman
     } else if (name == "wait") {
         if (!wantArgs(1, "a number of seconds")) return false;
         double s = 0;
-        if (!parseReal(words[1], s) || s < 0 || s * 60.0 > double(kMaxFrames)) {
+        if (!parseReal(words[1], s) || s < 0 || s * kFramesPerSecond > double(kMaxFrames)) {
             why = "'wait' needs a number of seconds from 0 up, not '" + words[1] + "'";
             return false;
         }
         cmd.kind = K::Frames;
-        cmd.frames = int(std::llround(s * 60.0));
+        cmd.frames = int(std::llround(s * kFramesPerSecond));
         out.push_back(cmd);
     } else if (name == "down" || name == "move" || name == "up" || name == "cancel") {
         if (!point(cmd.point)) return false;

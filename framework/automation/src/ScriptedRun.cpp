@@ -5,7 +5,7 @@
 
 #include "fw/Director.h"
 #include "fw/Log.h"
-#include "fw/Platform.h"
+#include "fw/Files.h"
 #include "fw/Session.h"
 #include "fw/Store.h"
 #include "fw/automation/Rasterizer.h"
@@ -33,8 +33,10 @@ bool ScriptedRun::load(const RunOptions& options, std::string& error) {
 bool ScriptedRun::beforeFrame() {
     if (!m_scriptDone && m_pending == 0) {
         const int n = m_player.feed();
-        if (n < 0) m_scriptDone = true;
-        else m_pending = n;
+        if (n < 0)
+            m_scriptDone = true;
+        else
+            m_pending = n;
     }
     if (!m_scriptDone) {
         --m_pending;
@@ -46,8 +48,7 @@ bool ScriptedRun::beforeFrame() {
 }
 
 bool ScriptedRun::finish(const std::function<bool(const std::string& path)>& writeScreenshot) {
-    while (!m_scriptDone && m_player.feed() >= 0) {
-    }
+    while (!m_scriptDone && m_player.feed() >= 0) {}
     m_scriptDone = true;
     bool ok = m_player.ok();
     if (!m_dumpPath.empty() && !writeStateDump(m_dumpPath)) ok = false;
@@ -64,8 +65,9 @@ bool ScriptedRun::finish(const std::function<bool(const std::string& path)>& wri
 }
 
 bool writeRecordedScreenshot(const std::string& path) {
-    // The picture has the surface's pixels (twice the design's under --hd).
-    const int width = int(platform().surfaceSize.width), height = int(platform().surfaceSize.height);
+    // The design's own shape, at the pixels per point of the pictures shown (twice under --hd).
+    const Size design = Director::instance().getWinSize();
+    const int width = int(design.width * contentScale()), height = int(design.height * contentScale());
     RecordingRenderer* renderer = recordingRenderer();
     if (renderer && renderer->framesDrawn() > 0)
         return writePng(rasterize(renderer->lastDrawList(), width, height), path);

@@ -181,7 +181,9 @@ struct WindowOutcome {
 
 // The window, its GL context and the renderer's viewport and partial-redraw mode. It runs beside the
 // launch and so writes no log line; the renderer is not used by the launch before the first frame.
-WindowOutcome openWindowAndContext(DesktopRun& run, const automation::RunOptions& options) {
+// `drawable` hears the drawable's pixels as soon as they are known (or that there is no window).
+WindowOutcome openWindowAndContext(DesktopRun& run, const automation::RunOptions& options,
+                                   std::promise<Viewport>& drawable) {
     WindowOutcome out;
     // The launch sets the design on the other thread; the window opens at the design's own size unless
     // asked otherwise, and the fit is made again once the launch is done.
@@ -189,13 +191,23 @@ WindowOutcome openWindowAndContext(DesktopRun& run, const automation::RunOptions
     const int width = options.windowWidth > 0 ? options.windowWidth : int(design.width);
     const int height = options.windowHeight > 0 ? options.windowHeight : int(design.height);
     out.open = run.window.open(appInfo().title.c_str(), width, height, false, out.error);
-    if (!out.open) return out;
+    if (!out.open) {
+        drawable.set_value(fitDesign(design, width, height, options.stretch));
+        return out;
+    }
     if (options.fullscreen) run.window.toggleFullscreen();
     run.window.drawableSize(run.drawableW, run.drawableH);
-    run.renderer->setFit(fitDesign(design, run.drawableW, run.drawableH, options.stretch));
+    const Viewport fit = fitDesign(design, run.drawableW, run.drawableH, options.stretch);
+    drawable.set_value(fit);
+    run.renderer->setFit(fit);
     out.partialMode = choosePartialRedraw(run.window, *run.renderer, out.partialWarning);
     run.renderer->setPartialRedraw(out.partialMode);
     return out;
+}
+
+// Pixels per design point of a fit (the smaller of the two axes when stretched).
+float drawnScale(const Viewport& fit) {
+    return std::min(float(fit.rect.width) / fit.design.width, float(fit.rect.height) / fit.design.height);
 }
 
 const char* describePartialRedraw(gles2::GlesRenderer::PartialRedraw mode) {
@@ -219,11 +231,16 @@ bool launchBesideWindow(DesktopRun& run, const automation::RunOptions& options,
             return device;
         }).share();
     bool launched = false;
+    std::promise<Viewport> drawable;
+    std::future<Viewport> fit = drawable.get_future();
     std::thread launcher([&]() {
+        // The pictures are chosen for the window's pixels (the sharp set on a screen that shows the
+        // design at 1.5 times its size or more), so the launch waits for the window to know them.
+        setContentScale(contentScaleForDrawnScale(drawnScale(fit.get())));
         launched = run.session.start(desktopPlatform(options, run, mixer), options.resources, makeApp);
         launchedAt = SteadyClock::now();
     });
-    WindowOutcome window = openWindowAndContext(run, options);
+    WindowOutcome window = openWindowAndContext(run, options, drawable);
     reportPhase(run.report, "window and context");
     launcher.join();
     run.mixer = mixer.get();
@@ -235,9 +252,9 @@ bool launchBesideWindow(DesktopRun& run, const automation::RunOptions& options,
         fw::warn("desktop: %s", window.error.c_str());
         return false;
     }
-    fw::log("desktop: %s video, %s context, %s; partial redraws %s", SDL_GetCurrentVideoDriver(),
+    fw::log("desktop: %s video, %s context, %s; partial redraws %s; pictures of the %s set", SDL_GetCurrentVideoDriver(),
             run.window.contextKind().c_str(), gles2::GlesRenderer::contextDescription().c_str(),
-            describePartialRedraw(window.partialMode));
+            describePartialRedraw(window.partialMode), contentScale() > 1.f ? "sharp (2x)" : "ordinary (1x)");
     platform().surfaceSize = Size(float(run.drawableW), float(run.drawableH));
     platform().stretch = options.stretch;
     return launched;

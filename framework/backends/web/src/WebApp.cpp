@@ -176,6 +176,7 @@ int runWeb(const fw::automation::RunOptions& options, const std::function<fw::Ap
     p.storeMedium = store;
     p.hostBridge = std::make_shared<NoHostBridge>("browser");
     p.surfaceSize = fitCanvas();
+    p.stretch = options.stretch;  // ?stretch=1: the old exact fit over the whole canvas
 
     Director& director = Director::instance();
     if (!s.session.start(p, "/resources", makeApp)) {

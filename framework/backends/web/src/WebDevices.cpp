@@ -54,8 +54,9 @@ EM_JS(int, qv_storageSetAside, (const char* key, int keep), {
         var numbers = [];
         for (var i = 0; i < storage.length; ++i) {
             var k = storage.key(i);
-            if (k !== null && k.indexOf(prefix) === 0 && /^[0-9]{1,9}$/.test(k.substring(prefix.length)))
-                numbers.push(parseInt(k.substring(prefix.length), 10));
+            var rest = k === null || k.indexOf(prefix) !== 0 ? "" : k.substring(prefix.length);
+            // One to nine digits and nothing else (a dollar sign cannot be written inside this macro).
+            if (rest.length >= 1 && rest.length <= 9 && !/[^0-9]/.test(rest)) numbers.push(parseInt(rest, 10));
         }
         numbers.sort(function(a, b) { return a - b; });
         var next = numbers.length ? numbers[numbers.length - 1] + 1 : 1;

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fw/Director.h"
 #include "fw/Log.h"
+#include "fw/Viewport.h"
 
 namespace fw::web {
 
@@ -53,9 +55,27 @@ EM_JS(void, qv_historyDisarm, (), {
 
 }  // namespace
 
-Vec2 canvasToDesign(double x, double y, double canvasWidth, double canvasHeight, Size design) {
-    double w = std::max(canvasWidth, 1.0), h = std::max(canvasHeight, 1.0);
-    return Vec2(float(x / w * design.width), float((1.0 - y / h) * design.height));
+bool keyFromWeb(const char* key, Key& out) {
+    static const struct {
+        const char* name;
+        Key key;
+    } kKeys[] = {{"ArrowLeft", Key::Left}, {"ArrowRight", Key::Right}, {"ArrowUp", Key::Up},
+                 {"ArrowDown", Key::Down}, {" ", Key::Space},        {"Enter", Key::Return},
+                 {"Tab", Key::Tab},        {"Shift", Key::Shift}};
+    for (const auto& k : kKeys) {
+        if (std::strcmp(key, k.name) == 0) {
+            out = k.key;
+            return true;
+        }
+    }
+    return false;
+}
+
+float wheelNotches(double deltaY, int deltaMode) {
+    // A notch is about 100 pixels, or 3 lines; a page counts as one notch. Away from the player (deltaY
+    // negative) is up.
+    const double perNotch = deltaMode == DOM_DELTA_PIXEL ? 100.0 : deltaMode == DOM_DELTA_LINE ? 3.0 : 1.0;
+    return float(-deltaY / perNotch);
 }
 
 void WebInput::install(Size design, std::function<void()> runFrameNow) {
@@ -70,6 +90,8 @@ void WebInput::install(Size design, std::function<void()> runFrameNow) {
     emscripten_set_touchend_callback("#canvas", this, EM_TRUE, onTouch);
     emscripten_set_touchcancel_callback("#canvas", this, EM_TRUE, onTouch);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKeyDown);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKeyUp);
+    emscripten_set_wheel_callback("#canvas", this, EM_TRUE, onWheel);
     emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibility);
     EmscriptenVisibilityChangeEvent v;
     if (emscripten_get_visibility_status(&v) == EMSCRIPTEN_RESULT_SUCCESS) m_hidden = v.hidden;
@@ -89,28 +111,36 @@ void WebInput::setCanvasRect(double left, double top, double width, double heigh
     m_height = height;
 }
 
-Vec2 WebInput::toDesign(double canvasX, double canvasY) const {
-    return canvasToDesign(canvasX, canvasY, m_width, m_height, m_design);
+Vec2 WebInput::toPixel(double canvasX, double canvasY) const {
+    const Viewport fit = Director::instance().getViewport();
+    return windowPointToPixel(Vec2(float(canvasX), float(canvasY)), Size(float(m_width), float(m_height)),
+                              fit.surfaceWidth, fit.surfaceHeight);
 }
 
-Vec2 WebInput::clientToDesign(double clientX, double clientY) const {
-    return toDesign(clientX - m_left, clientY - m_top);
+Vec2 WebInput::clientToPixel(double clientX, double clientY) const {
+    return toPixel(clientX - m_left, clientY - m_top);
+}
+
+bool WebInput::pressAt(Pointer who, Vec2 pixel) {
+    const Viewport fit = Director::instance().getViewport();
+    if (m_pointer != Pointer::None || !fit.showsPixel(pixel)) return false;
+    m_pointer = who;
+    push(InputEvent::Type::TouchDown, fit.pixelToDesign(pixel));
+    return true;
 }
 
 EM_BOOL WebInput::onMouseDown(int, const EmscriptenMouseEvent* e, void* self) {
     auto* in = static_cast<WebInput*>(self);
     if (e->button != 0) return EM_FALSE;
-    if (in->m_pointer == Pointer::None) {
-        in->m_pointer = Pointer::Mouse;
-        in->push(InputEvent::Type::TouchDown, in->toDesign(e->targetX, e->targetY));
-    }
+    in->pressAt(Pointer::Mouse, in->toPixel(e->targetX, e->targetY));
     return EM_TRUE;
 }
 
 EM_BOOL WebInput::onMouseMove(int, const EmscriptenMouseEvent* e, void* self) {
     auto* in = static_cast<WebInput*>(self);
     if (in->m_pointer != Pointer::Mouse) return EM_FALSE;
-    in->push(InputEvent::Type::TouchMove, in->clientToDesign(e->clientX, e->clientY));
+    const Vec2 pixel = in->clientToPixel(e->clientX, e->clientY);
+    in->push(InputEvent::Type::TouchMove, Director::instance().getViewport().pixelToDesign(pixel));
     return EM_FALSE;
 }
 
@@ -118,8 +148,24 @@ EM_BOOL WebInput::onMouseUp(int, const EmscriptenMouseEvent* e, void* self) {
     auto* in = static_cast<WebInput*>(self);
     if (e->button != 0 || in->m_pointer != Pointer::Mouse) return EM_FALSE;
     in->m_pointer = Pointer::None;
-    in->push(InputEvent::Type::TouchUp, in->clientToDesign(e->clientX, e->clientY));
+    const Vec2 pixel = in->clientToPixel(e->clientX, e->clientY);
+    in->push(InputEvent::Type::TouchUp, Director::instance().getViewport().pixelToDesign(pixel));
     return EM_FALSE;
+}
+
+EM_BOOL WebInput::onWheel(int, const EmscriptenWheelEvent* e, void* self) {
+    auto* in = static_cast<WebInput*>(self);
+    const float notches = wheelNotches(e->deltaY, int(e->deltaMode));
+    const Viewport fit = Director::instance().getViewport();
+    const Vec2 pixel = in->toPixel(e->mouse.targetX, e->mouse.targetY);
+    if (notches != 0.f && fit.showsPixel(pixel)) {
+        InputEvent w;
+        w.type = InputEvent::Type::Wheel;
+        w.point = fit.pixelToDesign(pixel);
+        w.notches = notches;
+        eventQueue().push(w);
+    }
+    return EM_TRUE;  // the page itself never scrolls
 }
 
 EM_BOOL WebInput::onTouch(int type, const EmscriptenTouchEvent* e, void* self) {
@@ -128,14 +174,11 @@ EM_BOOL WebInput::onTouch(int type, const EmscriptenTouchEvent* e, void* self) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
         if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-            if (in->m_pointer != Pointer::None) continue;
-            in->m_pointer = Pointer::Finger;
-            in->m_finger = t.identifier;
-            in->push(InputEvent::Type::TouchDown, in->toDesign(t.targetX, t.targetY));
+            if (in->pressAt(Pointer::Finger, in->toPixel(t.targetX, t.targetY))) in->m_finger = t.identifier;
             continue;
         }
         if (in->m_pointer != Pointer::Finger || t.identifier != in->m_finger) continue;
-        Vec2 p = in->toDesign(t.targetX, t.targetY);
+        Vec2 p = Director::instance().getViewport().pixelToDesign(in->toPixel(t.targetX, t.targetY));
         if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
             in->push(InputEvent::Type::TouchMove, p);
         } else {
@@ -146,10 +189,24 @@ EM_BOOL WebInput::onTouch(int type, const EmscriptenTouchEvent* e, void* self) {
     return EM_TRUE;
 }
 
+// The game's keys are the game's own (Tab moves no focus, Space scrolls nothing); others are the page's.
 EM_BOOL WebInput::onKeyDown(int, const EmscriptenKeyboardEvent* e, void* self) {
     auto* in = static_cast<WebInput*>(self);
-    if (std::strcmp(e->key, "Escape") != 0) return EM_FALSE;
-    if (!e->repeat) in->push(InputEvent::Type::Back);
+    Key key;
+    if (std::strcmp(e->key, "Escape") == 0) {
+        if (!e->repeat) in->push(InputEvent::Type::Back);
+        return EM_TRUE;
+    }
+    if (!keyFromWeb(e->key, key)) return EM_FALSE;
+    if (!e->repeat) in->pushKey(InputEvent::Type::KeyDown, key);
+    return EM_TRUE;
+}
+
+EM_BOOL WebInput::onKeyUp(int, const EmscriptenKeyboardEvent* e, void* self) {
+    auto* in = static_cast<WebInput*>(self);
+    Key key;
+    if (!keyFromWeb(e->key, key)) return EM_FALSE;
+    in->pushKey(InputEvent::Type::KeyUp, key);
     return EM_TRUE;
 }
 
@@ -170,6 +227,12 @@ EM_BOOL WebInput::onVisibility(int, const EmscriptenVisibilityChangeEvent* e, vo
 }
 
 void WebInput::push(InputEvent::Type type, Vec2 point) { eventQueue().push(event(type, point)); }
+
+void WebInput::pushKey(InputEvent::Type type, Key key) {
+    InputEvent e = event(type, Vec2());
+    e.key = key;
+    eventQueue().push(e);
+}
 
 }  // namespace fw::web
 

@@ -1,5 +1,7 @@
-// The page's input as the framework's events: the mouse and the first finger as one touch, Escape and
-// the browser's back navigation as the Back key, the page's visibility as background and foreground.
+// The page's input as the framework's events: the mouse and the first finger as one touch (a press in a
+// band beside the design reaches nothing), Escape and the browser's back navigation as the Back key, the
+// arrows, Space, Enter, Tab and Shift as keys, the wheel over the design, the page's visibility as
+// background and foreground.
 #pragma once
 
 #include <emscripten/html5.h>
@@ -11,9 +13,10 @@
 
 namespace fw::web {
 
-// A point of the canvas in CSS pixels (origin top left) in design points (origin lower left), the design
-// stretched over the whole canvas.
-Vec2 canvasToDesign(double x, double y, double canvasWidth, double canvasHeight, Size design);
+// The game's key for a key event's `key` text ("ArrowLeft", " ", "Enter", ...); false for the others.
+bool keyFromWeb(const char* key, Key& out);
+// Wheel notches (positive up) for a wheel event's vertical delta in its delta mode (pixels, lines, pages).
+float wheelNotches(double deltaY, int deltaMode);
 
 class WebInput {
 public:
@@ -36,11 +39,17 @@ private:
     static EM_BOOL onMouseUp(int type, const EmscriptenMouseEvent* e, void* self);
     static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* self);
     static EM_BOOL onKeyDown(int type, const EmscriptenKeyboardEvent* e, void* self);
+    static EM_BOOL onKeyUp(int type, const EmscriptenKeyboardEvent* e, void* self);
+    static EM_BOOL onWheel(int type, const EmscriptenWheelEvent* e, void* self);
     static EM_BOOL onVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* self);
 
     void push(InputEvent::Type type, Vec2 point = Vec2());
-    Vec2 toDesign(double canvasX, double canvasY) const;
-    Vec2 clientToDesign(double clientX, double clientY) const;
+    void pushKey(InputEvent::Type type, Key key);
+    // A point of the canvas in CSS pixels (origin top left) in the drawing buffer's pixels.
+    Vec2 toPixel(double canvasX, double canvasY) const;
+    Vec2 clientToPixel(double clientX, double clientY) const;
+    // Presses: a touch down only on the design, not in a band.
+    bool pressAt(Pointer who, Vec2 pixel);
 
     Size m_design{480.f, 800.f};
     double m_left = 0, m_top = 0, m_width = 1, m_height = 1;

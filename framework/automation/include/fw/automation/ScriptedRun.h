@@ -40,9 +40,9 @@ private:
     ScriptPlayer m_player{Script()};
     std::string m_dumpPath;
     std::string m_screenshotPath;
-    int m_pending = 0;       // frames of the script's current step still to run
+    int m_pending = 0;  // frames of the script's current step still to run
     bool m_scriptDone = false;
-    int m_extraFrames = 0;   // --frames still to run after the script
+    int m_extraFrames = 0;  // --frames still to run after the script
 };
 
 // The screenshot of a run whose renderer records its frames (the headless platform): the last frame

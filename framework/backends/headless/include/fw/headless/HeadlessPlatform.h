@@ -35,8 +35,8 @@ public:
     std::shared_ptr<automation::RecordingRenderer> renderer;
     std::shared_ptr<FileStoreMedium> store;
     std::unique_ptr<DataFolder> folder;
-    std::string dataDir;             // the folder's path
-    bool temporaryDataDir = false;   // made for this session, removed with it
+    std::string dataDir;            // the folder's path
+    bool temporaryDataDir = false;  // made for this session, removed with it
     Size surfaceSize{480.f, 800.f};
 };
 
