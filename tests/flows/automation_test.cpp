@@ -2,6 +2,7 @@
 // the store across runs, the exit statuses and the screenshot.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,4 +215,29 @@ TEST_F(Automation, AStoreThatCannotBeReadIsKeptAndTheRunFails) {
     EXPECT_TRUE(fs::is_directory(m_dir / "data" / "quorvantile.store" / "inside"));
     json d = dump();
     EXPECT_EQ(d["store"].value("maxlevelpop", 0), 1);  // the run itself played on
+}
+
+// Only a regular file of a sane size is read as a script: a folder, a device, a FIFO or a huge file stop
+// the run at once with status 2 and a message naming it.
+TEST_F(Automation, ScriptsMustBeRegularFilesOfASaneSize) {
+    fs::create_directories(m_dir / "folder");
+    ASSERT_EQ(::mkfifo((m_dir / "fifo").c_str(), 0644), 0);
+    {
+        std::ofstream big(m_dir / "big.txt", std::ios::binary);
+        const std::string line = "frames 1\n";
+        for (size_t n = 0; n <= (16u << 20) / line.size(); ++n) big << line;
+    }
+    const std::pair<std::string, std::string> cases[] = {
+        {(m_dir / "folder").string(), "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {(m_dir / "fifo").string(), "not a regular file"},
+        {(m_dir / "big.txt").string(), "larger than 16 MiB"},
+    };
+    for (const auto& [script, message] : cases) {
+        SCOPED_TRACE(script);
+        EXPECT_EQ(run("--headless --script " + quote(script) + " --dump " + path("dump.json")), 2);
+        EXPECT_NE(m_stderr.find(message), std::string::npos) << m_stderr;
+        EXPECT_NE(m_stderr.find(script), std::string::npos) << m_stderr;
+        EXPECT_FALSE(fs::exists(m_dir / "dump.json"));
+    }
 }

@@ -274,3 +274,25 @@ TEST_F(HeadlessDevices, ScriptDumpsSeeTheStateBetweenFrames) {
     EXPECT_EQ(json::parse(std::ifstream(a))["frame"], 4);
     EXPECT_EQ(json::parse(std::ifstream(b))["frame"], 10);
 }
+
+// A store of many keys is dumped whole, in key order, each with its own type (the block is appended in
+// one pass: bench/bench_store.cpp shows it growing with the number of keys).
+TEST_F(HeadlessDevices, DumpHoldsEveryStoredKeyInOrder) {
+    fw::Store& store = fw::Store::instance();
+    for (int i = 0; i < 5000; ++i) store.setInt("levelscore" + std::to_string(i), -i);
+    store.setBool("fdawef", false);
+    const nlohmann::ordered_json s = nlohmann::ordered_json::parse(fw::automation::dumpStateJson());
+    const auto& dumped = s["store"];
+    ASSERT_EQ(dumped.size(), store.values().size());
+    auto it = store.values().begin();
+    for (const auto& [key, value] : dumped.items()) {
+        ASSERT_EQ(key, it->first);
+        if (it->second.type == fw::Store::Value::Type::Bool)
+            EXPECT_EQ(value, it->second.b) << key;
+        else
+            EXPECT_EQ(value, it->second.i) << key;
+        ++it;
+    }
+    EXPECT_EQ(dumped["fdawef"], false);
+    store.clear();
+}

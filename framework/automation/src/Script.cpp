@@ -1,6 +1,12 @@
 // The script language of the automation runner and the player that feeds it to a frame loop.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -172,21 +178,55 @@ bool Script::parse(const std::string& text, Script& out, std::string& error) {
     return true;
 }
 
+namespace {
+
+// Reads at most kMaxScriptBytes + 1 bytes of an open descriptor; false on a read error.
+bool readLimited(int fd, std::string& text) {
+    char buf[8192];
+    while (text.size() <= Script::kMaxScriptBytes) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        text.append(buf, size_t(n));
+    }
+    return true;
+}
+
+// A script file: only a regular file is read (a folder, a device or a FIFO is refused at once).
+bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = "cannot read script '" + path + "'";
+        return false;
+    }
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok)
+        error = "cannot read script '" + path + "': " + std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        error = "script '" + path + "' is not a regular file";
+    ok = ok && S_ISREG(st.st_mode) && readLimited(fd, text);
+    if (ok || error.empty()) error = ok ? "" : "cannot read script '" + path + "'";
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
 bool Script::load(const std::string& path, Script& out, std::string& error) {
     std::string text;
     if (path == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) {
-            error = "cannot read script '" + path + "'";
+        if (!readLimited(STDIN_FILENO, text)) {
+            error = "cannot read the script from standard input";
             return false;
         }
-        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        if (file.bad()) {
-            error = "cannot read script '" + path + "'";
-            return false;
-        }
+    } else if (!readScriptFile(path, text, error)) {
+        return false;
+    }
+    if (text.size() > kMaxScriptBytes) {
+        error = "script '" + path + "' is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
+        return false;
     }
     if (text.find('\0') != std::string::npos) {
         error = "script '" + path + "' is not text";

@@ -58,6 +58,21 @@ Json parsedOr(const std::string& text, const char* what) {
     return j;
 }
 
+// The store's keys, already sorted and unique, appended in order: the ordered object's own insertion
+// looks for the key first, which over tens of thousands of keys would cost seconds.
+Json storeJson() {
+    Json store = Json::object();
+    auto& entries = static_cast<Json::object_t::Container&>(store.get_ref<Json::object_t&>());
+    entries.reserve(Store::instance().values().size());
+    for (const auto& [key, value] : Store::instance().values()) {
+        if (value.type == Store::Value::Type::Bool)
+            entries.emplace_back(key, value.b);
+        else
+            entries.emplace_back(key, value.i);
+    }
+    return store;
+}
+
 }  // namespace
 
 std::string dumpNodeJson(const Node* node) {
@@ -77,14 +92,7 @@ std::string dumpStateJson() {
     Node* scene = director.getRunningScene();
     state["scene"] = scene ? nodeJson(scene) : Json(nullptr);
 
-    Json store = Json::object();
-    for (const auto& [key, value] : Store::instance().values()) {
-        if (value.type == Store::Value::Type::Bool)
-            store[key] = value.b;
-        else
-            store[key] = value.i;
-    }
-    state["store"] = std::move(store);
+    state["store"] = storeJson();
 
     RecordingAudio* audio = recordingAudio();
     state["audio"] = audio ? parsedOr(audio->toJson(), "audio") : Json::array();

@@ -94,8 +94,10 @@ public:
     // naming the first bad line; `out` is then left empty.
     static bool parse(const std::string& text, Script& out, std::string& error);
     // Reads a file ("-": standard input) and parses it. False with `error` set (also for an unreadable
-    // file: "cannot read script 'x.txt'").
+    // file: "cannot read script 'x.txt'", for anything but a regular file, and for more than
+    // kMaxScriptBytes).
     static bool load(const std::string& path, Script& out, std::string& error);
+    static constexpr size_t kMaxScriptBytes = 16u << 20;
 
     const std::vector<ScriptCommand>& commands() const { return m_commands; }
     bool empty() const { return m_commands.empty(); }
