@@ -307,7 +307,21 @@ public final class HostCheck {
         check(Pictures.spread(drawn) > SOME_PICTURE_SPREAD, what + ": the frame shows a picture, not a flat colour");
         System.out.printf("picture of %s: %.2f levels from the rasteriser's on average, %.2f in the worst tile%n",
                           what, mean, tile);
+        keepPicture(what, drawn);
         return drawn;
+    }
+
+    /** With QV_HOST_PICTURES=FOLDER set, each checked frame is written there as a PNG to look at. */
+    private void keepPicture(String what, byte[] drawn) {
+        String folder = System.getenv("QV_HOST_PICTURES");
+        if (folder == null || folder.isEmpty()) return;
+        Path file = Path.of(folder, what.replaceAll("[^A-Za-z0-9]+", "-") + ".png");
+        try {
+            Files.createDirectories(file.getParent());
+            Pictures.writePng(drawn, SURFACE_W, SURFACE_H, file);
+        } catch (IOException e) {
+            fail("cannot write " + file + ": " + e);
+        }
     }
 
     private void driveTheGame(String resourceDir, Path dataDir) throws IOException {
@@ -417,6 +431,8 @@ public final class HostCheck {
         }
         long ran = CheckNatives.gameFrames() - firstFrames;
         double expected = (previous - first) / FRAME_NANOS - stalled;
+        System.out.printf("rendering at 30 Hz: %d game frames in %.3f s over %d calls (%.1f frames lost to stalls)%n", ran,
+                          (previous - first) / 1e9, calls, stalled);
         check(Math.abs(ran - expected) <= 4, "frames run at 30 Hz over " + (previous - first) / 1e9 + " s: " + ran
                                                  + ", expected about " + Math.round(expected));
         check(calls >= 50 && ran >= 2L * calls - 8 && ran <= 2L * calls + 4,
