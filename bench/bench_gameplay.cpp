@@ -1,7 +1,7 @@
 // The play scene's hot paths on the headless backend: the per-frame step with a bubble in flight over
 // level 75's full field, a landing that bursts a large group and drops a large cluster, and the draw list
-// of a full play scene. Goals on the development machine: 5 us, 20 us and 30 us per call. Also the
-// autoplayer's plan for one shot over level 75's field.
+// of a full play scene. Goals on the development machine: 5 us, 20 us and 30 us per call. Also one update
+// of the aiming guide over level 75's field (goal 20 us) and the autoplayer's plan for one shot over it.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,6 +17,7 @@
 #include "fw/Sprite.h"
 #include "fw/Texture.h"
 #include "fw/headless/HeadlessPlatform.h"
+#include "gameplay/AimGuide.h"
 #include "gameplay/GameScene.h"
 #include "autoplay/ShotPlanner.h"
 
@@ -88,6 +89,26 @@ void BM_FlightStepOverFullField(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FlightStepOverFullField);
+
+// One update of the aiming guide over level 75's full field as the finger moves: the flight traced frame
+// by frame to its stop, the snap cell, the dots laid along the path. The aims take turns: straight up,
+// across the field, and off a wall. Goal: 20 us.
+void BM_AimGuideUpdateFullField(benchmark::State& state) {
+    Session session;
+    GameScene* s = session.play(75);
+    fw::Touch finger;
+    finger.location = finger.previousLocation = finger.startLocation = fw::Vec2(240, 600);
+    s->onTouchBegan(&finger);
+    const fw::Vec2 aims[] = {fw::Vec2(240, 600), fw::Vec2(120, 420), fw::Vec2(470, 260)};
+    size_t i = 0;
+    for (auto _ : state) {
+        finger.location = aims[i++ % 3];
+        s->onTouchMoved(&finger);
+        benchmark::DoNotOptimize(s->shownAim());
+    }
+    state.counters["dots"] = double(s->aimGuide() ? s->aimGuide()->dotCount() : 0);
+}
+BENCHMARK(BM_AimGuideUpdateFullField);
 
 void BM_LandingBurstAndFall(benchmark::State& state) {
     Session session;

@@ -2,6 +2,7 @@
 // and one quad a particle.
 #include "fw/Particles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <new>
@@ -90,7 +91,40 @@ struct Reader {
 
 }  // namespace
 
-bool ParticleSystem::parseConfig(const std::string& plistText, ParticleConfig& out, std::string& error) {
+namespace {
+
+// Holds the values that decide how long an effect runs and how much it makes to what an effect can use,
+// naming each one that was changed.
+void clampToUsable(ParticleConfig& c, std::string& clamped) {
+    auto note = [&](const char* name) { clamped += (clamped.empty() ? "" : ", ") + std::string(name); };
+    using P = ParticleSystem;
+    if (c.maxParticles > P::kMostParticles) {
+        c.maxParticles = P::kMostParticles;
+        note("maxParticles");
+    }
+    if (c.life < 0 || c.life > P::kLongestLife) {
+        c.life = std::clamp(c.life, 0.f, P::kLongestLife);
+        note("particleLifespan");
+    }
+    const float room = P::kLongestLife - c.life;
+    if (std::fabs(c.lifeVar) > room) {
+        c.lifeVar = c.lifeVar < 0 ? -room : room;
+        note("particleLifespanVariance");
+    }
+    if (c.duration > P::kLongestDuration) {
+        c.duration = P::kLongestDuration;
+        note("duration");
+    }
+    if (c.emissionRate > P::kMostEmissionRate) {
+        c.emissionRate = P::kMostEmissionRate;
+        note("emissionRate");
+    }
+}
+
+}  // namespace
+
+bool ParticleSystem::parseConfig(const std::string& plistText, ParticleConfig& out, std::string& error,
+                                 std::string* clamped) {
     PlistValue root;
     if (!parsePropertyList(plistText, root, error)) return false;
     if (!root.isDict()) {
@@ -138,6 +172,9 @@ bool ParticleSystem::parseConfig(const std::string& plistText, ParticleConfig& o
         c.emissionRate = emissionRate;
     else
         c.emissionRate = c.life > 0 ? float(c.maxParticles) / c.life : 0.f;
+    std::string changed;
+    clampToUsable(c, changed);
+    if (clamped) *clamped = changed;
     c.textureFile = root["textureFileName"].asString();
     if (c.textureFile.empty()) {
         error = root.has("textureImageData") ? "embedded \"textureImageData\" is not supported: ship the picture "
@@ -173,11 +210,13 @@ ReadDescription readDescription(const std::string& plistFile) {
         warn("particle description not found: %s", plistFile.c_str());
         return d;
     }
-    std::string error;
-    if (!ParticleSystem::parseConfig(std::string(bytes->begin(), bytes->end()), d.config, error)) {
+    std::string error, clamped;
+    if (!ParticleSystem::parseConfig(std::string(bytes->begin(), bytes->end()), d.config, error, &clamped)) {
         warn("malformed particle description %s: %s", plistFile.c_str(), error.c_str());
         return d;
     }
+    if (!clamped.empty())
+        warn("particle description %s: %s held to what an effect can use", plistFile.c_str(), clamped.c_str());
     d.texturePath = resourceFolder(plistFile) + d.config.textureFile;
     Texture* texture = TextureCache::instance().loadImage(d.texturePath, error);
     if (!texture) {

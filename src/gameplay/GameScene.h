@@ -123,7 +123,9 @@ public:
     void updateFeedback(float dt);
     // Whether a touch ending at `p` would fire (above the cannon's strip).
     bool inFireZone(const fw::Vec2& p) const;
-    // Whether the guide shows: a claimed touch is down in the fire zone, no shot flies, the level goes on.
+    // Whether the guide shows: a claimed touch is down in the fire zone (or Left / Right turn the cannon),
+    // no shot flies, the level goes on; `point` is where the shot would be aimed.
+    bool aimPoint(fw::Vec2& point) const;
     bool aimWanted() const;
     // The guide's path while it shows, else null.
     const AimPath* shownAim() const;

@@ -1,8 +1,10 @@
-// What helps the player read the game, on top of its rules: the aiming guide while a finger aims, the
-// warning before the field moves down, and the points floating up from each landing. None of it changes
-// the field, the timers or the score; it only reads them.
+// What helps the player read the game, on top of its rules: the aiming guide while a finger (or the
+// keyboard) aims, the warning before the field moves down, and the points floating up from each landing.
+// None of it changes the field, the timers or the score; it only reads them.
+#include "fw/Director.h"
 #include "gameplay/AimGuide.h"
 #include "gameplay/DescentWarning.h"
+#include "gameplay/FirePop.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/ScorePopups.h"
 
@@ -28,8 +30,23 @@ bool GameScene::inFireZone(const fw::Vec2& p) const {
     return !(p.y < float(m_fireLineY) + kFireStripHeight) && !(p.y > kHighestFiringY);
 }
 
+bool GameScene::aimPoint(fw::Vec2& point) const {
+    if (m_flying || m_gameOver || !m_curReady) return false;
+    if (m_aimTouchDown) {
+        point = m_aimTouchAt;
+        return inFireZone(point);
+    }
+    // While Left or Right turns the cannon, the guide shows where Space would send the bubble.
+    const fw::Director& director = fw::Director::instance();
+    const bool turning = director.isKeyDown(fw::Key::Left) || director.isKeyDown(fw::Key::Right);
+    if (!m_cannon || !turning || !isScheduled(&GameScene::keyAim)) return false;
+    point = keyFirePoint(m_cannon->getRotation());
+    return inFireZone(point);
+}
+
 bool GameScene::aimWanted() const {
-    return m_aimTouchDown && inFireZone(m_aimTouchAt) && !m_flying && !m_gameOver && m_curReady;
+    fw::Vec2 point;
+    return aimPoint(point);
 }
 
 const AimPath* GameScene::shownAim() const {
@@ -38,7 +55,8 @@ const AimPath* GameScene::shownAim() const {
 
 void GameScene::refreshAimGuide() {
     if (!m_aimGuide) return;
-    if (!aimWanted()) {
+    fw::Vec2 towards;
+    if (!aimPoint(towards)) {
         m_aimGuide->hideGuide();
         return;
     }
@@ -53,7 +71,7 @@ void GameScene::refreshAimGuide() {
         cells.emplace_back(b->getRowIndex(), b->getColumnIndex());
     }
     const fw::Vec2 from = m_curReady->getPosition();
-    traceAim(from, unitDirection(from, m_aimTouchAt), positions, cells, fieldGrid(), getHighCol(),
+    traceAim(from, unitDirection(from, towards), positions, cells, fieldGrid(), getHighCol(),
              m_aimGuide->path());
     if (m_aimGuide->path().stops)
         m_aimGuide->showPath();

@@ -41,10 +41,12 @@ void GameScene::keyAim(float dt) {
     const int turn = int(director.isKeyDown(fw::Key::Right)) - int(director.isKeyDown(fw::Key::Left));
     if (turn == 0 || m_gameOver || !m_cannon) {
         unschedule(&GameScene::keyAim);
+        refreshAimGuide();
         return;
     }
     const bool fine = director.isKeyDown(fw::Key::Shift);
     m_cannon->setRotation(keyAimRotation(m_cannon->getRotation(), turn, fine, dt));
+    refreshAimGuide();  // the guide turns with the cannon in the same frame
 }
 
 void GameScene::keyFire() {

@@ -311,3 +311,62 @@ TEST_F(ParticlesOnStageTest, RunsOnTheSchedulerAndStandsStillWhilePaused) {
     EXPECT_EQ(scene->getChildrenCount(), 0u);
     EXPECT_EQ(fw::Node::liveNodeCount(), nodes - 1);
 }
+
+// Values a description may carry but no effect can use are held to what one can, and named: every
+// particle dies within kLongestLife and an effect with a duration stops emitting and ends.
+TEST_F(ParticlesTest, ValuesBeyondWhatAnEffectCanUseAreHeldAndEveryEffectEnds) {
+    const struct {
+        const char* name;
+        std::string keys;
+        const char* clamped;
+    } cases[] = {
+        {"endless particles", key("particleLifespan", "1e6") + key("duration", "1"), "particleLifespan"},
+        {"endless variance", key("particleLifespan", "2") + key("particleLifespanVariance", "-9e6") + key("duration", "1"),
+         "particleLifespanVariance"},
+        {"endless emission", key("duration", "9e6"), "duration"},
+        {"a flood", key("emissionRate", "9e6") + key("duration", "1"), "emissionRate"},
+        {"a crowd", "<key>maxParticles</key><integer>9000</integer>" + key("duration", "1"), "maxParticles"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = describe(c.keys);
+        if (std::string(c.name) == "a crowd") text.erase(text.find("<key>maxParticles</key><integer>5</integer>"), 43);
+        fw::ParticleConfig config;
+        std::string error, clamped;
+        ASSERT_TRUE(fw::ParticleSystem::parseConfig(text, config, error, &clamped)) << error;
+        EXPECT_NE(clamped.find(c.clamped), std::string::npos) << clamped;
+        EXPECT_LE(config.life + std::fabs(config.lifeVar), fw::ParticleSystem::kLongestLife);
+        fw::ParticleSystem* p = fw::ParticleSystem::createWithConfig(config, nullptr, c.name);
+        ASSERT_NE(p, nullptr);
+        p->resetSystem();
+        const float lastMoment = fw::ParticleSystem::kLongestDuration + fw::ParticleSystem::kLongestLife;
+        run(p, int(lastMoment * 60.f) + 2);
+        EXPECT_FALSE(p->isActive());
+        EXPECT_EQ(p->particleCount(), 0u);
+    }
+    // What the game ships is within every range: nothing of it is held.
+    int shipped = 0;
+    for (const auto& e : std::filesystem::directory_iterator(std::string(QV_RESOURCES) + "/par")) {
+        if (e.path().extension() != ".plist") continue;
+        fw::ParticleConfig config;
+        std::string error, clamped;
+        ASSERT_TRUE(fw::ParticleSystem::parseConfig(fwtest::readText(e.path().string()), config, error, &clamped));
+        EXPECT_EQ(clamped, "") << e.path();
+        ++shipped;
+    }
+    EXPECT_GT(shipped, 0);
+}
+
+// One log line names the file and what was held, when the description is read.
+TEST_F(ParticlesTest, AHeldValueIsLoggedOnceWithTheFile) {
+    fwtest::TempDir dir;
+    fwtest::writeFile(dir.file("par/long.plist"), describe(key("particleLifespan", "1e6")));
+    fwtest::writeBytes(dir.file("par/spark.png"), fwtest::encodePng(1, 1, {255, 255, 255, 255}));
+    fw::setResourceRoot(dir.path());
+    fwtest::LogCapture log;
+    ASSERT_NE(fw::ParticleSystem::create("par/long.plist"), nullptr);
+    ASSERT_NE(fw::ParticleSystem::create("par/long.plist"), nullptr);
+    ASSERT_EQ(log.count(), 1u) << log.joined();
+    EXPECT_NE(log.lines()[0].find("par/long.plist"), std::string::npos);
+    EXPECT_NE(log.lines()[0].find("particleLifespan"), std::string::npos);
+}

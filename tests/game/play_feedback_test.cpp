@@ -135,6 +135,38 @@ TEST_F(PlayFeedback, GuideShowsAndHidesWithTheTouch) {
     EXPECT_FALSE(aim());
 }
 
+// Turning the cannon with Left or Right shows the guide along the cannon while the key is held, and
+// Space then lands the bubble in the guide's cell.
+TEST_F(PlayFeedback, GuideFollowsTheKeyboardAim) {
+    start(26);
+    auto key = [](Type type, fw::Key k) {
+        fw::InputEvent e;
+        e.type = type;
+        e.key = k;
+        fw::eventQueue().push(e);
+    };
+    key(Type::KeyDown, fw::Key::Left);
+    frames(20);
+    ASSERT_TRUE(aim());
+    const fw::Vec2 end = aim()->points.back();
+    frames(10);
+    ASSERT_TRUE(aim());
+    EXPECT_NE(aim()->points.back(), end);  // it turned on with the cannon
+    key(Type::KeyUp, fw::Key::Left);
+    frames(1);
+    const RowCol guided = s->aimGuide()->path().cell;  // the last shown path: the cannon no longer turns
+    EXPECT_FALSE(aim());
+    Bubble* shot = s->m_curReady;
+    shot->retain();
+    key(Type::KeyDown, fw::Key::Space);
+    frames(1);
+    key(Type::KeyUp, fw::Key::Space);
+    ASSERT_TRUE(s->isFlying());
+    for (int i = 0; i < 120 && s->isFlying(); ++i) frames(1);
+    EXPECT_EQ(RowCol(shot->getRowIndex(), shot->getColumnIndex()), guided);
+    shot->release();
+}
+
 // Over a whole advance interval the warning shows in exactly the frames with 0 < nextAdvanceIn <= 3, and
 // the ring fills as it goes.
 TEST_F(PlayFeedback, WarningInTheLastThreeSecondsBeforeAnAdvance) {

@@ -542,6 +542,20 @@ async function checkShapes(browserContext, url, out) {
   await stretched.close();
 }
 
+// Counts the bytes a page takes from the network (compressed, headers included) from now on; cached
+// answers and the service worker's own cache cost nothing.
+async function countBytes(context, page) {
+  const cdp = await context.newCDPSession(page);
+  const counter = { bytes: 0 };
+  cdp.on("Network.loadingFinished", (e) => { counter.bytes += e.encodedDataLength; });
+  await cdp.send("Network.enable");
+  return counter;
+}
+
+function kilobytes(n) {
+  return `${Math.round(n / 1024)} KB`;
+}
+
 const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
 async function launchPhone(profile, flags, extra = {}) {
@@ -568,6 +582,7 @@ async function checkPhone(build, flags, out) {
     context = await launchPhone(profile, flags);
     const fetched = [];
     context.on("request", (r) => fetched.push(new URL(r.url()).pathname));
+    const first = await countBytes(context, context.pages()[0]);
     const { page, errors } = await openGame(context, server.url);
     const store = await page.evaluate(() => ({ width: Module.canvas.width, height: Module.canvas.height }));
     check(store.width === 1170 && store.height === 2532,
@@ -596,6 +611,12 @@ async function checkPhone(build, flags, out) {
     });
     check(worker.script && new URL(worker.script).pathname === "/sw.js" && worker.controlled,
           "the service worker is registered, active and in control of the page");
+    console.log(`# first visit with the sharp pictures: ${kilobytes(first.bytes)} fetched`);
+    const again = await countBytes(context, page);
+    await page.reload();
+    await page.waitForFunction(() => document.documentElement.dataset.game === "running", null, { timeout: 60000 });
+    console.log(`# second visit: ${kilobytes(again.bytes)} fetched by the page (its service worker asks again for the page and sw.js only)`);
+    check(again.bytes < first.bytes / 20, "a second visit fetches next to nothing");
 
     await waitForScreen(page, "StartLayer");
     if (out) fs.writeFileSync(path.join(out, "phone-start.png"), await page.screenshot({ type: "png" }));
@@ -656,7 +677,9 @@ async function main() {
       deviceScaleFactor: 1,
       hasTouch: true,
     });
+    const ordinary = await countBytes(context, context.pages()[0] || (await context.newPage()));
     const { page, errors } = await openGame(context, server.url);
+    console.log(`# first visit with the ordinary pictures: ${kilobytes(ordinary.bytes)} fetched`);
     await checkPage(page, server.url);
     await checkStartScreenPixels(page, args.out);
     await checkSound(page);

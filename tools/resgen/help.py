@@ -1,9 +1,11 @@
-"""bubblehowtoplay.png: the how-to-play sheet, six small pictures with short words: aim, fire, swap, burst
-three, drop what hangs loose, and the field that comes down."""
+"""bubblehowtoplay.png: the how-to-play sheet, six small pictures with short words: aim (with the dotted
+guide and its ring), fire, swap, burst three, drop what hangs loose, and the field that comes down (with the
+countdown ring before it does)."""
 import math
 
 from PIL import Image
 
+from . import feedback
 from .common import (BUBBLE_COLORS, fill_mask, glossy_ball, mask_from, new, panel, paste, paste_center, rgb,
                      rrect_mask, shade, star_points, text_image, vgradient, inner_shade, icon, at, blur, grow, layer_like,
                      pixel_size, units)
@@ -88,8 +90,13 @@ def cell_scene(i, w, h):
     bg = fill_mask(rrect_mask(w, h, 16), vgradient(w, h, [(0, rgb("#78b8ff")), (1, rgb("#3d6fe0"))]))
     bg.alpha_composite(inner_shade(rrect_mask(w, h, 16), 3, (0, 0, 50, 110), 0, 3))
     img.alpha_composite(bg)
-    if i == 0:  # aim
-        dotted(img, [(w * 0.3, h * 0.7), (w * 0.72, h * 0.18)])
+    if i == 0:  # aim: the dots show the path and the ring the cell it lands in
+        for j, k in enumerate([5, 1, 3]):
+            paste_center(img, ball(k, 22), w * 0.6 + (j - 1.5) * 23, 12)
+        dotted(img, [(w * 0.3, h * 0.7), (w * 0.6, 31)])
+        ring, d = layer_like(img)
+        d.ellipse([w * 0.6 - 11, 20, w * 0.6 + 11, 42], outline=255, width=2)
+        img.alpha_composite(fill_mask(ring, (255, 255, 255, 200)))
         mini_cannon(img, w * 0.3, h * 0.7, angle=35, k=2)
         paste_center(img, finger(34), w * 0.78, h * 0.3)
         curved_arrow(img, w * 0.78, h * 0.42, 26, 200, 250)
@@ -139,18 +146,25 @@ def cell_scene(i, w, h):
         for x in range(10, w - 10, 16):
             d.rounded_rectangle([x, h * 0.8 - 2, x + 9, h * 0.8 + 2], radius=2, fill=255)
         img.alpha_composite(fill_mask(ln, (255, 90, 90, 255)))
+        # the ceiling trembles and the ring fills in the last seconds before the drop
+        tr, d = layer_like(img)
+        for x in (0.12, 0.88):
+            for dy in (-4, 4):
+                d.line([(w * x - 5, 14 + dy), (w * x + 5, 14 + dy)], fill=255, width=2)
+        img.alpha_composite(fill_mask(tr, (255, 255, 255, 230)))
         t = text_image("18 s", 18, fill=(255, 255, 255, 255), stroke=3, stroke_fill=NAVY)
-        paste_center(img, t, w * 0.5, h * 0.62)
+        paste_center(img, t, w * 0.34, h * 0.68)
+        paste_center(img, feedback.warn_ring(8, 24), w * 0.655, h * 0.68)
     return img
 
 
 STEPS = [
-    ("1  Aim", "Drag to turn the cannon"),
+    ("1  Aim", "Drag above the cannon; the\ndots show where it lands"),
     ("2  Fire", "Let go above the cannon;\nbubbles bounce off walls"),
     ("3  Swap", "Tap the NEXT bubble\nto swap the two"),
     ("4  Burst", "Join 3 or more of the\nsame kind to burst them"),
     ("5  Drop", "Bubbles cut loose from\nthe top fall for bonus"),
-    ("6  Hurry", "The field moves down;\ndon't let it cross the line"),
+    ("6  Hurry", "Every 18 s the field drops:\nthe ring fills just before"),
 ]
 
 

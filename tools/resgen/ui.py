@@ -269,6 +269,10 @@ def level_plank(locked):
     paste(out, shadow_of(card, 3, (0, 0, 40, 110)), 1, 10)
     paste(out, card, 1, 7)
     paste(out, inner, 4, 10)
+    # the tab that holds the star slots grows out of the card's top edge: no edge of it shows inside
+    xs = [cx + sx for sx, _ in STAR_SLOTS]
+    feedback.star_tab(out, (xs[0] + xs[-1]) / 2, cy - STAR_SLOTS[0][1] + 3, xs[-1] - xs[0] + 44, 40, border, top)
+    paste(out, inner, 4, 10)
     # number badge
     bd = 58
     bcol = (rgb("#6cc8ff"), rgb("#2368e0")) if not locked else (rgb("#c9cfdc"), rgb("#8d96ad"))
@@ -276,9 +280,7 @@ def level_plank(locked):
     badge.alpha_composite(inner_shade(ellipse_mask(bd, bd), 2, (255, 255, 255, 140), 0, 2))
     badge.alpha_composite(inner_shade(ellipse_mask(bd, bd), 3, (0, 0, 60, 110), 0, -2))
     paste_center(out, badge, cx - 172, cy + 4 + 2)
-    # star slots: empty stars on a tab raised from the top edge, so each reads as a star still to win
-    xs = [cx + sx for sx, _ in STAR_SLOTS]
-    feedback.star_tab(out, (xs[0] + xs[-1]) / 2, cy - STAR_SLOTS[0][1] + 3, xs[-1] - xs[0] + 44, 40, border, top)
+    # star slots: empty stars on the tab, each reads as a star still to win
     for sx, sy in STAR_SLOTS:
         paste_center(out, feedback.star_slot(34, locked), cx + sx, cy - sy + 1)
     # best-score label (a locked plank shows no score)

@@ -55,8 +55,15 @@ public:
     static ParticleSystem* createWithConfig(const ParticleConfig& config, Texture* texture, const std::string& name);
     ~ParticleSystem() override;
 
-    // Parses a description (for tests and fuzzers); false with `error` set.
-    static bool parseConfig(const std::string& plistText, ParticleConfig& out, std::string& error);
+    // Parses a description (for tests and fuzzers); false with `error` set. Values beyond what an effect
+    // can use are held to it (see kLongestLife and the others) and named in `clamped` ("particleLifespan,
+    // emissionRate"), so every particle dies and every effect with a duration ends.
+    static bool parseConfig(const std::string& plistText, ParticleConfig& out, std::string& error,
+                            std::string* clamped = nullptr);
+    static constexpr float kLongestLife = 10.f;        // seconds a particle may live, variance included
+    static constexpr float kLongestDuration = 60.f;    // seconds an effect with a duration may emit
+    static constexpr float kMostEmissionRate = 1000.f; // particles a second
+    static constexpr int kMostParticles = 2000;        // alive at once
 
     void onEnter() override;
     void update(float dt) override;
