@@ -1,6 +1,8 @@
 // The phone platform (see PhonePlatform.h).
 #include "fw/jni/PhonePlatform.h"
 
+#include <algorithm>
+
 #include "fw/DataFolder.h"
 #include "fw/Director.h"
 #include "fw/Files.h"
@@ -53,6 +55,11 @@ std::unique_ptr<PhoneSession> PhoneSession::start(const PhoneOptions& options, i
     p.audio = std::make_shared<JniAudio>(options.audioClass);
     p.storeMedium = storeIn(options.dataDir, session->m_folder);
     p.hostBridge = std::make_shared<JniHostBridge>();
+    // The pictures are chosen for the screen's pixels: the sharp set where the design is drawn at 1.5 times
+    // its size or more (most phones), as the window and the page choose.
+    const Size design = Director::instance().getWinSize();
+    setContentScale(contentScaleForDrawnScale(std::min(float(width) / design.width, float(height) / design.height)));
+    log("phone: a %dx%d surface, the %s pictures", width, height, contentScale() > 1.f ? "sharp (2x)" : "ordinary (1x)");
     if (!session->m_session.start(p, options.resourceDir, makeApp)) Director::instance().end();
     session->fitSurface(width, height);  // the design size is the launch's
     session->m_pacer.restart(session->m_clock->monotonicSeconds());

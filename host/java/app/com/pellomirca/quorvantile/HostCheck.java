@@ -344,6 +344,8 @@ public final class HostCheck {
         expectCalls("at launch", "CPP_startBanner()", "CPP_showBanner()", "CPP_resetBannerPosition(2)");
         expectSounds("at launch", "playBackgroundMusic(sound/welcomebgsnd.mp3, true)");
         byte[] start = checkPicture("the start screen");
+        // The surface shows the design at 1.5 times its size: the sharp pictures, as a window would choose.
+        checkEquals(1L, logLinesWith("phone: a 720x1200 surface, the sharp (2x) pictures"), "the pictures chosen for the surface");
 
         checkNewContext(start);
         checkLifecycleSounds();
