@@ -22,14 +22,20 @@
    damaged frame, image, sheet or particle description fails the check, and so does a sound it plays that
    resources/ lacks.
 
+4. Sound levels: every sound under resources/sound, decoded (the MP3s with lame), peaks below -1 dBFS, so
+   that the game's mix has headroom before anything reaches full scale.
+
 Exit status 0 when everything holds, 1 otherwise, with one line per problem.
 """
 import argparse
+import array
 import filecmp
 import os
 import re
+import subprocess
 import sys
 import tempfile
+import wave
 import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -298,6 +304,48 @@ def check_game(game, res, problems):
     return len(SESSIONS)
 
 
+PEAK_LIMIT_DBFS = -1.0
+
+
+def wav_peak(path):
+    """The highest absolute sample of a 16-bit WAV file, as a share of full scale."""
+    with wave.open(path, "rb") as w:
+        if w.getsampwidth() != 2:
+            raise ValueError("not 16-bit")
+        samples = array.array("h", w.readframes(w.getnframes()))
+    if sys.byteorder != "little":
+        samples.byteswap()
+    return max((abs(v) for v in samples), default=0) / 32768.0
+
+
+def check_sound_levels(res, problems):
+    """Every sound's decoded peak stays below PEAK_LIMIT_DBFS. Returns how many were measured."""
+    folder = os.path.join(res, "sound")
+    limit = 10 ** (PEAK_LIMIT_DBFS / 20)
+    measured = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+            path = os.path.join(folder, name)
+            if name.endswith(".mp3"):
+                decoded = os.path.join(tmp, name + ".wav")
+                done = subprocess.run(["lame", "--quiet", "--decode", path, decoded], capture_output=True)
+                if done.returncode != 0:
+                    problems.append("sound/%s cannot be decoded: %s" % (name, done.stderr.decode().strip()))
+                    continue
+                path = decoded
+            elif not name.endswith(".wav"):
+                continue
+            try:
+                peak = wav_peak(path)
+            except (wave.Error, ValueError, EOFError) as e:
+                problems.append("sound/%s cannot be read: %s" % (name, e))
+                continue
+            measured += 1
+            if peak >= limit:
+                problems.append("sound/%s peaks at %.2f of full scale, not below %.0f dBFS" % (name, peak, PEAK_LIMIT_DBFS))
+    return measured
+
+
 def main():
     ap = argparse.ArgumentParser(description="Checks that resources/ is complete and reproducible.")
     ap.add_argument("--resources", default=os.path.join(ROOT, "resources"))
@@ -309,6 +357,7 @@ def main():
     problems = []
     listed, used = check_completeness(a.resources, a.src, problems)
     twins = check_double_set(a.resources, problems)
+    sounds = check_sound_levels(a.resources, problems)
     generated = None
     if not a.skip_regen:
         generated = check_reproduced(a.resources, problems)
@@ -321,8 +370,9 @@ def main():
     if problems:
         print("check_resources: FAILED (%d problem%s)" % (len(problems), "" if len(problems) == 1 else "s"))
         return 1
-    print("check_resources: ok: %d listed names, %d names used by the game code, %d pictures with their 2x twin%s%s" % (
-        listed, used, twins, "" if generated is None else ", %d files reproduced byte for byte" % generated,
+    print("check_resources: ok: %d listed names, %d names used by the game code, %d pictures with their 2x twin, "
+          "%d sounds below %.0f dBFS%s%s" % (
+        listed, used, twins, sounds, PEAK_LIMIT_DBFS, "" if generated is None else ", %d files reproduced byte for byte" % generated,
         "" if sessions is None else ", %d headless sessions without a missing resource" % sessions))
     return 0
 

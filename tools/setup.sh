@@ -127,12 +127,15 @@ stage_resources() {
   as_user /usr/bin/python3 tools/check_resources.py --game "./$BUILD_DIR/quorvantile"
 }
 
-# The window itself, under Xvfb with Mesa's software GL: the renderer against the rasteriser, and
-# screenshots of scripted desktop runs against the same headless runs.
+# The window itself, under Xvfb with Mesa's software GL: the renderer against the rasteriser,
+# screenshots of scripted desktop runs against the same headless runs (windows of three shapes among
+# them, so the screen holds a 1280 x 1000 window), and the mixed sound of a burst-heavy run captured
+# through SDL's disk audio driver.
 stage_desktop() {
   say "stage: the desktop window under Xvfb"
-  as_user xvfb-run -a -s "-screen 0 1024x1024x24" env SDL_AUDIODRIVER=dummy bash -c \
-    "./$BUILD_DIR/tests/desktop/desktop_tests && /usr/bin/python3 tests/desktop/screenshot_test.py $BUILD_DIR"
+  as_user xvfb-run -a -s "-screen 0 1280x1024x24" env SDL_AUDIODRIVER=dummy bash -c \
+    "./$BUILD_DIR/tests/desktop/desktop_tests && /usr/bin/python3 tests/desktop/screenshot_test.py $BUILD_DIR &&
+     /usr/bin/python3 tests/desktop/sound_capture_test.py $BUILD_DIR"
 }
 
 # The browser build (emscripten, into build-web/) in Debian's headless chromium: the page, WebGL against

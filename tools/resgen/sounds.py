@@ -315,8 +315,7 @@ def music(name):
     for k in range(1, 4):
         echo += np.roll(src, d * k) * (g ** k)
     buf = buf + echo
-    peak = float(np.max(np.abs(buf)))
-    return buf * (0.85 / peak)
+    return normalized(buf)
 
 
 # ---------------------------------------------------------------- encoding
@@ -356,7 +355,12 @@ EFFECTS = {
 }
 
 
-def normalized(x, peak=0.85):
+# Every sound is scaled to this peak before it is encoded (-3 dBFS): the encoder's ripple lifts a peak by
+# well under 2 dB, so the decoded sound stays below -1 dBFS, and the mixer's headroom does the rest.
+PEAK = 10 ** (-3.0 / 20)
+
+
+def normalized(x, peak=PEAK):
     m = float(np.max(np.abs(x)))
     return x * (peak / m) if m > 0 else x
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "fw/Director.h"
-#include "fw/Log.h"
 #include "fw/Files.h"
+#include "fw/Log.h"
 #include "fw/Session.h"
 #include "fw/Store.h"
 #include "fw/automation/Rasterizer.h"

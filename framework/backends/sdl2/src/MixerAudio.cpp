@@ -9,6 +9,17 @@
 
 namespace fw::sdl2 {
 
+namespace {
+
+// Headroom in the mix: the sounds peak near -3 dBFS, and at these levels the music and several effects
+// on top of each other still stay clear of full scale (a burst plays a pop for every bubble at once).
+constexpr int kMusicVolume = MIX_MAX_VOLUME * 2 / 5;
+constexpr int kEffectVolume = MIX_MAX_VOLUME * 3 / 10;
+constexpr int kEffectChannels = 16;
+constexpr uint32_t kSameEffectGapMs = 30;
+
+}  // namespace
+
 std::shared_ptr<MixerAudio> MixerAudio::open(std::string& warning) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         warning = std::string("warning: no audio device (") + SDL_GetError() + "); the game runs silent";
@@ -21,7 +32,9 @@ std::shared_ptr<MixerAudio> MixerAudio::open(std::string& warning) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    Mix_AllocateChannels(16);
+    Mix_AllocateChannels(kEffectChannels);
+    Mix_Volume(-1, kEffectVolume);
+    Mix_VolumeMusic(kMusicVolume);
     return std::shared_ptr<MixerAudio>(new MixerAudio());
 }
 
@@ -70,8 +83,15 @@ Mix_Chunk* MixerAudio::effect(const std::string& file) {
 
 void MixerAudio::playEffect(const std::string& file) {
     Mix_Chunk* chunk = effect(file);
+    if (!chunk) return;
+    // The same effect asked for again at once (a burst sounds one note for each of its bubbles) would
+    // only add up in phase with itself: louder, up to clipping, and no richer. It sounds once.
+    const uint32_t now = SDL_GetTicks();
+    auto last = m_lastStart.find(chunk);
+    if (last != m_lastStart.end() && now - last->second < kSameEffectGapMs) return;
+    m_lastStart[chunk] = now;
     // Every channel busy: the effect is dropped, as a crowded mixer would.
-    if (chunk) Mix_PlayChannel(-1, chunk, 0);
+    Mix_PlayChannel(-1, chunk, 0);
 }
 
 void MixerAudio::stopAllEffects() { Mix_HaltChannel(-1); }

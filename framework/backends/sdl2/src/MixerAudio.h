@@ -3,9 +3,11 @@
 // open() starts the audio device; without one (a server, a container) it returns null with the one
 // warning line for the log in `warning` (it runs beside the launch, where it must not write the log),
 // and the game runs silent. Effects are decoded once and kept; a file that cannot be
-// loaded is named in one log line and then stays silent.
+// loaded is named in one log line and then stays silent. The mix keeps headroom: music and effects play
+// below full volume, and an effect asked for again within a few milliseconds of itself sounds once.
 #pragma once
 
+#include <cstdint>
 #include <future>
 #include <map>
 #include <memory>
@@ -36,6 +38,7 @@ private:
 
     _Mix_Music* m_music = nullptr;
     std::map<std::string, Mix_Chunk*> m_effects;  // null: the file could not be loaded
+    std::map<const Mix_Chunk*, uint32_t> m_lastStart;  // when each effect last started (SDL ticks, ms)
 };
 
 // Stands in for the sound device while it is still being opened on another thread: the first call
