@@ -400,6 +400,13 @@ public final class HostCheck {
         checkEquals(scene, sceneTypes(CheckNatives.dumpState()), "the running scene after a new context");
         expectCalls("after a new context");
         expectSounds("after a new context");
+
+        // A host that calls nativeInit again on the same context (a size change) loses nothing either.
+        renderer.nativeInit(SURFACE_W, SURFACE_H);
+        checkEverythingUploaded("the start screen on the same context");
+        frames(1);
+        checkPicture("the start screen after nativeInit on the same context");
+        expectCalls("after nativeInit on the same context");
     }
 
     /** Leaving the foreground pauses the music and coming back resumes it (the music switch is on). */
