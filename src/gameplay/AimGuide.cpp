@@ -5,16 +5,7 @@
 
 #include "fw/Log.h"
 
-AimGuide* AimGuide::create() {
-    AimGuide* g = new (std::nothrow) AimGuide();
-    if (!g) return nullptr;
-    if (!g->init()) {
-        delete g;
-        return nullptr;
-    }
-    g->autorelease();
-    return g;
-}
+AimGuide* AimGuide::create() { return fw::autoreleaseIfInit(new (std::nothrow) AimGuide()); }
 
 bool AimGuide::init() {
     if (!fw::Node::init()) return false;

@@ -17,16 +17,7 @@ int DescentWarning::ringStep(double secondsToAdvance) {
     return step < 0 ? 0 : step > kRingSteps ? kRingSteps : step;
 }
 
-DescentWarning* DescentWarning::create() {
-    DescentWarning* w = new (std::nothrow) DescentWarning();
-    if (!w) return nullptr;
-    if (!w->init()) {
-        delete w;
-        return nullptr;
-    }
-    w->autorelease();
-    return w;
-}
+DescentWarning* DescentWarning::create() { return fw::autoreleaseIfInit(new (std::nothrow) DescentWarning()); }
 
 bool DescentWarning::init() {
     if (!fw::Node::init()) return false;

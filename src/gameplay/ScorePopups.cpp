@@ -21,16 +21,7 @@ std::vector<std::string> digitFrames(int value, std::vector<std::string> out) {
 }
 }  // namespace
 
-ScorePopups* ScorePopups::create() {
-    ScorePopups* p = new (std::nothrow) ScorePopups();
-    if (!p) return nullptr;
-    if (!p->init()) {
-        delete p;
-        return nullptr;
-    }
-    p->autorelease();
-    return p;
-}
+ScorePopups* ScorePopups::create() { return fw::autoreleaseIfInit(new (std::nothrow) ScorePopups()); }
 
 std::vector<std::string> ScorePopups::pointsFrames(int points) { return digitFrames(points, {kPlusFrame}); }
 

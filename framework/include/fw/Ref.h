@@ -77,4 +77,17 @@ private:
     T* m_p = nullptr;
 };
 
+// The end of a create(): runs init() on a freshly allocated object and hands it to the autorelease pool;
+// deletes it and yields null when the allocation or init() failed.
+template <class T>
+T* autoreleaseIfInit(T* fresh) {
+    if (!fresh) return nullptr;
+    if (!fresh->init()) {
+        delete fresh;
+        return nullptr;
+    }
+    fresh->autorelease();
+    return fresh;
+}
+
 }  // namespace fw
