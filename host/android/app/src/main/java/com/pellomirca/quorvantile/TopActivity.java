@@ -30,6 +30,7 @@ public final class TopActivity extends Activity {
 
     private GLSurfaceView view;
     private QuorvantileRenderer renderer;
+    private volatile boolean ended = false;
 
     @Override
     protected void onCreate(Bundle savedInstanceState) {
@@ -72,6 +73,9 @@ public final class TopActivity extends Activity {
     protected void onDestroy() {
         QuorvantileAudio.release();
         super.onDestroy();
+        // The native game lives as long as the process and is launched once in it: after the player
+        // left through the exit page, the next start must begin in a fresh process.
+        if (ended) System.exit(0);
     }
 
     // ----- input, in surface pixels (origin top left), on the drawing thread
@@ -112,6 +116,7 @@ public final class TopActivity extends Activity {
 
     /** The game asked to end (its exit button): called from the drawing thread. */
     void gameEnded() {
+        ended = true;
         runOnUiThread(this::finish);
     }
 
