@@ -421,17 +421,24 @@ public final class HostCheck {
 
     /**
      * The game keeps its speed whatever the screen's rate: at 30 Hz for two seconds it runs about 120
-     * frames. The frames a stall of the machine costs (no more than four are run at once) are allowed for.
+     * frames, two a call; at 120 Hz for one second about 60, one every other call. Every call draws one
+     * picture (the last frame it ran, or the last one again). The frames a stall of the machine costs (no
+     * more than four are run at once) are allowed for.
      */
     private void checkFramesFollowRealTime() {
-        final double hz = 30;
+        checkRate(30, 2.0, 2.0);
+        checkRate(120, 1.0, 0.5);
+    }
+
+    private void checkRate(double hz, double seconds, double framesPerCall) {
         nextRender = 0;
         renderAt(hz);
         long firstFrames = CheckNatives.gameFrames();
+        long firstPictures = CheckNatives.picturesDrawn();
         long first = System.nanoTime(), previous = first;
         double stalled = 0;  // frames the pacing may drop after a late call
         int calls = 0;
-        while (System.nanoTime() - first < 2_000_000_000L) {
+        while (System.nanoTime() - first < (long) (seconds * 1e9)) {
             renderAt(hz);
             long now = System.nanoTime();
             stalled += Math.max(0, (now - previous) / FRAME_NANOS - 4);
@@ -440,12 +447,14 @@ public final class HostCheck {
         }
         long ran = CheckNatives.gameFrames() - firstFrames;
         double expected = (previous - first) / FRAME_NANOS - stalled;
-        System.out.printf("rendering at 30 Hz: %d game frames in %.3f s over %d calls (%.1f frames lost to stalls)%n", ran,
+        String rate = "at " + (int) hz + " Hz";
+        System.out.printf("rendering %s: %d game frames in %.3f s over %d calls (%.1f frames lost to stalls)%n", rate, ran,
                           (previous - first) / 1e9, calls, stalled);
-        check(Math.abs(ran - expected) <= 4, "frames run at 30 Hz over " + (previous - first) / 1e9 + " s: " + ran
+        check(Math.abs(ran - expected) <= 4, "frames run " + rate + " over " + (previous - first) / 1e9 + " s: " + ran
                                                  + ", expected about " + Math.round(expected));
-        check(calls >= 50 && ran >= 2L * calls - 8 && ran <= 2L * calls + 4,
-              "about two frames a call at 30 Hz: " + ran + " frames in " + calls + " calls");
+        check(calls >= hz * seconds * 0.8 && Math.abs(ran - framesPerCall * calls) <= 4 + stalled,
+              "about " + framesPerCall + " frames a call " + rate + ": " + ran + " frames in " + calls + " calls");
+        checkEquals((long) calls, CheckNatives.picturesDrawn() - firstPictures, "pictures drawn in " + calls + " calls " + rate);
     }
 
     /**
