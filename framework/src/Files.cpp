@@ -97,8 +97,8 @@ float contentScale() { return contentScaleSetting(); }
 float contentScaleForDrawnScale(float drawnScale) { return drawnScale >= kHdFromDrawnScale ? kHdScale : 1.f; }
 
 std::string scaledResourceName(const std::string& relative, float& pixelsPerPoint) {
-    pixelsPerPoint = 1.f;
-    if (contentScale() == 1.f || !acceptable(relative)) return relative;
+    pixelsPerPoint = relative.rfind(kHdFolder, 0) == 0 ? kHdScale : 1.f;  // named in the sharp set itself
+    if (pixelsPerPoint > 1.f || contentScale() == 1.f || !acceptable(relative)) return relative;
     std::string twin = kHdFolder + relative;
     if (!resourceExists(twin)) return relative;
     pixelsPerPoint = contentScale();

@@ -161,21 +161,24 @@ bool SpriteFrameCache::parseSheet(const std::string& text, const std::string& sh
 }
 
 namespace {
-// A sheet file read and checked (one log line naming it when it cannot be).
-// The sheet comes from the double-resolution set when the content scale asks for it; its atlas is named
-// as the ordinary one, which the texture cache resolves the same way.
-bool readSheetFile(const std::string& plistPath, SpriteFrameCache::Sheet& sheet) {
+// A sheet file read and checked (one log line naming it when it cannot be). `file` is the sheet of the
+// set it comes from (its atlas lies beside it: under kHdFolder for the sharp set), `scale` that set's
+// pixels per point.
+bool readSheetFile(const std::string& file, float scale, SpriteFrameCache::Sheet& sheet) {
     PlistValue root;
-    float scale = 1.f;
-    const std::string file = scaledResourceName(plistPath, scale);
     if (!loadPropertyList(file, root)) return false;  // logged, naming the file
     std::string error;
-    if (!readSheet(root, plistPath, sheet, error)) {
+    if (!readSheet(root, file, sheet, error)) {
         warn("sprite sheet %s: %s", file.c_str(), error.c_str());
         return false;
     }
     sheet.scale = scale;
     return true;
+}
+
+// A sharp sheet or atlas that cannot be used gives way to the ordinary one: the screen still shows.
+void warnSharpSheetReplaced(const std::string& plistPath) {
+    warn("sprite sheet %s: its sharp copy cannot be used; the ordinary one is shown", plistPath.c_str());
 }
 }  // namespace
 
@@ -211,8 +214,17 @@ bool SpriteFrameCache::addSheetFrames(const std::string& plistPath, const Sheet&
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
+    float scale = 1.f;
+    const std::string file = scaledResourceName(plistPath, scale);
+    if (file == plistPath) return addSheetFile(plistPath, file, scale);
+    if (addSheetFile(plistPath, file, scale)) return true;
+    warnSharpSheetReplaced(plistPath);
+    return addSheetFile(plistPath, plistPath, 1.f);
+}
+
+bool SpriteFrameCache::addSheetFile(const std::string& plistPath, const std::string& file, float scale) {
     Sheet sheet;
-    if (!readSheetFile(plistPath, sheet)) return false;
+    if (!readSheetFile(file, scale, sheet)) return false;
     std::string error;
     Texture* texture = TextureCache::instance().loadImage(sheet.atlasPath, error);
     if (!texture) {
@@ -225,25 +237,38 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
 bool SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& plistPaths) {
     // Every sheet is read first, then their atlases are loaded together, then the frames are added sheet
     // by sheet in the order given.
-    std::vector<Sheet> sheets(plistPaths.size());
+    // A sharp sheet that cannot be used is replaced by the ordinary one afterwards, on its own.
+    const size_t n = plistPaths.size();
+    std::vector<Sheet> sheets(n);
     std::vector<size_t> readable;
     std::vector<std::string> atlases;
-    for (size_t i = 0; i < plistPaths.size(); ++i) {
-        if (!readSheetFile(plistPaths[i], sheets[i])) continue;
+    std::vector<bool> sharp(n, false), done(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        float scale = 1.f;
+        const std::string file = scaledResourceName(plistPaths[i], scale);
+        sharp[i] = file != plistPaths[i];
+        if (!readSheetFile(file, scale, sheets[i])) continue;
         readable.push_back(i);
         atlases.push_back(sheets[i].atlasPath);
     }
     std::vector<std::string> errors;
     const std::vector<Texture*> textures = TextureCache::instance().loadImages(atlases, errors);
-    bool all = readable.size() == plistPaths.size();
     for (size_t k = 0; k < readable.size(); ++k) {
-        const std::string& plistPath = plistPaths[readable[k]];
+        const size_t i = readable[k];
         if (!textures[k]) {
-            warn("sprite sheet %s: atlas %s: %s", plistPath.c_str(), atlases[k].c_str(), errors[k].c_str());
-            all = false;
+            warn("sprite sheet %s: atlas %s: %s", plistPaths[i].c_str(), atlases[k].c_str(), errors[k].c_str());
             continue;
         }
-        all = addSheetFrames(plistPath, sheets[readable[k]], textures[k]) && all;
+        done[i] = addSheetFrames(plistPaths[i], sheets[i], textures[k]);
+    }
+    bool all = true;
+    for (size_t i = 0; i < n; ++i) {
+        if (done[i]) continue;
+        if (sharp[i]) {
+            warnSharpSheetReplaced(plistPaths[i]);
+            if (addSheetFile(plistPaths[i], plistPaths[i], 1.f)) continue;
+        }
+        all = false;
     }
     return all;
 }

@@ -299,6 +299,19 @@ Texture* TextureCache::loadImage(const std::string& path, std::string& error) {
     }
     float scale = 1.f;
     const std::string file = scaledResourceName(path, scale);
+    if (Texture* t = loadFile(path, file, scale, error)) return t;
+    if (file == path) return nullptr;
+    warnSharpPictureReplaced(path, file, error);
+    return loadFile(path, path, 1.f, error);
+}
+
+// A sharp copy that cannot be used gives way to the ordinary picture: the screen still shows.
+void TextureCache::warnSharpPictureReplaced(const std::string& path, const std::string& file, const std::string& why) {
+    warn("image %s: its sharp copy %s cannot be used (%s); the ordinary picture is shown", path.c_str(), file.c_str(),
+         why.c_str());
+}
+
+Texture* TextureCache::loadFile(const std::string& path, const std::string& file, float scale, std::string& error) {
     auto bytes = readResource(file);
     if (!bytes) {
         error = "not found";
@@ -400,6 +413,11 @@ std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& p
     for (Job& job : jobs) {
         const std::string& path = paths[job.index];
         Texture* t = job.ok ? Texture::createFromPixels(job.width, job.height, std::move(job.rgba), path) : nullptr;
+        if (!t && job.file != path) {
+            warnSharpPictureReplaced(path, job.file, job.ok ? "out of memory" : job.error);
+            result[job.index] = loadFile(path, path, 1.f, errors[job.index]);
+            continue;
+        }
         if (!t) {
             errors[job.index] = job.ok ? "out of memory" : job.error;
             continue;

@@ -14,7 +14,7 @@ public:
     static constexpr const char* kRingPattern = "warnring%d.png";
     static constexpr const char* kCeilingFrame = "zaw.png";
     static constexpr float kRingX = 104.f, kRingY = 129.f;  // left of the cannon, facing the waiting bubble
-    static constexpr float kTrembleX = 2.f, kTrembleY = 1.5f;
+    static constexpr float kTrembleX = 3.f, kTrembleY = 2.5f;
 
     // Whether the warning shows with this much time to the next advance; `fieldWillMove` is false when
     // that advance will not move the field (a shot flies or a touch has put it off, or the level ended).

@@ -127,6 +127,8 @@ public:
     // no shot flies, the level goes on; `point` is where the shot would be aimed.
     bool aimPoint(fw::Vec2& point) const;
     bool aimWanted() const;
+    // Whether the pause panel is up or on its way (the guide and the warning give way to it).
+    bool pausePanelUp() const;
     // The guide's path while it shows, else null.
     const AimPath* shownAim() const;
     // Seconds of game time until the timed advance fires next; -1 once it is stopped (the level ended).

@@ -7,6 +7,7 @@
 #include "gameplay/FirePop.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/ScorePopups.h"
+#include "shell/ControlLayer.h"
 
 namespace {
 constexpr float kHighestFiringY = 1230.f;  // a touch ending above this never fires
@@ -30,8 +31,12 @@ bool GameScene::inFireZone(const fw::Vec2& p) const {
     return !(p.y < float(m_fireLineY) + kFireStripHeight) && !(p.y > kHighestFiringY);
 }
 
+bool GameScene::pausePanelUp() const {
+    return m_controlLayer && m_controlLayer->getChildByTag(ControlLayer::kPanelTag);
+}
+
 bool GameScene::aimPoint(fw::Vec2& point) const {
-    if (m_flying || m_gameOver || !m_curReady) return false;
+    if (m_flying || m_gameOver || !m_curReady || pausePanelUp()) return false;
     if (m_aimTouchDown) {
         point = m_aimTouchAt;
         return inFireZone(point);
@@ -85,8 +90,10 @@ bool GameScene::nextAdvanceMovesField() const { return !m_gameOver && !m_flying 
 
 void GameScene::refreshDescentWarning() {
     if (!m_descentWarning) return;
+    // The pause panel takes the warning away as it opens (the countdown stands still under it) and gives
+    // it back when play resumes.
     const double left = nextAdvanceIn();
-    if (!DescentWarning::shownFor(left, nextAdvanceMovesField())) {
+    if (pausePanelUp() || !DescentWarning::shownFor(left, nextAdvanceMovesField())) {
         m_descentWarning->hideWarning();
         return;
     }

@@ -47,4 +47,25 @@ TEST_F(PlayFeedbackDump, AimWhileAFingerAimsAndTheAdvanceCountdown) {
     EXPECT_EQ(end["game"]["nextAdvanceIn"].get<double>(), paused);
 }
 
+// The node that shows or hides itself in the scene's tree.
+bool shownNode(const json& node, const std::string& type) {
+    if (node.value("type", "") == type) return node["visible"].get<bool>();
+    if (node.contains("children"))
+        for (const json& c : node["children"])
+            if (shownNode(c, type)) return true;
+    return false;
+}
+
+// The warning gives way to the pause panel as it opens and comes back when play resumes.
+TEST_F(PlayFeedbackDump, ThePausePanelTakesTheWarningAway) {
+    play("wait 16\n" + mark("warning") + "back\nwait 1\n" + mark("paused") + "back\nframes 2\n" + mark("resumed"));
+    EXPECT_TRUE(shownNode(readJson("warning.json")["scene"], "DescentWarning"));
+    const json paused = readJson("paused.json");
+    EXPECT_TRUE(paused["director"]["paused"].get<bool>());
+    EXPECT_FALSE(shownNode(paused["scene"], "DescentWarning"));
+    const json resumed = readJson("resumed.json");
+    EXPECT_FALSE(resumed["director"]["paused"].get<bool>());
+    EXPECT_TRUE(shownNode(resumed["scene"], "DescentWarning"));
+}
+
 }  // namespace

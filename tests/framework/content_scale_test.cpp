@@ -2,6 +2,8 @@
 // ones measure, in design points, and a picture without its twin still loads from the ordinary set.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "framework/fixtures/TestFiles.h"
 #include "fw/DrawList.h"
 #include "fw/Files.h"
@@ -119,14 +121,38 @@ TEST_F(ContentScaleTest, APictureWithoutItsTwinLoadsFromTheOrdinarySet) {
     }
 }
 
-TEST_F(ContentScaleTest, ASheetWhoseAtlasIsOfTheOtherSetIsRefusedWithOneLine) {
+// A sharp copy that cannot be used (missing, damaged) gives way to the ordinary one with a line naming it.
+TEST_F(ContentScaleTest, ASharpCopyThatCannotBeUsedGivesWayToTheOrdinaryOne) {
+    fwtest::writeBytes(m_dir.file("bad.png"), png(4, 2));
+    fwtest::writeBytes(m_dir.file("hd/bad.png"), {0x89, 'P', 'N', 'G', 1, 2, 3});
     fw::setContentScale(2.f);
-    fwtest::LogCapture log;
-    EXPECT_FALSE(fw::SpriteFrameCache::instance().addSpriteFramesWithFile("m.plist"));
-    EXPECT_EQ(fw::SpriteFrameCache::instance().getSpriteFrame("f.png"), nullptr);
-    ASSERT_EQ(log.count(), 1u) << log.joined();
-    EXPECT_NE(log.lines()[0].find("m.plist"), std::string::npos) << log.joined();
-    EXPECT_NE(log.lines()[0].find("other resolution set"), std::string::npos) << log.joined();
+    struct {
+        const char* what;
+        std::function<fw::Texture*()> load;
+        const char* named;
+    } cases[] = {
+        {"a sheet whose sharp atlas is missing",
+         [] {
+             if (!fw::SpriteFrameCache::instance().addSpriteFramesWithFile("m.plist")) return (fw::Texture*)nullptr;
+             fw::SpriteFrame* f = fw::SpriteFrameCache::instance().getSpriteFrame("f.png");
+             return f ? f->texture() : nullptr;
+         },
+         "m.plist"},
+        {"a damaged sharp picture", [] { return fw::TextureCache::instance().addImage("bad.png"); }, "hd/bad.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fwtest::LogCapture log;
+        fw::Texture* t = c.load();
+        ASSERT_NE(t, nullptr) << log.joined();
+        EXPECT_EQ(t->scale(), 1.f);
+        EXPECT_EQ(t->width(), c.named == std::string("m.plist") ? 8 : 4);
+        EXPECT_NE(log.joined().find(c.named), std::string::npos) << log.joined();
+        EXPECT_NE(log.joined().find("sharp copy"), std::string::npos) << log.joined();
+    }
+    fw::Sprite* s = fw::Sprite::createWithSpriteFrameName("f.png");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getContentSize(), fw::Size(2, 2));  // the ordinary sheet's frame, in points as ever
 }
 
 TEST_F(ContentScaleTest, TheOrdinarySetIgnoresTheTwins) {

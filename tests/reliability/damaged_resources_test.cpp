@@ -17,6 +17,7 @@
 #include "ReliabilitySupport.h"
 #include "gameplay/GameScene.h"
 #include "menus/LayerThemeSelect.h"
+#include "fw/Files.h"
 #include "progress/LevelSelectLayer.h"
 #include "shell/HelpLayer.h"
 
@@ -186,9 +187,19 @@ TEST(DamagedResourcesBaseline, EveryScreenBuildsFromTheRealResources) {
         EXPECT_FALSE(reliability::logMentions(word)) << word << " in\n" << logText();
 }
 
+// A file of the sharp set is damaged while the game shows that set (the ordinary set never reads it).
+class SetShown {
+public:
+    explicit SetShown(const std::string& file) {
+        fw::setContentScale(file.rfind(fw::kHdFolder, 0) == 0 ? fw::kHdScale : 1.f);
+    }
+    ~SetShown() { fw::setContentScale(1.f); }
+};
+
 TEST_P(DamagedResources, TheGameCarriesOnAndNamesTheFile) {
     const Case& c = GetParam();
     const std::string base = fs::path(c.file).filename().string();
+    SetShown set(c.file);
     DamagedFile damaged(c.file, c.damage);
     std::vector<std::string> failed;
     {

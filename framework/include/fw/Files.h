@@ -41,7 +41,8 @@ float contentScale();
 // The content scale for a design drawn at `drawnScale` pixels per point (the viewport's scale).
 float contentScaleForDrawnScale(float drawnScale);
 // The file to read for a picture or sheet named `relative`: its twin under kHdFolder when the content
-// scale asks for it and the twin exists, else the name itself; `pixelsPerPoint` says which it is.
+// scale asks for it and the twin exists, else the name itself; `pixelsPerPoint` says which it is. A name
+// under kHdFolder already is of the sharp set (an atlas named by a sharp sheet).
 std::string scaledResourceName(const std::string& relative, float& pixelsPerPoint);
 
 }  // namespace fw

@@ -67,8 +67,10 @@ public:
     // addSpriteFramesWithFile, and by tests and fuzzers.
     static bool parseSheet(const std::string& text, const std::string& sheetPath, Sheet& out, std::string& error);
 
-    // Loads a sheet and its atlas. False with one log line naming the file when the sheet or its atlas
-    // is missing or malformed; frames already in the cache stay.
+    // Loads a sheet and its atlas (the sharp copies when the content scale asks for them and they exist;
+    // when one of them cannot be used, one log line says so and the ordinary sheet is loaded instead).
+    // False with one log line naming the file when the sheet or its atlas is missing or malformed;
+    // frames already in the cache stay.
     bool addSpriteFramesWithFile(const std::string& plistPath);
     // Several sheets, as addSpriteFramesWithFile each in order, with their atlases decoded at the same
     // time (TextureCache::loadImages). True when every sheet was added; each one that was not gets its
@@ -81,6 +83,9 @@ public:
     size_t count() const { return m_frames.size(); }
 
 private:
+    // Reads the sheet `file` of the set of `scale` pixels per point, loads its atlas and adds its frames
+    // (one log line when it cannot).
+    bool addSheetFile(const std::string& plistPath, const std::string& file, float scale);
     // Checks a read sheet's frames against its atlas and adds them (one log line when it cannot).
     bool addSheetFrames(const std::string& plistPath, const Sheet& sheet, Texture* texture);
     std::map<std::string, SpriteFrame*> m_frames;  // retained

@@ -111,6 +111,9 @@ private:
     void keep(const std::string& path, Texture* t);
 
     static Texture* checkedFile(const std::vector<uint8_t>& bytes, const std::string& path, std::string& error);
+    // Reads and checks (or decodes) `file`, a picture of `scale` pixels per point, and keeps it as `path`.
+    Texture* loadFile(const std::string& path, const std::string& file, float scale, std::string& error);
+    static void warnSharpPictureReplaced(const std::string& path, const std::string& file, const std::string& why);
     std::map<std::string, Texture*> m_textures;  // retained
     bool m_decodeOnUse = false;
     uint64_t m_pixelsHeld = 0;
