@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "AppIcon.h"
 #include "SampleScene.h"
 #include "fw/Director.h"
 #include "fw/Log.h"
@@ -29,21 +30,24 @@
 #include "fw/web/WebApp.h"
 #endif
 
-#ifndef QV_DEFAULT_RESOURCES
-#error "the build names the source tree's resource folder (QV_DEFAULT_RESOURCES)"
+#if !defined(QV_DEFAULT_RESOURCES) || !defined(QV_INSTALLED_RESOURCES)
+#error "the build names the source tree's and the installed resource folders (QV_DEFAULT_RESOURCES, QV_INSTALLED_RESOURCES)"
 #endif
 
 namespace {
 
-// The folder "resources" beside the executable when there is one (an installed or unpacked game),
-// otherwise the source tree's folder the build was made from.
+// The game's resources: the folder "resources" beside the executable (an unpacked game), the installed
+// share folder relative to it (an installed game, wherever its prefix went), or the source tree's folder
+// the build was made from.
 std::string defaultResources(const char* argv0) {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec && argv0) exe = std::filesystem::absolute(argv0, ec);
     if (!ec) {
-        std::filesystem::path beside = exe.parent_path() / "resources";
-        if (std::filesystem::is_directory(beside, ec)) return beside.string();
+        for (const std::filesystem::path& candidate :
+             {exe.parent_path() / "resources", exe.parent_path() / QV_INSTALLED_RESOURCES}) {
+            if (std::filesystem::is_directory(candidate, ec)) return candidate.lexically_normal().string();
+        }
     }
     return QV_DEFAULT_RESOURCES;
 }
@@ -61,7 +65,9 @@ void jumpToLevel(int level) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    fw::setAppInfo(AppDelegate::info());
+    fw::AppInfo info = AppDelegate::info();
+    info.iconPng = appIconPng();
+    fw::setAppInfo(info);
     for (int i = 1; i < argc; ++i) {
         if (argv[i] && std::strcmp(argv[i], "--autoplay") == 0) {
 #ifdef QV_HAVE_AUTOPLAY

@@ -23,7 +23,7 @@ PACKAGES=(
   openjdk-17-jdk-headless
   xvfb xauth
   emscripten librapidxml-dev chromium
-  python3 python3-pil python3-numpy lame fonts-dejavu-core
+  python3 python3-pil python3-numpy lame fonts-dejavu-core appstream
   clang libclang-rt-14-dev clang-format
 )
 

@@ -21,18 +21,11 @@ void GameScene::onKeyDown(fw::Key key) {
     if (!keysAnswered() || m_gameOver) return;
     switch (key) {
         case fw::Key::Left:
-        case fw::Key::Right:
-            schedule(&GameScene::keyAim, 0.f);
-            return;
+        case fw::Key::Right: schedule(&GameScene::keyAim, 0.f); return;
         case fw::Key::Space:
-        case fw::Key::Return:
-            keyFire();
-            return;
-        case fw::Key::Tab:
-            changeBubble(nullptr);
-            return;
-        default:
-            return;
+        case fw::Key::Return: keyFire(); return;
+        case fw::Key::Tab: changeBubble(nullptr); return;
+        default: return;
     }
 }
 

@@ -61,7 +61,8 @@ TEST_F(KeyboardWheel, LeftAndRightTurnTheCannonWhileHeld) {
         float rotation;
     } cases[] = {
         {"right for half a second", "keydown right\nframes 30\nkeyup right\n", 45.f},
-        {"left for a second, finer with shift", "keydown shift\nkeydown left\nframes 60\nkeyup left\nkeyup shift\n", -22.5f},
+        {"left for a second, finer with shift", "keydown shift\nkeydown left\nframes 60\nkeyup left\nkeyup shift\n",
+         -22.5f},
         {"left for two seconds stops at the fire zone's reach", "keydown left\nframes 120\nkeyup left\n", -60.f},
         {"both held cancel out", "keydown left\nkeydown right\nframes 30\nkeyup left\nkeyup right\n", 0.f},
         {"a tap of a key turns one frame", "key right\n", 1.5f},
@@ -117,9 +118,9 @@ TEST_F(KeyboardWheel, TabSwapsTheBubbles) {
 // Down the list a notch at a time, up past the top: the glide goes through the list's own scrolling and
 // is pulled back at its end.
 TEST_F(KeyboardWheel, TheWheelScrollsTheLevelList) {
-    const json down = play(kToLevelSelect + mark("opened") + "wheel 240 400 -1\nwait 1\n" + mark("one") +
-                               "wheel 240 400 -2\nwait 1\n",
-                           "", 12);
+    const json down = play(
+        kToLevelSelect + mark("opened") + "wheel 240 400 -1\nwait 1\n" + mark("one") + "wheel 240 400 -2\nwait 1\n", "",
+        12);
     const float opened = listOffset(marked("opened")), one = listOffset(marked("one")), two = listOffset(down);
     EXPECT_EQ(opened, -780);
     EXPECT_GT(one - opened, 40);

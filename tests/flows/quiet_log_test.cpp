@@ -33,7 +33,8 @@ TEST_F(QuietLog, DebugLinesOnlyWithVerboseWarningsOnce) {
     EXPECT_NE(m_stderr.find("property list not found: bubblewelcome.plist"), std::string::npos) << m_stderr;
     std::istringstream lines(m_stderr);
     std::set<std::string> seen;
-    for (std::string line; std::getline(lines, line);) EXPECT_TRUE(seen.insert(line).second) << "printed twice: " << line;
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(seen.insert(line).second) << "printed twice: " << line;
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ TEST(ViewportTest, FitsTheDesignAsLargeAsItGoesCentredOrStretched) {
     };
     for (const FitCase& c : cases) {
         Viewport v = fitDesign(kDesign, c.width, c.height, c.stretch);
-        EXPECT_EQ(v.rect, c.rect) << c.what << ": got " << v.rect.x << "," << v.rect.y << " " << v.rect.width
-                                  << "x" << v.rect.height;
+        EXPECT_EQ(v.rect, c.rect) << c.what << ": got " << v.rect.x << "," << v.rect.y << " " << v.rect.width << "x"
+                                  << v.rect.height;
     }
 }
 
@@ -68,12 +68,12 @@ TEST(ViewportTest, SurfacePixelsMapToDesignPointsAndBack) {
         bool shown;
     };
     const Point points[] = {
-        {{400, 0}, {0, 800}, true},       // the design's top left corner
-        {{880, 800}, {480, 0}, true},     // its bottom right corner
-        {{640, 400}, {240, 400}, true},   // the centre
-        {{399, 400}, {-1, 400}, false},   // just inside the left band
-        {{100, 700}, {-300, 100}, false}, // deep in the left band
-        {{1200, 400}, {800, 400}, false}, // the right band
+        {{400, 0}, {0, 800}, true},        // the design's top left corner
+        {{880, 800}, {480, 0}, true},      // its bottom right corner
+        {{640, 400}, {240, 400}, true},    // the centre
+        {{399, 400}, {-1, 400}, false},    // just inside the left band
+        {{100, 700}, {-300, 100}, false},  // deep in the left band
+        {{1200, 400}, {800, 400}, false},  // the right band
     };
     for (const Point& p : points) {
         Vec2 d = v.pixelToDesign(p.pixel);

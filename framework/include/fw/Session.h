@@ -11,9 +11,11 @@
 // A session ends when it is destroyed, if end() was not called before.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fw/Platform.h"
 
@@ -25,6 +27,7 @@ struct AppInfo {
     std::string title = "Application";  // for people: the window's title, messages
     std::string name = "application";   // for files: the command, the data folder, the store's key
     std::string version = "0";
+    std::vector<uint8_t> iconPng;  // the window's icon, a PNG file's bytes (empty: the system's own)
 };
 
 void setAppInfo(const AppInfo& info);

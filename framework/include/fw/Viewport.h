@@ -20,14 +20,12 @@ namespace fw {
 // A rectangle of whole pixels; origin top left.
 struct PixelRect {
     int x = 0, y = 0, width = 0, height = 0;
-    bool operator==(const PixelRect& o) const {
-        return x == o.x && y == o.y && width == o.width && height == o.height;
-    }
+    bool operator==(const PixelRect& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
 };
 
 struct Viewport {
-    Size design{480.f, 800.f};     // design points
-    int surfaceWidth = 480;        // the whole drawable, pixels
+    Size design{480.f, 800.f};  // design points
+    int surfaceWidth = 480;     // the whole drawable, pixels
     int surfaceHeight = 800;
     PixelRect rect{0, 0, 480, 800};  // the pixels that show the design area
 

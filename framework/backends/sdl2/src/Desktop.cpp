@@ -30,6 +30,7 @@
 #include "fw/Log.h"
 #include "fw/Session.h"
 #include "fw/Store.h"
+#include "fw/Texture.h"
 #include "fw/gles2/GlesRenderer.h"
 #include "fw/automation/Rasterizer.h"
 #include "fw/automation/Recording.h"
@@ -210,6 +211,17 @@ float drawnScale(const Viewport& fit) {
     return std::min(float(fit.rect.width) / fit.design.width, float(fit.rect.height) / fit.design.height);
 }
 
+// The application's icon on the window; a picture that cannot be decoded leaves the system's own.
+void showIcon(GlWindow& window) {
+    const std::vector<uint8_t>& png = appInfo().iconPng;
+    if (png.empty()) return;
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    std::string error;
+    if (!Texture::decodePixels(png, width, height, rgba, error) || !window.setIcon(rgba, width, height))
+        fw::warn("desktop: the window's icon cannot be shown (%s)", error.empty() ? SDL_GetError() : error.c_str());
+}
+
 const char* describePartialRedraw(gles2::GlesRenderer::PartialRedraw mode) {
     using Mode = gles2::GlesRenderer::PartialRedraw;
     return mode == Mode::Screen ? "on the screen's buffer" : mode == Mode::Canvas ? "through a canvas" : "off";
@@ -252,6 +264,7 @@ bool launchBesideWindow(DesktopRun& run, const automation::RunOptions& options,
         fw::warn("desktop: %s", window.error.c_str());
         return false;
     }
+    showIcon(run.window);
     fw::log("desktop: %s video, %s context, %s; partial redraws %s; pictures of the %s set", SDL_GetCurrentVideoDriver(),
             run.window.contextKind().c_str(), gles2::GlesRenderer::contextDescription().c_str(),
             describePartialRedraw(window.partialMode), contentScale() > 1.f ? "sharp (2x)" : "ordinary (1x)");

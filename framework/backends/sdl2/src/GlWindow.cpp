@@ -95,6 +95,16 @@ void GlWindow::toggleFullscreen() {
         fw::warn("desktop: cannot switch fullscreen: %s", SDL_GetError());
 }
 
+bool GlWindow::setIcon(const std::vector<uint8_t>& rgba, int width, int height) {
+    if (!m_window || width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4) return false;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
+                                                           width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return false;
+    SDL_SetWindowIcon(m_window, icon);  // SDL keeps its own copy
+    SDL_FreeSurface(icon);
+    return true;
+}
+
 void GlWindow::swap() {
     if (m_window) SDL_GL_SwapWindow(m_window);
 }

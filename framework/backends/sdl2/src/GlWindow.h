@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "fw/Types.h"
 
@@ -29,6 +30,8 @@ public:
     Size windowSize() const;   // in the units of mouse coordinates
     void drawableSize(int& width, int& height) const;  // pixels
     void toggleFullscreen();
+    // The window's icon from RGBA pixels (rows top to bottom). False when SDL refuses the picture.
+    bool setIcon(const std::vector<uint8_t>& rgba, int width, int height);
     void swap();
     bool vsync() const { return m_vsync; }
     const std::string& contextKind() const { return m_kind; }

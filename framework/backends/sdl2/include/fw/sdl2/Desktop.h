@@ -1,10 +1,12 @@
 // The desktop window: SDL2 for the window, its events and the GL context, SDL2_mixer for sound, the
 // shared GLES2 renderer for drawing.
 //
-// - A 480 x 800 window, resizable; the design is stretched over all of it (exact fit). F11 toggles
-//   fullscreen.
-// - The mouse is one finger (press, drag, release); touch screens give their fingers; Escape and the
-//   Android back key are the Back key.
+// - A 480 x 800 window (--window-size WxH, --fullscreen), resizable; the design keeps its shape, scaled
+//   uniformly and centred between dark bands (fw/Viewport.h; --stretch stretches it over the whole
+//   window). F11 toggles fullscreen. The window shows the application's icon.
+// - The mouse is one finger (press, drag, release; a press in a band reaches nothing); touch screens give
+//   their fingers; Escape and the Android back key are the Back key; the arrows, Space, Return, Tab and
+//   Shift are keys; the wheel turns at the pointer.
 // - Minimised or hidden is the background, restored or shown again the foreground; closing the window
 //   ends the game.
 // - 60 frames a second without busy-waiting: vsync where the display gives it, otherwise a sleep to the
@@ -18,7 +20,8 @@
 // real window at 60 frames a second. In such a run the clock is the virtual one (exactly 1/60 s a frame
 // from --clock-start), so a scripted desktop run plays the same game as the same headless run, sound and
 // host calls are recorded for the dump, and the program ends when the script and its extra frames are
-// done. The screenshot is the last frame drawn by the GL renderer, read back from the framebuffer.
+// done. The screenshot is the last frame drawn by the GL renderer, read back from the framebuffer: the
+// whole drawable, bands included.
 #pragma once
 
 #include <functional>

@@ -1,11 +1,13 @@
 // The game in a web page: emscripten's html5 callbacks, a WebGL 1 context for the shared GLES2 renderer,
 // Web Audio and localStorage.
 //
-// - The canvas "#canvas" fills the page; the design is stretched over all of it (exact fit). Its drawing
-//   buffer follows the canvas's size on the screen in device pixels.
-// - The mouse is one finger (press on the canvas, drag, release anywhere); on a touch screen the first
-//   finger down is the finger until it lifts. Escape and the browser's back navigation are the Back key
-//   (the page keeps one history entry of its own, so stepping back stays in the game).
+// - The canvas "#canvas" fills the page; the design keeps its shape in it, scaled uniformly and centred
+//   between dark bands (?stretch=1, which the page turns into --stretch, stretches it over all of it).
+//   Its drawing buffer follows the canvas's size on the screen in device pixels.
+// - The mouse is one finger (press on the canvas, drag, release anywhere; a press in a band reaches
+//   nothing); on a touch screen the first finger down is the finger until it lifts. Escape and the
+//   browser's back navigation are the Back key (the page keeps one history entry of its own, so stepping
+//   back stays in the game). The arrows, Space, Enter, Tab and Shift are keys, the wheel scrolls.
 // - A hidden page is the background, a visible one the foreground.
 // - The game runs 60 frames a second of game time whatever the display's refresh rate: the page's
 //   animation frames drive it and each runs as many 1/60 s frames as have come due (at most four; after a
