@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Reliability checks beyond the ordinary test run.
 #
-#   bash tools/reliability.sh [STAGE...]        default: sanitize fuzz longplay
+#   bash tools/reliability.sh [STAGE...]        default: sanitize threads fuzz longplay
 #
 # Stages:
 #   sanitize    builds with AddressSanitizer and UndefinedBehaviorSanitizer (-DQV_SANITIZE=ON, -O1) in
 #               build-asan/, runs the whole ctest suite there, then the autoplay of all 75 levels; any
 #               sanitizer report fails the stage (every report is fatal in that build)
+#   threads     builds with ThreadSanitizer (-DQV_TSAN=ON, -O1) in build-tsan/ only what runs threads: the
+#               phone library with the Java host test (touches, Back, pause and resume sent from a UI
+#               thread while the drawing thread renders) and the framework tests that decode pictures side
+#               by side on threads; any report fails the stage
 #   fuzz        builds the libFuzzer targets with clang in build-fuzz/ and runs each for QV_FUZZ_SECONDS
 #               (default 20), as many at once as there are cores, seeded from fuzz/seeds/, fuzz/regressions/
 #               and the resource files; a finding fails the stage and is left in build-fuzz/findings/
@@ -30,6 +34,7 @@ ROOT=$PWD
 JOBS=${QV_JOBS:-$(nproc)}
 BUILD_DIR=${QV_BUILD_DIR:-build}
 ASAN_DIR=${QV_ASAN_DIR:-build-asan}
+TSAN_DIR=${QV_TSAN_DIR:-build-tsan}
 FUZZ_DIR=${QV_FUZZ_BUILD_DIR:-build-fuzz}
 FUZZ_SECONDS=${QV_FUZZ_SECONDS:-20}
 
@@ -74,6 +79,20 @@ levels = r["levels"]
 assert len(levels) == 75, f"{len(levels)} levels in the report"
 print(f"autoplay under the sanitizers: {r['won']} won, {r['lost']} lost, {r['frames']} frames")
 EOF
+}
+
+# ----- threads
+
+stage_threads() {
+  say "reliability: ThreadSanitizer build of the threaded parts in $TSAN_DIR/"
+  cmake -S . -B "$TSAN_DIR" -DQV_TSAN=ON -DQV_WERROR=ON -DQV_BENCH=OFF -DQV_DESKTOP=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" >/dev/null
+  cmake --build "$TSAN_DIR" -j"$JOBS" --target fw_tests host_java
+  say "reliability: the threaded tests under ThreadSanitizer"
+  TSAN_OPTIONS="halt_on_error=1:exitcode=66" "$TSAN_DIR/tests/fw_tests" \
+    --gtest_filter='*Texture*:*Sprite*:*Sheet*:*Particle*' --gtest_brief=1
+  (cd "$TSAN_DIR" && ctest --output-on-failure -R '^java_host$' --no-tests=error)
 }
 
 # ----- fuzzing
@@ -178,12 +197,12 @@ stage_longplay() {
 
 stages=("$@")
 if [[ ${#stages[@]} -eq 0 ]]; then
-  stages=(sanitize fuzz longplay)
+  stages=(sanitize threads fuzz longplay)
 elif [[ ${stages[0]} == all ]]; then
-  stages=(sanitize fuzz durability damaged longplay lifecycle)
+  stages=(sanitize threads fuzz durability damaged longplay lifecycle)
 fi
 for s in "${stages[@]}"; do
-  declare -F "stage_$s" >/dev/null || die "unknown stage '$s' (sanitize fuzz durability damaged longplay lifecycle all)"
+  declare -F "stage_$s" >/dev/null || die "unknown stage '$s' (sanitize threads fuzz durability damaged longplay lifecycle all)"
 done
 for s in "${stages[@]}"; do
   "stage_$s"

@@ -150,10 +150,11 @@ stage_web() {
   as_user node tests/web/web_test.mjs build-web
 }
 
-# Sanitizer build with the whole suite and the autoplay, the fuzzers, long play (tools/reliability.sh).
+# Sanitizer build with the whole suite and the autoplay, ThreadSanitizer over the threaded parts (the
+# Java host test among them), the fuzzers, long play (tools/reliability.sh).
 stage_reliability() {
   say "stage: reliability (sanitizers, fuzzing, long play)"
-  as_user env QV_BUILD_DIR="$BUILD_DIR" bash tools/reliability.sh sanitize fuzz longplay
+  as_user env QV_BUILD_DIR="$BUILD_DIR" bash tools/reliability.sh sanitize threads fuzz longplay
 }
 
 run_tests() {

@@ -93,19 +93,27 @@ bool jpegTablesAreSafe(const uint8_t* d, size_t n) {
     return true;  // ran out of bytes: the decoder reports the truncation itself
 }
 
-// The same decoder copies a zero-length picture-data chunk from a null buffer (harmless in practice,
-// undefined all the same); no writer makes such chunks, so we refuse them.
+// The chunks as far as the end chunk, walked the way the decoder walks them. Refused: a zero-length
+// picture-data chunk (the decoder would copy it from a null buffer), a critical chunk the decoder does
+// not know, and a file cut short before its end chunk (the decoder reads the missing bytes as an
+// unknown chunk). For an unknown chunk the decoder writes its name into one static message buffer, which
+// two pictures decoded side by side would both write: such files never reach it.
 bool pngChunksAreSafe(const uint8_t* d, size_t n) {
+    static const char* const kCritical[] = {"IHDR", "PLTE", "IDAT", "IEND", "CgBI"};
     size_t i = 8;  // after the signature
-    while (i + 8 <= n) {
+    while (i + 12 <= n) {
         uint32_t len = uint32_t(d[i]) << 24 | uint32_t(d[i + 1]) << 16 | uint32_t(d[i + 2]) << 8 | d[i + 3];
         const uint8_t* type = d + i + 4;
-        if (std::memcmp(type, "IDAT", 4) == 0 && len == 0) return false;
+        if (len > n - i - 12) return false;  // cut short
         if (std::memcmp(type, "IEND", 4) == 0) return true;
-        if (len > n - i) return true;  // truncated: the decoder reports it
+        if (std::memcmp(type, "IDAT", 4) == 0 && len == 0) return false;
+        const bool critical = (type[0] & 0x20) == 0;
+        bool known = false;
+        for (const char* name : kCritical) known = known || std::memcmp(type, name, 4) == 0;
+        if (critical && !known) return false;
         i += 12 + size_t(len);
     }
-    return true;
+    return false;  // no end chunk
 }
 
 }  // namespace
@@ -157,7 +165,7 @@ bool inspectPicture(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& pla
         return false;
     }
     if (png && !pngChunksAreSafe(data, size)) {
-        error = "damaged PNG (empty picture-data chunk)";
+        error = "damaged PNG (an empty picture-data chunk, an unknown critical chunk or cut short)";
         return false;
     }
     int comp = 0;

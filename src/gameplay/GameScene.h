@@ -126,7 +126,6 @@ public:
     // Whether the guide shows: a claimed touch is down in the fire zone (or Left / Right turn the cannon),
     // no shot flies, the level goes on; `point` is where the shot would be aimed.
     bool aimPoint(fw::Vec2& point) const;
-    bool aimWanted() const;
     // Whether the pause panel is up or on its way (the guide and the warning give way to it).
     bool pausePanelUp() const;
     // The guide's path while it shows, else null.

@@ -49,11 +49,6 @@ bool GameScene::aimPoint(fw::Vec2& point) const {
     return inFireZone(point);
 }
 
-bool GameScene::aimWanted() const {
-    fw::Vec2 point;
-    return aimPoint(point);
-}
-
 const AimPath* GameScene::shownAim() const {
     return m_aimGuide && m_aimGuide->isVisible() ? &m_aimGuide->path() : nullptr;
 }

@@ -8,10 +8,14 @@
 //   com.pellomirca.quorvantile.QuorvantileAudio     the music and effects the game plays (fw/jni/JniAudio.h)
 //
 // The library runs the game on the phone platform (fw/jni/PhonePlatform.h): drawn with the GLES2 renderer
-// on the host's surface, the real clock, sound and services through the host. Every renderer native runs
-// on the renderer's thread with its GL context current; nativeGetID may be called from any thread.
+// on the host's surface, the real clock, sound and services through the host. The natives that draw
+// (nativeInit, nativeRender) run on the renderer's thread with its GL context current. Every native may
+// be called from any thread (fw/jni/HostThreads.h): input is queued and taken by the renderer's thread at
+// the start of its frame, and the entries that touch the game hold the game lock; nativeGetID reads only
+// constant data.
 #include <jni.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -20,6 +24,7 @@
 #include "fw/Notification.h"
 #include "fw/Platform.h"
 #include "fw/Session.h"
+#include "fw/jni/HostThreads.h"
 #include "fw/jni/JniSupport.h"
 #include "fw/jni/PhonePlatform.h"
 #include "shell/AAABridge.h"
@@ -36,9 +41,10 @@ std::string g_dataDir;
 
 // Made on the first surface and kept for the life of the process (it owns the application object): the
 // process ends with the VM, and a teardown then could call into a VM that is going away.
-fw::jni::PhoneSession* g_session = nullptr;
+// Set under the game lock; input entries only look whether it is there yet.
+std::atomic<fw::jni::PhoneSession*> g_session{nullptr};
 
-bool running() { return g_session != nullptr; }
+bool running() { return g_session.load() != nullptr; }
 
 void startApplication(int width, int height) {
     fw::setAppInfo(AppDelegate::info());
@@ -49,24 +55,34 @@ void startApplication(int width, int height) {
 
 // A re-created surface: the drawing context was lost, the scenes and the game state were not.
 void restoreDrawingState(int width, int height) {
-    g_session->surfaceCreated(width, height);
+    g_session.load()->surfaceCreated(width, height);
     fw::NotificationCenter::instance().post("event_come_to_foreground");
 }
 
+// Any thread: the call is queued as the host gave it.
 void queueTouch(fw::InputEvent::Type type, jint id, jfloat x, jfloat y) {
     if (!running()) return;
-    fw::InputEvent e;
+    fw::jni::HostInputEvent e;
     e.type = type;
     e.touchId = int(id);
-    e.point = fw::Director::instance().convertSurfaceToDesign(fw::Vec2(float(x), float(y)));
-    fw::eventQueue().push(e);
+    e.x = float(x);
+    e.y = float(y);
+    fw::jni::hostInput().push(e);
 }
 
-void queueEvent(fw::InputEvent::Type type) {
-    if (!running()) return;
-    fw::InputEvent e;
-    e.type = type;
-    fw::eventQueue().push(e);
+void queueEvent(fw::InputEvent::Type type) { queueTouch(type, 0, 0, 0); }
+
+// The renderer's thread, under the game lock: what the host queued goes to the game's event queue, in
+// design points, for the frame about to run.
+void deliverQueuedInput() {
+    for (const fw::jni::HostInputEvent& h : fw::jni::hostInput().takeAll()) {
+        fw::InputEvent e;
+        e.type = h.type;
+        e.touchId = h.touchId;
+        if (h.type != fw::InputEvent::Type::Back)
+            e.point = fw::Director::instance().convertSurfaceToDesign(fw::Vec2(h.x, h.y));
+        fw::eventQueue().push(e);
+    }
 }
 
 }  // namespace
@@ -85,6 +101,7 @@ JNIEXPORT jstring JNICALL Java_com_pellomirca_quorvantile_TopActivity_nativeGetI
 // Before the first surface: where the resources are and where the store lives.
 JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeSetDirectories(
     JNIEnv* env, jobject, jstring resourceDir, jstring dataDir) {
+    fw::jni::GameLock lock;
     g_resourceDir = fw::jni::toStdString(env, resourceDir);
     g_dataDir = fw::jni::toStdString(env, dataDir);
 }
@@ -92,6 +109,7 @@ JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativ
 // Each time the renderer's drawing surface is created.
 JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeInit(JNIEnv*, jobject, jint width,
                                                                                       jint height) {
+    fw::jni::GameLock lock;
     if (!running())
         startApplication(int(width), int(height));
     else
@@ -100,11 +118,15 @@ JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativ
 
 // One frame of the host's drawing thread: the game frames that are due, then the picture.
 JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeRender(JNIEnv*, jobject) {
-    if (running()) g_session->render();
+    fw::jni::GameLock lock;
+    if (!running()) return;
+    deliverQueuedInput();
+    g_session.load()->render();
 }
 
 // True once the game asked to end (the host then finishes the activity).
 JNIEXPORT jboolean JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeIsEnded(JNIEnv*, jobject) {
+    fw::jni::GameLock lock;
     return running() && fw::Director::instance().isEnded() ? JNI_TRUE : JNI_FALSE;
 }
 
@@ -133,10 +155,12 @@ JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativ
 // The activity leaves / returns to the foreground: handled at once, since the drawing thread stops
 // calling nativeRender while the activity is paused.
 JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeOnPause(JNIEnv*, jobject) {
-    if (running()) g_session->pause();
+    fw::jni::GameLock lock;
+    if (running()) g_session.load()->pause();
 }
 JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeOnResume(JNIEnv*, jobject) {
-    if (running()) g_session->resume();
+    fw::jni::GameLock lock;
+    if (running()) g_session.load()->resume();
 }
 
 }  // extern "C"

@@ -204,7 +204,13 @@ TEST_F(TextureTest, PixelsFromAFileCanBeLetGoAndComeBack) {
 TEST_F(TextureTest, DecodeOnUseChecksAtLoadAndDecodesAtFirstUse) {
     fwtest::TempDir dir;
     auto png = fwtest::encodePng(3, 2, samplePixels());
-    std::vector<uint8_t> cut(png.begin(), png.begin() + long(png.size() - 20));
+    // Damaged inside its compressed data, whole in its structure (a file cut short is refused at load).
+    std::vector<uint8_t> cut = png;
+    size_t idat = 8;
+    while (idat + 8 < cut.size() && std::string(cut.begin() + long(idat) + 4, cut.begin() + long(idat) + 8) != "IDAT")
+        idat += 12 + (size_t(cut[idat + 2]) << 8 | cut[idat + 3]);
+    const size_t length = size_t(cut[idat + 2]) << 8 | cut[idat + 3];
+    for (size_t k = 2; k < length; ++k) cut[idat + 8 + k] = 0xFF;  // after the zlib header: a bad block type
     std::vector<uint8_t> huge = png;
     huge[16] = 0x7f;
     fwtest::writeBytes(dir.file("good.png"), png);

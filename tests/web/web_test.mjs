@@ -22,8 +22,9 @@
 //   8. on a phone (390 x 844 CSS pixels, device pixel ratio 3, touch): the canvas's backing store is
 //      1170 x 2532, only the sharp data package is fetched, the manifest (name, 192 and 512 pixel icons,
 //      portrait, standalone, theme colour) and the service worker are registered, the first tap asks for
-//      fullscreen; then, with the server stopped and the browser offline, a second start of the same
-//      profile loads level 1 from the service worker's cache and plays a shot.
+//      fullscreen, a new build served in its place is taken up at the next start (the old cache goes);
+//      then, with the server stopped and the browser offline, a second start of the same profile loads
+//      level 1 from the service worker's cache and plays a shot.
 //
 //   9. the picture keeps its shape at 1280 x 800 and 390 x 844: the design's rectangle drawn by WebGL
 //      equals the rasteriser's picture of the same frame at that size, on the start screen and in a level,
@@ -574,8 +575,38 @@ async function launchPhone(profile, flags, extra = {}) {
   return context;
 }
 
+// A copy of the build's own files (the top level of BUILD_DIR), which the check of an update may change.
+function copyOfBuild(build) {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), "qv-served-"));
+  for (const f of fs.readdirSync(build))
+    if (fs.statSync(path.join(build, f)).isFile()) fs.copyFileSync(path.join(build, f), path.join(copy, f));
+  return copy;
+}
+
+// A new build served in place of the old one: the same files under another id (the page and the service
+// worker name it). The open page's next start finds it, and only the new build's cache is left.
+async function checkUpdate(page, served) {
+  const oldId = fs.readFileSync(path.join(served, "build-id.txt"), "utf8").trim();
+  const newId = oldId.split("").reverse().join("");
+  for (const f of ["index.html", "sw.js"]) {
+    const file = path.join(served, f);
+    fs.writeFileSync(file, fs.readFileSync(file, "utf8").split(oldId).join(newId));
+    fs.rmSync(file + ".gz", { force: true });
+  }
+  await page.reload();
+  await page.waitForFunction(() => document.documentElement.dataset.game === "running", null, { timeout: 60000 });
+  const want = "quorvantile-" + newId;
+  await page.waitForFunction(async (name) => {
+    const keys = await caches.keys();
+    return keys.length === 1 && keys[0] === name && document.documentElement.dataset.offline === "ready";
+  }, want, { timeout: 60000, polling: 200 });
+  const worker = await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).active.scriptURL);
+  check(worker.endsWith("/sw.js"), `a new build served is taken up at the next start and the old one's cache is gone (${want})`);
+}
+
 async function checkPhone(build, flags, out) {
-  const server = await serve(build);
+  const served = copyOfBuild(build);
+  const server = await serve(served);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "qv-phone-"));
   let context = null;
   try {
@@ -625,6 +656,7 @@ async function checkPhone(build, flags, out) {
     check((await page.evaluate(() => window.qvFullscreenAsked)) === 1 &&
           (await page.evaluate(() => document.documentElement.dataset.game)) === "running",
           "the first tap asks for fullscreen, and the game plays on whatever the answer");
+    await checkUpdate(page, served);
     check(errors.length === 0, `the phone's page reported no errors${errors.length ? ": " + errors.join("; ") : ""}`);
     await context.close();
     context = null;
@@ -646,6 +678,7 @@ async function checkPhone(build, flags, out) {
     if (context) await context.close();
     server.stop();
     fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(served, { recursive: true, force: true });
   }
 }
 

@@ -373,7 +373,38 @@ public final class HostCheck {
         checkPicture("the pause panel on a new context");
 
         checkNativeThreadCalls();
+        checkCallsFromTheUiThread();
         CheckNatives.dropContext();
+    }
+
+    /**
+     * A phone host forwards touches from its UI thread while the drawing thread renders: thousands of
+     * them, with the Back key and pause and resume among them, while frames run. The game keeps running
+     * and its frame loop is on again after the last resume (a ThreadSanitizer build reports any race).
+     */
+    private void checkCallsFromTheUiThread() {
+        Thread ui = new Thread(() -> {
+            for (int i = 0; i < 3000; ++i) {
+                float x = px(20 + (i % 40)), y = py(20 + (i % 30));
+                renderer.nativeTouchesMove(7, x, y);
+                renderer.nativeTouchesCancel(7, x, y);
+                if (i % 100 == 0) {
+                    renderer.nativeOnPause();
+                    renderer.nativeOnResume();
+                }
+                if (i % 1000 == 999) renderer.nativeKeyBack();
+            }
+        }, "main");
+        ui.start();
+        while (ui.isAlive()) renderAt(60);
+        try {
+            ui.join();
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+        frames(5);
+        check(Pattern.compile("\"animating\"\\s*:\\s*true").matcher(CheckNatives.dumpState()).find(),
+              "the frame loop runs after touches, Back and pause and resume from the UI thread");
     }
 
     /** Right after nativeInit on a new context, before any frame: every texture of the frame is there. */

@@ -6,6 +6,13 @@ package com.pellomirca.quorvantile;
  * the context was lost and made anew), nativeRender once a frame (the game runs the frames of 1/60 s
  * that are due and draws the current one), and hands on touches (surface pixels, origin at the top
  * left), the Back key and the activity's pause and resume.
+ *
+ * <p>Threads: every native here may be called from any thread. nativeInit and nativeRender draw, so the
+ * host calls them on the thread that owns the OpenGL ES context (the drawing thread). Touches and the
+ * Back key may come straight from the UI thread, as a phone's view delivers them: the library queues them
+ * under a lock and the drawing thread takes them at the start of its next frame, so such a call never
+ * waits for a frame. The other natives (the directories, pause and resume, nativeIsEnded) wait for a frame
+ * under way to finish, so none of them runs at the same time as the game.
  */
 public final class QuorvantileRenderer {
     /** Before the first surface: the resource folder and the folder of the store. */
