@@ -10,6 +10,7 @@
 #include "fw/Sprite.h"
 #include "fw/Texture.h"
 #include "menus/LayerThemeSelect.h"
+#include "menus/SaveNotice.h"
 #include "progress/AFEUserDefaultManager.h"
 #include "shell/AAABridge.h"
 #include "shell/HelpLayer.h"
@@ -67,6 +68,8 @@ bool StartLayer::init() {
 
     ui::addPicture(this, ui::frame("bubblewelcomebg.png"), fw::Vec2(240, 400), 0);
     ui::addPicture(this, ui::frame("bubbletitle.png"), fw::Vec2(240, 644), 1);
+    // The player is told when this run cannot keep their progress (the store says why and where).
+    if (SaveNotice* notice = SaveNotice::createIfNeeded()) addChild(notice, 20);
 
     fw::MenuItem* play =
         ui::frameItem("bubbleplaybtn1.png", "bubbleplaybtn2.png", this, &StartLayer::startGameFun);

@@ -296,3 +296,55 @@ TEST_F(GlRenderer, PartialRedrawsGiveTheSamePictureAsWholeOnes) {
     m_renderer->releaseDeviceObjects();
   }
 }
+
+// A fit with bands (a design narrower than the window): the design lands in its rectangle, what the scene
+// draws past the design's edges never reaches a band, the bands are the band colour with the lighter rim
+// along the design, and partial redraws inside the rectangle keep the bands as they are.
+TEST_F(GlRenderer, TheDesignLandsInItsRectangleBetweenBands) {
+    const Size design(400, 800);  // in the 480 x 800 window: bands of 40 pixels left and right
+    const Viewport fit = fitDesign(design, kWidth, kHeight, false);
+    ASSERT_EQ(fit.rect, (PixelRect{40, 0, 400, 800}));
+    const Color4B band(18, 22, 40, 255), rim(42, 46, 64, 255);
+    RefPtr<Texture> ramp = texture("ramp", 16, 8, false);
+    auto frameList = [&](int frame) {
+        DrawList list;
+        list.add(quad(nullptr, 200, 400, 400, 800, 0, Color4B(30, 60, 90, 255)));
+        list.add(quad(nullptr, 0, 400, 120, 120, 0, Color4B(250, 20, 20, 255)));  // half past the left edge
+        list.add(quad(ramp.get(), 100.f + float(frame) * 20.f, 600, 60, 40, float(frame) * 9, Color4B()));
+        return list;
+    };
+    for (auto mode : {gles2::GlesRenderer::PartialRedraw::Off, gles2::GlesRenderer::PartialRedraw::Canvas,
+                      gles2::GlesRenderer::PartialRedraw::Screen}) {
+        SCOPED_TRACE(int(mode));
+        m_renderer = std::make_unique<gles2::GlesRenderer>();
+        m_renderer->setFit(fit);
+        m_renderer->setBandColor(band);
+        m_renderer->setPartialRedraw(mode);
+        m_renderer->setSkipUnchanged(true);
+        for (int frame = 0; frame < 6; ++frame) {
+            automation::Image gl = drawAndRead(frameList(frame));
+            ASSERT_EQ(gl.width, kWidth);
+            auto at = [&](int x, int y) { return gl.pixel(x, y); };
+            for (int y : {0, 400, 799}) {
+                EXPECT_EQ(at(0, y), band) << "frame " << frame << " y " << y;
+                EXPECT_EQ(at(20, y), band) << "the red square stops at the design's edge; frame " << frame;
+                EXPECT_EQ(at(479, y), band);
+                EXPECT_EQ(at(38, y), rim);
+                EXPECT_EQ(at(441, y), rim);
+            }
+            // Inside, the rasteriser's picture of the same list at the rectangle's size.
+            automation::Image soft = automation::rasterize(frameList(frame), 400, 800, Color4B(0, 0, 0, 255), design);
+            automation::Image inside;
+            inside.width = 400;
+            inside.height = 800;
+            for (int y = 0; y < 800; ++y) {
+                const auto row = gl.rgba.begin() + (y * kWidth + 40) * 4;
+                inside.rgba.insert(inside.rgba.end(), row, row + 400 * 4);
+            }
+            Difference d = compare(inside, soft);
+            EXPECT_LT(d.meanPerChannel, 1.0) << "frame " << frame;
+            EXPECT_GT(d.closeShare, 0.995) << "frame " << frame;
+        }
+        m_renderer->releaseDeviceObjects();
+    }
+}

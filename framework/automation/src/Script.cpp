@@ -38,6 +38,19 @@ std::string trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
+// `tap` and `key`: the press, one frame, the release.
+void pressForOneFrame(ScriptCommand cmd, ScriptCommand::Kind press, ScriptCommand::Kind release,
+                      std::vector<ScriptCommand>& out) {
+    cmd.kind = press;
+    out.push_back(cmd);
+    ScriptCommand step = cmd;
+    step.kind = ScriptCommand::Kind::Frames;
+    step.frames = 1;
+    out.push_back(step);
+    cmd.kind = release;
+    out.push_back(cmd);
+}
+
 // Parses one line (comment already removed) into commands; false with `why` set.
 bool parseLine(const std::string& line, int lineNumber, std::vector<ScriptCommand>& out, std::string& why) {
     std::vector<std::string> words = splitWords(line);
@@ -101,28 +114,14 @@ bool parseLine(const std::string& line, int lineNumber, std::vector<ScriptComman
         out.push_back(cmd);
     } else if (name == "tap") {
         if (!point(cmd.point)) return false;
-        cmd.kind = K::Down;
-        out.push_back(cmd);
-        ScriptCommand step = cmd;
-        step.kind = K::Frames;
-        step.frames = 1;
-        out.push_back(step);
-        cmd.kind = K::Up;
-        out.push_back(cmd);
+        pressForOneFrame(cmd, K::Down, K::Up, out);
     } else if (name == "keydown" || name == "keyup") {
         if (!key(cmd.key)) return false;
         cmd.kind = name == "keydown" ? K::KeyDown : K::KeyUp;
         out.push_back(cmd);
     } else if (name == "key") {
         if (!key(cmd.key)) return false;
-        cmd.kind = K::KeyDown;
-        out.push_back(cmd);
-        ScriptCommand step = cmd;
-        step.kind = K::Frames;
-        step.frames = 1;
-        out.push_back(step);
-        cmd.kind = K::KeyUp;
-        out.push_back(cmd);
+        pressForOneFrame(cmd, K::KeyDown, K::KeyUp, out);
     } else if (name == "wheel") {
         if (!wantArgs(3, "X Y DY")) return false;
         double dy = 0;

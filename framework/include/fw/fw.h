@@ -21,6 +21,7 @@
 #include "fw/Scheduler.h"
 #include "fw/ScrollView.h"
 #include "fw/Sprite.h"
+#include "fw/TextSprite.h"
 #include "fw/Store.h"
 #include "fw/Texture.h"
 #include "fw/Touch.h"

@@ -191,12 +191,11 @@ WindowOutcome openWindowAndContext(DesktopRun& run, const automation::RunOptions
     const Size design(480.f, 800.f);
     const int width = options.windowWidth > 0 ? options.windowWidth : int(design.width);
     const int height = options.windowHeight > 0 ? options.windowHeight : int(design.height);
-    out.open = run.window.open(appInfo().title.c_str(), width, height, false, out.error);
+    out.open = run.window.open(appInfo().title.c_str(), width, height, false, out.error, options.fullscreen);
     if (!out.open) {
         drawable.set_value(fitDesign(design, width, height, options.stretch));
         return out;
     }
-    if (options.fullscreen) run.window.toggleFullscreen();
     run.window.drawableSize(run.drawableW, run.drawableH);
     const Viewport fit = fitDesign(design, run.drawableW, run.drawableH, options.stretch);
     drawable.set_value(fit);

@@ -39,7 +39,7 @@ void setAttributes(const ContextChoice& c) {
 
 GlWindow::~GlWindow() { close(); }
 
-bool GlWindow::open(const char* title, int width, int height, bool hidden, std::string& error) {
+bool GlWindow::open(const char* title, int width, int height, bool hidden, std::string& error, bool fullscreen) {
     std::vector<ContextChoice> choices{kGles2, kGl21};
     if (const char* forced = std::getenv("QV_GL_CONTEXT")) {
         if (std::strcmp(forced, "gl") == 0) choices = {kGl21};
@@ -50,7 +50,8 @@ bool GlWindow::open(const char* title, int width, int height, bool hidden, std::
         setAttributes(choice);
         m_window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                        (hidden ? SDL_WINDOW_HIDDEN : 0));
+                                        (hidden ? SDL_WINDOW_HIDDEN : 0) |
+                                        (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
         if (m_window) m_context = SDL_GL_CreateContext(m_window);
         if (m_context) {
             m_kind = choice.kind;

@@ -24,7 +24,9 @@ public:
     // False when neither context could be made, with the reasons in `error` (it writes no log line: the
     // desktop opens the window while the application launches on another thread). A hidden window (for
     // tests) is never shown, but its framebuffer can still be drawn and read.
-    bool open(const char* title, int width, int height, bool hidden, std::string& error);
+    // `fullscreen` opens it over the whole screen at once (the size then only matters when it leaves
+    // fullscreen).
+    bool open(const char* title, int width, int height, bool hidden, std::string& error, bool fullscreen = false);
     void close();
 
     Size windowSize() const;   // in the units of mouse coordinates
