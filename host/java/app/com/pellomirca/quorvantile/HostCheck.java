@@ -24,6 +24,7 @@ import java.util.regex.Pattern;
  *
  * With --sound the check is a short one on a host whose sound class is missing or lacks methods (the
  * classes are compiled so): the game runs, each missing piece costs one log line, and nothing breaks.
+ * With --switches-off the data folder holds a store with both sound switches off before the launch.
  */
 public final class HostCheck {
     private static final String MISSING = "ERROR:OOPS!empty";
@@ -42,11 +43,12 @@ public final class HostCheck {
     private static final int SKIPPED = 77;
 
     public static int run(String[] args) throws Exception {
-        if (args.length != 4 && !(args.length == 5 && args[4].matches("--sound=(missing|partial)"))) {
-            System.err.println("usage: HostCheck LIBRARY CHECK_LIBRARY RESOURCE_DIR CONFIG_PROPERTIES [--sound=missing|partial]");
+        if (args.length != 4 && !(args.length == 5 && args[4].matches("--sound=(missing|partial)|--switches-off"))) {
+            System.err.println("usage: HostCheck LIBRARY CHECK_LIBRARY RESOURCE_DIR CONFIG_PROPERTIES "
+                               + "[--sound=missing|partial|--switches-off]");
             return 2;
         }
-        final String soundFallsShort = args.length == 5 ? args[4].substring("--sound=".length()) : null;
+        final String mode = args.length == 5 ? args[4] : "";
         HostCheck check = new HostCheck();
         // Loaded from a class of the app's own class loader: the natives bind to that loader. The check's
         // library comes second and uses the game's.
@@ -55,7 +57,7 @@ public final class HostCheck {
         try (InputStream in = new FileInputStream(args[3])) {
             check.config.load(in);
         }
-        if (soundFallsShort == null) {
+        if (mode.isEmpty()) {
             check.checkConfigurationTexts();
             check.checkConfigurationFromManyThreads();
         }
@@ -64,10 +66,12 @@ public final class HostCheck {
         Throwable[] thrown = new Throwable[1];
         Thread gl = new Thread(() -> {
             try {
-                if (soundFallsShort == null)
+                if (mode.isEmpty())
                     check.driveTheGame(args[2], dataDir);
+                else if (mode.equals("--switches-off"))
+                    check.launchWithBothSwitchesStoredOff(args[2], dataDir);
                 else
-                    check.playWithSoundFallingShort(args[2], dataDir, soundFallsShort.equals("partial"));
+                    check.playWithSoundFallingShort(args[2], dataDir, mode.equals("--sound=partial"));
             } catch (Throwable t) {
                 thrown[0] = t;
             }
@@ -635,6 +639,41 @@ public final class HostCheck {
                                       "pauseBackgroundMusic()"),
                         newSounds(), "the sound calls the partial class has");
         }
+        CheckNatives.dropContext();
+    }
+
+    /**
+     * The data folder the host names holds a store with both switches off before the first surface: the
+     * game reads it from there, and from launch on through Play, the background and back, nothing plays
+     * (the start screen only keeps the music paused).
+     */
+    private void launchWithBothSwitchesStoredOff(String resourceDir, Path dataDir) throws IOException {
+        Files.writeString(dataDir.resolve("quorvantile.store"),
+                          "quorvantile-store 1\nbool fdawef false\nbool fwqewe false\nend 2\n");
+        if (!CheckNatives.makeContext(SURFACE_W, SURFACE_H)) {
+            fail("no OpenGL ES 2 context on an offscreen surface (Mesa's surfaceless EGL platform)");
+            return;
+        }
+        renderer.nativeSetDirectories(resourceDir, dataDir.toString());
+        renderer.nativeInit(SURFACE_W, SURFACE_H);
+        frames(30);
+        if (!hasNode("StartLayer")) {
+            skipped = "the start screen was not built (are the resources generated?)";
+            return;
+        }
+        String state = CheckNatives.dumpState();
+        check(Pattern.compile("\"fdawef\"\\s*:\\s*false").matcher(state).find()
+                  && Pattern.compile("\"fwqewe\"\\s*:\\s*false").matcher(state).find(),
+              "the store was read from the data folder the host named");
+        checkPicture("the start screen with the switches off");
+        renderer.nativeOnPause();
+        renderer.nativeOnResume();
+        frames(2);
+        tap(240, 415);  // Play
+        frames(60);
+        check(hasNode("LayerThemeSelect"), "Play opens theme selection with the switches off");
+        List<String> played = newSounds();
+        checkEquals(Arrays.asList("pauseBackgroundMusic()"), played, "sounds from launch to theme selection, switches off");
         CheckNatives.dropContext();
     }
 
