@@ -221,3 +221,18 @@ TEST_F(StoreSafety, ANewDataFolderIsMadeWithItsParents) {
     EXPECT_NE(error.find("not a folder"), std::string::npos) << error;
     EXPECT_FALSE(fw::makeDataFolder(dir.file("file/sub"), error));
 }
+
+// Damaged on disk after it was read (another program, a bad disk): the next flush keeps the damaged copy
+// aside before writing this run's values.
+TEST_F(StoreSafety, ACopyDamagedSinceItWasReadIsSetAsideByTheNextFlush) {
+    const std::string path = dir.file("quorvantile.store");
+    fwtest::writeFile(path, kProgress);
+    use(dir.path());
+    fwtest::writeFile(path, "garbage written meanwhile");
+    fw::Store::instance().setInt("highcol", 0);
+    ASSERT_TRUE(fw::Store::instance().flush());
+    EXPECT_EQ(fwtest::readText(path + ".corrupt"), "garbage written meanwhile");
+    Values now = storedValues(path);
+    EXPECT_EQ(now.at("maxlevelpop").i, 30);  // what this run had read is written back
+    EXPECT_EQ(now.at("highcol").i, 0);
+}
