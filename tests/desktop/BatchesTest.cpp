@@ -176,3 +176,35 @@ TEST(Damage, OnlyWhatChangedIsDrawnAgain) {
         EXPECT_TRUE(covered) << i;
     }
 }
+
+// A box drawn again gets only the commands that can reach it, in their order; the background under
+// everything always does. Touching counts (a pixel on the edge may be the quad's), and a turned quad
+// reaches as far as its corners do.
+TEST(Damage, ABoxIsDrawnWithTheCommandsThatReachIt) {
+    RefPtr<Texture> a = makeTexture("a");
+    auto quad = [&](std::vector<Vec2> corners, uint8_t tag) {
+        DrawCommand c = command(a.get());
+        for (int i = 0; i < 4; ++i) c.corners[i] = corners[size_t(i)];
+        c.color.r = tag;
+        return c;
+    };
+    auto square = [&](float x, float y, uint8_t tag) {
+        return quad({Vec2(x, y), Vec2(x + 10, y), Vec2(x + 10, y + 10), Vec2(x, y + 10)}, tag);
+    };
+    DrawList list;
+    list.add(quad({Vec2(0, 0), Vec2(480, 0), Vec2(480, 800), Vec2(0, 800)}, 1));  // the background
+    list.add(square(100, 100, 2));  // inside the box
+    list.add(square(300, 300, 3));  // far away
+    list.add(square(90, 95, 4));    // its right edge touches the box's left edge
+    list.add(quad({Vec2(60, 120), Vec2(80, 100), Vec2(100, 120), Vec2(80, 140)}, 5));  // a diamond that ends at x 100
+    list.add(square(111, 100, 6));  // one point past the box
+
+    DrawList inside;
+    gles2::commandsWithin(list, Rect(100, 100, 10, 10), inside);
+    std::vector<int> tags;
+    for (const DrawCommand& c : inside.commands()) tags.push_back(c.color.r);
+    EXPECT_EQ(tags, (std::vector<int>{1, 2, 4, 5}));
+
+    gles2::commandsWithin(list, Rect(1000, 1000, 5, 5), inside);
+    EXPECT_EQ(inside.size(), 0u);  // off the picture: nothing, and the earlier result is gone
+}

@@ -575,6 +575,13 @@ async function launchPhone(profile, flags, extra = {}) {
   return context;
 }
 
+// The start-up figure: when the page drew its first frame, in milliseconds of the page's clock (from the
+// start of navigation). Printed, not checked: the machine's speed varies too much for a limit.
+function printFirstFrame(ms, what) {
+  console.log(`# the first frame on a phone viewport (${what}, localhost): ${ms === undefined ? "not marked" : ms + " ms"} ` +
+              "after the page began loading");
+}
+
 // A copy of the build's own files (the top level of BUILD_DIR), which the check of an update may change.
 function copyOfBuild(build) {
   const copy = fs.mkdtempSync(path.join(os.tmpdir(), "qv-served-"));
@@ -650,6 +657,7 @@ async function checkPhone(build, flags, out) {
     check(again.bytes < first.bytes / 20, "a second visit fetches next to nothing");
 
     await waitForScreen(page, "StartLayer");
+    printFirstFrame(await page.evaluate(() => document.documentElement.dataset.firstFrame), "first visit");
     if (out) fs.writeFileSync(path.join(out, "phone-start.png"), await page.screenshot({ type: "png" }));
     await tapDesign(page, 20, 20);
     await page.waitForTimeout(200);

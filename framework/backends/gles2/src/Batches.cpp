@@ -140,6 +140,15 @@ std::vector<Rect> damageBetween(const DrawList& before, const DrawList& after, s
     return rects;
 }
 
+void commandsWithin(const DrawList& list, const Rect& clip, DrawList& out) {
+    out.clear();
+    for (const DrawCommand& c : list.commands()) {
+        Rect b = bounds(c);
+        if (b.minX() <= clip.maxX() && clip.minX() <= b.maxX() && b.minY() <= clip.maxY() && clip.minY() <= b.maxY())
+            out.add(c);
+    }
+}
+
 std::vector<uint16_t> quadIndices(uint32_t quads) {
     std::vector<uint16_t> out;
     out.reserve(size_t(quads) * 6);

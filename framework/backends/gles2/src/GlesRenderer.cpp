@@ -396,7 +396,6 @@ void GlesRenderer::drawFrame(const DrawList& list) {
 
     m_stats = FrameStats{};
     ++m_frameCounter;
-    buildBatches(list, m_vertices, m_batches);
 
     GLint screen = 0;
     const bool partial = m_partialRedraw == PartialRedraw::Canvas && ensureCanvas();
@@ -413,11 +412,11 @@ void GlesRenderer::drawFrame(const DrawList& list) {
     const PixelRect& area = m_fit.rect;
     const int originX = partial ? 0 : area.x, originY = partial ? 0 : m_fit.rectBottomUp();
     const double areaPixels = double(area.width) * double(area.height);
+    const float sx = float(area.width) / m_fit.design.width, sy = float(area.height) / m_fit.design.height;
     std::vector<PixelBox> boxes{{0, 0, area.width, area.height}};
     bool whole = true;
     if (pictureKept && !m_dirty) {
         boxes.clear();
-        float sx = float(area.width) / m_fit.design.width, sy = float(area.height) / m_fit.design.height;
         double covered = 0;
         for (const Rect& r : damageBetween(m_lastList, list)) {
             PixelBox b{std::max(0, int(std::floor(r.minX() * sx)) - 1), std::max(0, int(std::floor(r.minY() * sy)) - 1),
@@ -445,18 +444,25 @@ void GlesRenderer::drawFrame(const DrawList& list) {
     else if (whole) clearBands();  // a picture drawn whole on the screen brings its bands with it
     glViewport(originX, originY, area.width, area.height);
     glClearColor(m_clear.r / 255.f, m_clear.g / 255.f, m_clear.b / 255.f, m_clear.a / 255.f);
-    if (!boxes.empty()) {
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vertex)), m_vertices.data(),
-                     GL_STREAM_DRAW);
-    }
+    if (whole) uploadBatches(list);
     double redrawn = 0;
+    m_changed.clear();
+    if (whole) m_changed.push_back(PixelRect{0, 0, viewportWidth(), viewportHeight()});
     // Always clipped to the design area, so what the scene draws past its edges never reaches a band.
     glEnable(GL_SCISSOR_TEST);
     for (const PixelBox& b : boxes) {
         glScissor(originX + b.x0, originY + b.y0, b.x1 - b.x0, b.y1 - b.y0);
         glClear(GL_COLOR_BUFFER_BIT);
+        if (!whole) {
+            // A box is drawn with only the commands that reach it (widened by a pixel for rounding).
+            commandsWithin(list, Rect(float(b.x0 - 1) / sx, float(b.y0 - 1) / sy, float(b.x1 - b.x0 + 2) / sx,
+                                      float(b.y1 - b.y0 + 2) / sy),
+                           m_boxList);
+            uploadBatches(m_boxList);
+        }
         drawBatches();
         redrawn += double(b.x1 - b.x0) * double(b.y1 - b.y0);
+        if (!whole) m_changed.push_back(PixelRect{originX + b.x0, originY + b.y0, b.x1 - b.x0, b.y1 - b.y0});
     }
     glDisable(GL_SCISSOR_TEST);
     m_stats.redrawnShare = float(redrawn / areaPixels);
@@ -489,6 +495,12 @@ void GlesRenderer::drawFrame(const DrawList& list) {
     m_dirty = false;
     m_frameDrawn = true;
     ++m_framesDrawn;
+}
+
+void GlesRenderer::uploadBatches(const DrawList& list) {
+    buildBatches(list, m_vertices, m_batches);
+    if (!m_vertices.empty())
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vertex)), m_vertices.data(), GL_STREAM_DRAW);
 }
 
 void GlesRenderer::drawBatches() {

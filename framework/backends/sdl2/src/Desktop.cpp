@@ -8,6 +8,9 @@
 #include "fw/sdl2/Desktop.h"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -148,6 +151,17 @@ bool startVideo(bool scripted) {
         return false;
     }
     return true;
+}
+
+// A decoded picture lives only until GL has its copy. The C library would raise its threshold for
+// mapping blocks of their own to the size of the first one freed, so the next pictures (and GL's copies)
+// went into the heap, whose freed middle is never given back: the process kept that memory for good.
+// A fixed threshold keeps every block of a megabyte or more mapped apart and returned when freed.
+void keepLargeBlocksApart() {
+#if defined(__GLIBC__)
+    constexpr int kOwnMappingFrom = 1 << 20;
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
+#endif
 }
 
 // The platform of the window. A scripted run plays the same game as the same headless run: virtual
@@ -312,7 +326,9 @@ void runAndPresentFrame(DesktopRun& run, bool exposed, LoopStats& stats) {
     if (run.renderer->framesDrawn() == drawnBefore && exposed) run.renderer->drawFrame(run.renderer->lastDrawList());
     if (run.renderer->framesDrawn() == drawnBefore) return;
     stats.redrawnShare += run.renderer->lastFrameStats().redrawnShare;
-    run.window.swap();
+    // On the screen's own buffer only the changed parts need to reach the window.
+    if (!(run.renderer->screenHoldsLastList() && run.window.presentParts(run.renderer->changedPixels())))
+        run.window.swap();
     if (!stats.presentedOnce && run.report) {
         reportPhase(run.report, "first frame presented");
         std::fprintf(stderr, "first frame presented at %.6f\n", epochSeconds());
@@ -387,6 +403,7 @@ int runDesktop(const fw::automation::RunOptions& options, const std::function<fw
     // Mesa's software rasteriser starts a thread for every core; for a picture this small the wake-ups
     // cost more than they save. Two threads, unless the user chose otherwise.
     setenv("LP_NUM_THREADS", "2", 0);
+    keepLargeBlocksApart();
     reportPhase(report, "begin");
     if (!startVideo(scripted)) return 1;
 

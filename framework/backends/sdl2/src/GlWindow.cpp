@@ -1,6 +1,8 @@
 // The SDL window and its GL context (see GlWindow.h).
 #include "GlWindow.h"
 
+#include <SDL_syswm.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -68,6 +70,33 @@ bool GlWindow::open(const char* title, int width, int height, bool hidden, std::
     SDL_GL_MakeCurrent(m_window, m_context);
     // Vsync where the display has it; the frame loop sleeps to the next frame in any case.
     m_vsync = SDL_GL_SetSwapInterval(1) == 0;
+    findCopySubBuffer();
+    return true;
+}
+
+// An X window whose GL context came through GLX, with the extension that copies part of the back
+// buffer: a software rasteriser then sends the X server the few pixels that changed, not the window.
+// QV_PRESENT=swap always swaps whole buffers.
+void GlWindow::findCopySubBuffer() {
+    m_copySubBuffer = nullptr;
+    const char* forced = std::getenv("QV_PRESENT");
+    if (forced && std::strcmp(forced, "swap") == 0) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(m_window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    using QueryExtensions = const char* (*)(void* display, int screen);
+    auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    if (!query) return;  // not a GLX context (EGL on X)
+    const char* extensions = query(info.info.x11.display, DefaultScreen(info.info.x11.display));
+    if (!extensions || !std::strstr(extensions, "GLX_MESA_copy_sub_buffer")) return;
+    m_copySubBuffer = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+    m_display = info.info.x11.display;
+    m_drawable = info.info.x11.window;
+}
+
+bool GlWindow::presentParts(const std::vector<PixelRect>& parts) {
+    if (!m_window || !m_copySubBuffer) return false;
+    for (const PixelRect& r : parts) m_copySubBuffer(m_display, m_drawable, r.x, r.y, r.width, r.height);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fw/Types.h"
+#include "fw/Viewport.h"
 
 namespace fw::sdl2 {
 
@@ -35,6 +36,11 @@ public:
     // The window's icon from RGBA pixels (rows top to bottom). False when SDL refuses the picture.
     bool setIcon(const std::vector<uint8_t>& rgba, int width, int height);
     void swap();
+    // Copies only these parts of the back buffer to the window (GL window pixels, origin lower left) and
+    // leaves the back buffer as it is, where the X server's GL has the copy-sub-buffer call; false (and
+    // nothing done) elsewhere, where the caller swaps.
+    bool presentParts(const std::vector<PixelRect>& parts);
+    bool canPresentParts() const { return m_copySubBuffer != nullptr; }
     bool vsync() const { return m_vsync; }
     const std::string& contextKind() const { return m_kind; }
 
@@ -43,6 +49,12 @@ private:
     SDL_GLContext m_context = nullptr;
     bool m_vsync = false;
     std::string m_kind;
+    // glXCopySubBufferMESA and what it needs, found when the window opens (null without it).
+    using CopySubBuffer = void (*)(void* display, unsigned long drawable, int x, int y, int width, int height);
+    CopySubBuffer m_copySubBuffer = nullptr;
+    void* m_display = nullptr;
+    unsigned long m_drawable = 0;
+    void findCopySubBuffer();
 };
 
 }  // namespace fw::sdl2

@@ -39,6 +39,12 @@ EM_JS(void, qv_pageFailed, (const char* text), {
     if (Module.qvPage && Module.qvPage.failed) Module.qvPage.failed(message);
 });
 
+// The page's clock (milliseconds since navigation began) when the first frame was drawn, for the
+// browser test's start-up figure.
+EM_JS(void, qv_pageFirstFrame, (), {
+    document.documentElement.dataset.firstFrame = String(Math.round(performance.now()));
+});
+
 EM_JS(void, qv_pageEnded, (), {
     if (Module.qvPage && Module.qvPage.ended) Module.qvPage.ended();
 });
@@ -126,6 +132,10 @@ void endGame() {
 
 void runFrame() {
     Director::instance().mainLoop();
+    if (!g_session->firstFrameMarked && g_session->renderer->framesDrawn() > 0) {
+        g_session->firstFrameMarked = true;
+        qv_pageFirstFrame();
+    }
     if (Director::instance().isEnded()) endGame();
 }
 

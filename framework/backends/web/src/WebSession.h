@@ -22,6 +22,7 @@ struct WebSession {
     FramePacer pacer;  // game frames as the page's animation frames bring them due
     bool frozen = false;
     bool ended = false;
+    bool firstFrameMarked = false;
 };
 
 // The session while the game runs in the page, else null.

@@ -42,6 +42,11 @@ void buildBatches(const DrawList& list, std::vector<Vertex>& vertices, std::vect
 // `maxRects` are left. Empty when the lists are equal.
 std::vector<Rect> damageBetween(const DrawList& before, const DrawList& after, size_t maxRects = 8);
 
+// The commands of `list` whose bounding boxes reach `clip` (design points; touching counts), in their
+// order, into `out` (cleared first). Drawn under a scissor of that box, they give the same pixels as the
+// whole list, and a software rasteriser does not set up the rest once for every box.
+void commandsWithin(const DrawList& list, const Rect& clip, DrawList& out);
+
 // The index array for `quads` quads: two triangles a quad (0 1 2, 2 3 0 and so on).
 std::vector<uint16_t> quadIndices(uint32_t quads);
 

@@ -94,6 +94,10 @@ public:
     // Whether the current context holds the picture of a texture (by Texture::id()).
     bool hasDeviceTexture(uint32_t textureId) const;
 
+    // The pixels of the screen's buffer the last drawn frame changed, in GL's window coordinates (origin
+    // lower left): the whole viewport when it was drawn whole. A window that can present parts of its
+    // buffer needs to present only these (meaningful in Screen mode, where the buffer is the picture).
+    const std::vector<PixelRect>& changedPixels() const { return m_changed; }
     // Whether the last drawFrame drew (false when it was skipped as unchanged, or failed).
     bool frameDrawn() const { return m_frameDrawn; }
     const FrameStats& lastFrameStats() const { return m_stats; }
@@ -117,6 +121,8 @@ private:
     bool ensureDeviceObjects();
     unsigned textureFor(const Batch& batch);
     void evictUnused();
+    // Batches `list` into m_vertices / m_batches and hands the vertices to GL.
+    void uploadBatches(const DrawList& list);
     void drawBatches();
     bool ensureCanvas();
     void forgetCanvas();
@@ -153,6 +159,8 @@ private:
 
     std::vector<Vertex> m_vertices;
     std::vector<Batch> m_batches;
+    DrawList m_boxList;  // the commands that reach the box being drawn again
+    std::vector<PixelRect> m_changed;
     DrawList m_lastList;
     std::vector<RefPtr<Texture>> m_lastTextures;
 };
