@@ -236,3 +236,18 @@ TEST_F(StoreSafety, ACopyDamagedSinceItWasReadIsSetAsideByTheNextFlush) {
     EXPECT_EQ(now.at("maxlevelpop").i, 30);  // what this run had read is written back
     EXPECT_EQ(now.at("highcol").i, 0);
 }
+
+// A folder no one may write into, root included (a process's own folder in /proc): nothing is saved, and
+// the reason names the folder.
+TEST_F(StoreSafety, AFolderNobodyMayWriteMeansNoSaving) {
+    if (!fs::is_directory("/proc/self")) GTEST_SKIP() << "no /proc";
+    fwtest::LogCapture log;
+    use("/proc/self");
+    fw::Store& s = fw::Store::instance();
+    EXPECT_TRUE(s.savingDisabled());
+    EXPECT_NE(s.saveProblem().find("/proc/self"), std::string::npos) << s.saveProblem();
+    s.setInt("maxlevelpop", 3);
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(s.getInt("maxlevelpop"), 3);
+    EXPECT_EQ(log.count(), 1u) << log.joined();
+}
