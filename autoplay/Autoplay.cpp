@@ -179,7 +179,6 @@ AutoplayReport playLevels(const AutoplayOptions& options) {
     }
     if (fw::automation::RecordingRenderer* renderer = fw::automation::recordingRenderer()) renderer->clear();
     session.end();
-    director().setDrawing(true);
     report.cpuSeconds = cpuSeconds() - cpuStart;
     return report;
 }

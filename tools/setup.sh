@@ -19,7 +19,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libpugixml-dev nlohmann-json3-dev
-  libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri
+  libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   openjdk-17-jdk-headless
   xvfb xauth
   emscripten librapidxml-dev chromium
@@ -114,10 +114,11 @@ stage_format() {
 }
 
 # The phone's own configuration (-DQV_PHONE=ON, into build-phone/): only the native library, needing
-# nothing but the C++ toolchain and GLESv2, without automation code (tools/phone.sh).
+# nothing but the C++ toolchain and GLESv2, without automation code, and the Java host check on it
+# (tools/phone.sh).
 stage_phone() {
   say "stage: the phone library's own configuration"
-  as_user env QV_JOBS="$(nproc)" bash tools/phone.sh
+  as_user env QV_JOBS="$(nproc)" QV_CHECK_BUILD_DIR="$BUILD_DIR" bash tools/phone.sh
 }
 
 # The committed resources: every name the game uses exists, the generator reproduces them byte for

@@ -199,10 +199,8 @@ bool FileStoreMedium::update(const Merge& merge) {
     removeStaleTemporaries();
     StoreWrite w = merge(readStoreFile(m_path));
     bool ok = false;
-    if (w.text) {
-        if (w.setAsideFirst) setAsideLocked();
-        ok = replaceFile(*w.text);
-    }
+    // A damaged copy that cannot be set aside is not written over either.
+    if (w.text && (!w.setAsideFirst || setAsideLocked())) ok = replaceFile(*w.text);
     ::close(lock);  // releases the lock
     return ok;
 }
@@ -256,7 +254,7 @@ void FileStoreMedium::setAside() {
     if (lock >= 0) ::close(lock);
 }
 
-void FileStoreMedium::setAsideLocked() {
+bool FileStoreMedium::setAsideLocked() {
     const std::string prefix = m_folder.empty() ? std::string() : m_folder + "/";
     std::vector<long> numbers;
     long highest = -1;
@@ -279,11 +277,12 @@ void FileStoreMedium::setAsideLocked() {
         moved = ::rename(m_path.c_str(), target.c_str()) == 0;
     if (!moved) {
         warn("store %s could not be set aside: %s", m_path.c_str(), std::strerror(errno));
-        return;
+        return false;
     }
     numbers.push_back(highest + 1);
     std::sort(numbers.begin(), numbers.end());
     for (size_t i = 0; i + kKeptDamagedCopies < numbers.size(); ++i) ::unlink(nameOf(numbers[i]).c_str());
+    return true;
 }
 
 }  // namespace fw

@@ -227,6 +227,13 @@ void Store::setBool(const std::string& key, bool value) {
 
 bool Store::has(const std::string& key) const { return m_values.count(key) != 0; }
 
+namespace {
+// For the log and the player: why nothing is saved.
+std::string unreadable(const StoreMedium& medium, const StoreRead& r) {
+    return "progress cannot be saved: " + medium.describe() + " cannot be read (" + r.error + ")";
+}
+}  // namespace
+
 void Store::disableSaving(const std::string& why) {
     if (m_savingDisabled) return;
     m_savingDisabled = true;
@@ -238,7 +245,7 @@ StoreWrite Store::mergeOnto(const StoreRead& current, std::map<std::string, Valu
     StoreWrite write;
     StoreMedium* medium = platform().storeMedium.get();
     if (current.status == StoreRead::Status::Unreadable) {
-        disableSaving("progress cannot be saved: " + medium->describe() + " cannot be read (" + current.error + ")");
+        disableSaving(unreadable(*medium, current));
         return write;
     }
     std::map<std::string, Value> stored;
@@ -275,7 +282,7 @@ void Store::load() {
     if (!medium) return;
     StoreRead r = medium->read();
     if (r.status == StoreRead::Status::Unreadable) {
-        disableSaving("progress cannot be saved: " + medium->describe() + " cannot be read (" + r.error + ")");
+        disableSaving(unreadable(*medium, r));
         return;
     }
     if (r.status == StoreRead::Status::Loaded) {

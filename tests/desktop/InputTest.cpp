@@ -79,14 +79,25 @@ Translated translate(const std::vector<SDL_Event>& in, Size window = kWindow, in
     return run;
 }
 
+// SDL events in, the input events (type and point) that must come out.
+struct Case {
+    const char* name;
+    std::vector<SDL_Event> in;
+    std::vector<Expected> out;
+};
+
+void expectEvents(const Case& c, const Translated& run) {
+    ASSERT_EQ(run.events.size(), c.out.size()) << c.name;
+    for (size_t i = 0; i < c.out.size(); ++i) {
+        EXPECT_EQ(run.events[i].type, c.out[i].type) << c.name << " event " << i;
+        EXPECT_FLOAT_EQ(run.events[i].point.x, c.out[i].point.x) << c.name << " event " << i;
+        EXPECT_FLOAT_EQ(run.events[i].point.y, c.out[i].point.y) << c.name << " event " << i;
+    }
+}
+
 }  // namespace
 
 TEST(DesktopInput, OnePointerAtATimeIsTheFinger) {
-    struct Case {
-        const char* name;
-        std::vector<SDL_Event> in;
-        std::vector<Expected> out;
-    };
     std::vector<Case> cases = {
         {"mouse press, drag, release; y is flipped and scaled to the design",
          {mouseButton(SDL_MOUSEBUTTONDOWN, 120, 100), mouseMotion(60, 0), mouseButton(SDL_MOUSEBUTTONUP, 240, 400)},
@@ -128,12 +139,7 @@ TEST(DesktopInput, OnePointerAtATimeIsTheFinger) {
     };
     for (const Case& c : cases) {
         Translated run = translate(c.in);
-        ASSERT_EQ(run.events.size(), c.out.size()) << c.name;
-        for (size_t i = 0; i < c.out.size(); ++i) {
-            EXPECT_EQ(run.events[i].type, c.out[i].type) << c.name << " event " << i;
-            EXPECT_FLOAT_EQ(run.events[i].point.x, c.out[i].point.x) << c.name << " event " << i;
-            EXPECT_FLOAT_EQ(run.events[i].point.y, c.out[i].point.y) << c.name << " event " << i;
-        }
+        expectEvents(c, run);
         EXPECT_FALSE(run.requests.quit) << c.name;
     }
 }
@@ -188,11 +194,6 @@ SDL_Event wheel(int x, int y, float notches, Uint32 direction = SDL_MOUSEWHEEL_N
 // starts on the design carries on into them, and the wheel turns only over the design.
 TEST(DesktopInput, TheBandsBesideTheDesignReachNothing) {
     const Size wide(1280, 800);
-    struct Case {
-        const char* name;
-        std::vector<SDL_Event> in;
-        std::vector<Expected> out;
-    };
     std::vector<Case> cases = {
         {"a press in the left band, then one on the design",
          {mouseButton(SDL_MOUSEBUTTONDOWN, 100, 400), mouseMotion(500, 400), mouseButton(SDL_MOUSEBUTTONUP, 100, 400),
@@ -208,15 +209,7 @@ TEST(DesktopInput, TheBandsBesideTheDesignReachNothing) {
          {wheel(640, 400, 1.f), wheel(640, 200, 2.f, SDL_MOUSEWHEEL_FLIPPED), wheel(50, 400, 1.f)},
          {{T::Wheel, {240, 400}}, {T::Wheel, {240, 600}}}},
     };
-    for (const Case& c : cases) {
-        Translated run = translate(c.in, wide, 1280, 800);
-        ASSERT_EQ(run.events.size(), c.out.size()) << c.name;
-        for (size_t i = 0; i < c.out.size(); ++i) {
-            EXPECT_EQ(run.events[i].type, c.out[i].type) << c.name << " event " << i;
-            EXPECT_FLOAT_EQ(run.events[i].point.x, c.out[i].point.x) << c.name << " event " << i;
-            EXPECT_FLOAT_EQ(run.events[i].point.y, c.out[i].point.y) << c.name << " event " << i;
-        }
-    }
+    for (const Case& c : cases) expectEvents(c, translate(c.in, wide, 1280, 800));
     Translated wheels = translate({wheel(640, 400, 1.5f), wheel(640, 200, 2.f, SDL_MOUSEWHEEL_FLIPPED)}, wide, 1280, 800);
     ASSERT_EQ(wheels.events.size(), 2u);
     EXPECT_FLOAT_EQ(wheels.events[0].notches, 1.5f);

@@ -205,6 +205,25 @@ TEST_F(Automation, ScreenshotShowsTheLastFrame) {
     shot->release();
 }
 
+// The sharp pictures change pixels only: the same session with --hd plays and dumps the same game (every
+// node where it was, sizes in design points), and its screenshot has twice the pixels.
+TEST_F(Automation, TheSharpSetPlaysTheSameSession) {
+    const std::string script = "wait 1\ntap 240 415\nwait 1\ntap 240 400\nwait 1\ntap 240 525\nwait 1.5\n"
+                               "tap 200 600\nwait 2\n";
+    ASSERT_EQ(run("--headless --dump " + path("ordinary.json"), script), 0) << m_stderr;
+    ASSERT_EQ(run("--headless --hd --dump " + path("sharp.json") + " --screenshot " + path("sharp.png"), script), 0)
+        << m_stderr;
+    const json ordinary = dump("ordinary.json"), sharp = dump("sharp.json");
+    ASSERT_TRUE(ordinary.contains("game")) << "the script should reach level 1";
+    for (const char* block : {"scene", "game", "store", "audio", "frame"})
+        EXPECT_EQ(sharp[block], ordinary[block]) << block << " differs with --hd";
+    const std::string bytes = readFile(m_dir / "sharp.png");
+    fw::Texture* shot = fw::Texture::createFromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), "sharp.png");
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->width(), 960);
+    EXPECT_EQ(shot->height(), 1600);
+}
+
 // A store the game cannot read is played from memory and never written over; the run says so and does
 // not pass for a good one.
 TEST_F(Automation, AStoreThatCannotBeReadIsKeptAndTheRunFails) {

@@ -197,6 +197,24 @@ TEST(AutoplayReportText, HasTheContractsFieldsInOrder) {
     EXPECT_EQ(json::parse(autoplayReportJson(AutoplayReport()))["levels"], json::array());
 }
 
+// In the test's own process: a level is played on the autoplayer's own session, and the framework is left
+// as it was found (drawing on again, no scene, the session's devices gone).
+TEST(AutoplayInProcess, APlayLeavesTheFrameworkAsItFoundIt) {
+    fw::setLogSink(nullptr);
+    AutoplayOptions options;
+    options.first = options.last = 1;
+    options.resources = QV_RESOURCES;
+    const AutoplayReport report = playLevels(options);
+    fw::setLogSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    ASSERT_TRUE(report.launched);
+    ASSERT_EQ(report.levels.size(), 1u);
+    EXPECT_TRUE(report.levels[0].won);
+    EXPECT_TRUE(fw::Director::instance().isDrawing());
+    EXPECT_EQ(fw::Director::instance().getRunningScene(), nullptr);
+    EXPECT_EQ(fw::platform().clock, nullptr);
+    EXPECT_EQ(fw::platform().storeMedium, nullptr);
+}
+
 // ----- the planner against the play scene
 
 namespace {

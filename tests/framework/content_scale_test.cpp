@@ -23,8 +23,8 @@ std::string sheet(const char* atlasName, const char* frame, const char* offset, 
            "<key>frame</key><string>" + frame + "</string><key>offset</key><string>" + offset +
            "</string><key>rotated</key><false/><key>sourceSize</key><string>" + source +
            "</string></dict></dict><key>metadata</key><dict><key>format</key><integer>2</integer>" +
-           "<key>textureFileName</key><string>" + atlasName + "</string><key>size</key><string>{" +
-           std::to_string(w) + "," + std::to_string(h) + "}</string></dict></dict></plist>";
+           "<key>textureFileName</key><string>" + atlasName + "</string><key>size</key><string>{" + std::to_string(w) +
+           "," + std::to_string(h) + "}</string></dict></dict></plist>";
 }
 
 class ContentScaleTest : public ::testing::Test {

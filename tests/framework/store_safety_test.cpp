@@ -221,3 +221,33 @@ TEST_F(StoreSafety, ANewDataFolderIsMadeWithItsParents) {
     EXPECT_NE(error.find("not a folder"), std::string::npos) << error;
     EXPECT_FALSE(fw::makeDataFolder(dir.file("file/sub"), error));
 }
+
+// Damaged on disk after it was read (another program, a bad disk): the next flush keeps the damaged copy
+// aside before writing this run's values.
+TEST_F(StoreSafety, ACopyDamagedSinceItWasReadIsSetAsideByTheNextFlush) {
+    const std::string path = dir.file("quorvantile.store");
+    fwtest::writeFile(path, kProgress);
+    use(dir.path());
+    fwtest::writeFile(path, "garbage written meanwhile");
+    fw::Store::instance().setInt("highcol", 0);
+    ASSERT_TRUE(fw::Store::instance().flush());
+    EXPECT_EQ(fwtest::readText(path + ".corrupt"), "garbage written meanwhile");
+    Values now = storedValues(path);
+    EXPECT_EQ(now.at("maxlevelpop").i, 30);  // what this run had read is written back
+    EXPECT_EQ(now.at("highcol").i, 0);
+}
+
+// A folder no one may write into, root included (a process's own folder in /proc): nothing is saved, and
+// the reason names the folder.
+TEST_F(StoreSafety, AFolderNobodyMayWriteMeansNoSaving) {
+    if (!fs::is_directory("/proc/self")) GTEST_SKIP() << "no /proc";
+    fwtest::LogCapture log;
+    use("/proc/self");
+    fw::Store& s = fw::Store::instance();
+    EXPECT_TRUE(s.savingDisabled());
+    EXPECT_NE(s.saveProblem().find("/proc/self"), std::string::npos) << s.saveProblem();
+    s.setInt("maxlevelpop", 3);
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(s.getInt("maxlevelpop"), 3);
+    EXPECT_EQ(log.count(), 1u) << log.joined();
+}

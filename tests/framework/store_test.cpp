@@ -280,3 +280,22 @@ TEST_F(StoreTest, FileFlushIntoAnUnusableFolderReportsFalse) {
         ::chmod(ro.c_str(), 0755);
     }
 }
+
+// A flush that fails marks the run's progress as not kept (a scripted run then ends with status 1) until a
+// later flush succeeds; the store itself stays usable.
+TEST_F(StoreTest, AFailedFlushIsASaveProblemUntilAFlushSucceeds) {
+    auto medium = std::make_shared<MemoryMedium>();
+    useMedium(medium);
+    fw::Store& s = fw::Store::instance();
+    EXPECT_FALSE(s.hasSaveProblem());
+    s.setInt("maxlevelpop", 4);
+    medium->failSaves = true;
+    EXPECT_FALSE(s.flush());
+    EXPECT_TRUE(s.hasSaveProblem());
+    EXPECT_FALSE(s.savingDisabled());  // the next flush tries again
+    EXPECT_NE(s.saveProblem().find("memory"), std::string::npos) << s.saveProblem();
+    medium->failSaves = false;
+    EXPECT_TRUE(s.flush());
+    EXPECT_FALSE(s.hasSaveProblem());
+    EXPECT_EQ(s.saveProblem(), "");
+}

@@ -30,7 +30,9 @@
 //      equals the rasteriser's picture of the same frame at that size, on the start screen and in a level,
 //      the bands around it are one dark colour (not black) and a click in a band reaches nothing;
 //      ?stretch=1 stretches it over the whole window again; Left held and Space aim and fire in a level,
-//      the wheel scrolls the level list; the console stays quiet, and ?debug=1 prints the debug lines.
+//      the wheel scrolls the level list; the console stays quiet, and ?debug=1 prints the debug lines;
+//  10. two tabs on one store: what one tab stores comes into the other through the storage event, and the
+//      other's next save keeps it (progress keys keep the higher value).
 //
 // The page's state comes from the game's own automation dump (Module._qv_stateJson()). --out keeps the
 // screenshots (the WebGL frame, the rasteriser's frame, the play scene after the shot, the phone's start
@@ -356,6 +358,43 @@ async function checkReload(page, storeBefore) {
   check(Object.keys(storeBefore).length >= 2, `the progress survives a reload (${JSON.stringify(s.store)})`);
   check(showsImage(s, "bubblemusicoff.png") && !showsImage(s, "bubblemusicon.png"),
         "after the reload the start screen shows music off");
+}
+
+// The store's text in the game's format, from a dump's store block (keys sorted as the game sorts them).
+function storeText(values) {
+  const keys = Object.keys(values).sort((a, b) => (Buffer.from(a) < Buffer.from(b) ? -1 : a === b ? 0 : 1));
+  const lines = keys.map((k) => (typeof values[k] === "boolean" ? `bool ${k} ${values[k]}` : `int ${k} ${values[k]}`));
+  return ["quorvantile-store 1", ...lines, `end ${keys.length}`, ""].join("\n");
+}
+
+// A second tab of the same game: the first writes its store as another copy of the game would (a level
+// won, a higher best score); the second takes it in through the storage event without a reload, and its
+// own next save (the music toggle) keeps it while adding its own change.
+async function checkTwoTabs(context, first, url) {
+  await first.goto(url);
+  await first.waitForFunction(() => document.documentElement.dataset.game === "running", null, { timeout: 60000 });
+  await waitForScreen(first, "StartLayer");
+  const second = await context.newPage();
+  await second.goto(url);
+  await second.waitForFunction(() => document.documentElement.dataset.game === "running", null, { timeout: 60000 });
+  const before = await waitForScreen(second, "StartLayer");
+  const key = await first.evaluate(() => Object.keys(localStorage).find((k) => k.endsWith(".store")));
+  check(Boolean(key), `the store is kept under one localStorage key (${key})`);
+  const won = { ...before.store, maxlevelpop: 7, levelscore6: 4321 };
+  await first.evaluate(([k, text]) => localStorage.setItem(k, text), [key, storeText(won)]);
+  await waitForState(second, (x) => x.store.maxlevelpop === 7 && x.store.levelscore6 === 4321,
+                     "the other tab's level to come in through the storage event");
+  check(true, "a tab takes in what another tab stored, without a reload");
+  const musicWas = before.store.fwqewe;
+  await clickDesign(second, 182, 276);  // the music toggle: the second tab saves
+  await waitForState(second, (x) => x.store.fwqewe !== musicWas, "the second tab's music switch");
+  const stored = await first.evaluate((k) => localStorage.getItem(k), key);
+  check(/\nint maxlevelpop 7\n/.test(stored) && /\nint levelscore6 4321\n/.test(stored),
+        "the second tab's save keeps the first tab's progress");
+  check(new RegExp(`\nbool fwqewe ${!musicWas}\n`).test(stored), "and holds its own change");
+  await waitForState(first, (x) => x.store.fwqewe === !musicWas, "the first tab to take in the second's change");
+  await second.close();
+  await first.close();
 }
 
 async function checkBackKey(page) {
@@ -729,6 +768,7 @@ async function main() {
     await checkBackKey(page);
     await checkLevelAndDamagedFile(context, server.url);
     await checkShapes(context, server.url, args.out);
+    await checkTwoTabs(context, await context.newPage(), server.url);  // last: it leaves a level won
     check(errors.length === 0, `the page reported no errors${errors.length ? ": " + errors.join("; ") : ""}`);
     await context.close();
     context = null;

@@ -88,7 +88,7 @@ public:
 private:
     int openLock(std::string& error) const;
     bool replaceFile(const std::string& text);
-    void setAsideLocked();
+    bool setAsideLocked();
     void removeStaleTemporaries() const;
 
     std::string m_folder;

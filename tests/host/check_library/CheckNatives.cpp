@@ -160,6 +160,12 @@ JNIEXPORT jlong JNICALL Java_com_pellomirca_quorvantile_CheckNatives_gameFrames(
     return jlong(fw::Director::instance().frameCount());
 }
 
+// Pictures the GL renderer has drawn; -1 when nothing draws with GL.
+JNIEXPORT jlong JNICALL Java_com_pellomirca_quorvantile_CheckNatives_picturesDrawn(JNIEnv*, jclass) {
+    fw::gles2::GlesRenderer* renderer = glRenderer();
+    return renderer ? jlong(renderer->framesDrawn()) : -1;
+}
+
 JNIEXPORT jint JNICALL Java_com_pellomirca_quorvantile_CheckNatives_texturesOfTheFrame(JNIEnv*, jclass) {
     return jint(texturesOfTheFrame().size());
 }

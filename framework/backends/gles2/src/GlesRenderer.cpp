@@ -217,7 +217,11 @@ void GlesRenderer::releaseDeviceObjects() {
 }
 
 bool GlesRenderer::restoreDeviceObjects(const DrawList& inUse) {
-    invalidateDeviceObjects();
+    // Called again while the old context still holds our objects: they are kept (nothing is made twice).
+    const bool survived = m_program && glIsProgram(m_program) == GL_TRUE && glIsBuffer(m_vertexBuffer) == GL_TRUE &&
+                          glIsTexture(m_whiteTexture) == GL_TRUE;
+    if (!survived) invalidateDeviceObjects();
+    m_dirty = true;
     if (!ensureDeviceObjects()) return false;
     buildBatches(inUse, m_vertices, m_batches);
     for (const Batch& b : m_batches) textureFor(b);

@@ -8,13 +8,13 @@ namespace fw::jni {
 
 namespace {
 
-struct MethodSpec {
+struct HostMethod {
     const char* name;
     const char* signature;
 };
 
 // In the order of JniAudio::Method.
-const MethodSpec kSpecs[] = {
+const HostMethod kHostMethods[] = {
     {"playBackgroundMusic", "(Ljava/lang/String;Z)V"},
     {"stopBackgroundMusic", "()V"},
     {"pauseBackgroundMusic", "()V"},
@@ -45,13 +45,13 @@ void JniAudio::bind(JNIEnv* env) {
     }
     m_class = static_cast<jclass>(env->NewGlobalRef(local));
     env->DeleteLocalRef(local);
-    static_assert(sizeof(kSpecs) / sizeof(kSpecs[0]) == kMethods, "one signature a method");
+    static_assert(sizeof(kHostMethods) / sizeof(kHostMethods[0]) == kMethods, "one signature a method");
     for (int m = 0; m < kMethods; ++m) {
-        m_methods[m] = env->GetStaticMethodID(m_class, kSpecs[m].name, kSpecs[m].signature);
+        m_methods[m] = env->GetStaticMethodID(m_class, kHostMethods[m].name, kHostMethods[m].signature);
         if (clearPendingException(env) || !m_methods[m]) {
             m_methods[m] = nullptr;
             log("sound: host class %s has no static method %s%s; that call is skipped", m_className.c_str(),
-                kSpecs[m].name, kSpecs[m].signature);
+                kHostMethods[m].name, kHostMethods[m].signature);
         }
     }
 }
@@ -66,12 +66,12 @@ void JniAudio::call(Method m, const std::vector<HostArg>& args) {
     if (!m_methods[m]) return;
     if (env->PushLocalFrame(int(args.size()) + 2) != 0) {
         clearPendingException(env);
-        log("sound: out of local references calling %s", kSpecs[m].name);
+        log("sound: out of local references calling %s", kHostMethods[m].name);
         return;
     }
     jint ignored = 0;
     const bool returnsInt = m == kPlayEffect;
-    invokeStatic(env, m_class, m_methods[m], args, returnsInt ? &ignored : nullptr, m_className + "." + kSpecs[m].name);
+    invokeStatic(env, m_class, m_methods[m], args, returnsInt ? &ignored : nullptr, m_className + "." + kHostMethods[m].name);
     env->PopLocalFrame(nullptr);
 }
 

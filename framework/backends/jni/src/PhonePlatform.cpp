@@ -1,6 +1,8 @@
 // The phone platform (see PhonePlatform.h).
 #include "fw/jni/PhonePlatform.h"
 
+#include <algorithm>
+
 #include "fw/DataFolder.h"
 #include "fw/Director.h"
 #include "fw/Files.h"
@@ -34,6 +36,22 @@ void sendLogToTheSystem() {
 #endif
 }
 
+// The pictures are chosen for the screen's pixels: the sharp set where the design is drawn at 1.5 times its
+// size or more (most phones), as the window and the page choose.
+void choosePicturesFor(int width, int height) {
+    const Size design = Director::instance().getWinSize();
+    setContentScale(contentScaleForDrawnScale(std::min(float(width) / design.width, float(height) / design.height)));
+    log("phone: a %dx%d surface, the %s pictures", width, height, contentScale() > 1.f ? "sharp (2x)" : "ordinary (1x)");
+}
+
+// A lifecycle event handled at once, without a frame.
+void handleNow(InputEvent::Type type) {
+    InputEvent e;
+    e.type = type;
+    eventQueue().push(e);
+    Director::instance().handleQueuedEvents();
+}
+
 }  // namespace
 
 std::unique_ptr<PhoneSession> PhoneSession::start(const PhoneOptions& options, int width, int height,
@@ -43,24 +61,29 @@ std::unique_ptr<PhoneSession> PhoneSession::start(const PhoneOptions& options, i
     session->m_clock = std::make_shared<RealClock>();
     session->m_renderer = std::make_shared<gles2::GlesRenderer>();
     log("phone: %s", gles2::GlesRenderer::contextDescription().c_str());
-
-    Platform p;
-    p.name = "android";
-    p.surfaceSize = Size(float(width), float(height));
-    p.stretch = true;  // exact fit: the design covers the whole screen, each axis on its own
-    p.clock = session->m_clock;
-    p.renderer = session->m_renderer;
-    p.audio = std::make_shared<JniAudio>(options.audioClass);
-    p.storeMedium = storeIn(options.dataDir, session->m_folder);
-    p.hostBridge = std::make_shared<JniHostBridge>();
-    if (!session->m_session.start(p, options.resourceDir, makeApp)) Director::instance().end();
+    choosePicturesFor(width, height);
+    if (!session->m_session.start(session->platform(options, width, height), options.resourceDir, makeApp))
+        Director::instance().end();
     session->fitSurface(width, height);  // the design size is the launch's
     session->m_pacer.restart(session->m_clock->monotonicSeconds());
     return session;
 }
 
+Platform PhoneSession::platform(const PhoneOptions& options, int width, int height) {
+    Platform p;
+    p.name = "android";
+    p.surfaceSize = Size(float(width), float(height));
+    p.stretch = true;  // exact fit: the design covers the whole screen, each axis on its own
+    p.clock = m_clock;
+    p.renderer = m_renderer;
+    p.audio = std::make_shared<JniAudio>(options.audioClass);
+    p.storeMedium = storeIn(options.dataDir, m_folder);
+    p.hostBridge = std::make_shared<JniHostBridge>();
+    return p;
+}
+
 void PhoneSession::fitSurface(int width, int height) {
-    platform().surfaceSize = Size(float(width), float(height));
+    fw::platform().surfaceSize = Size(float(width), float(height));
     m_renderer->setFit(Director::instance().getViewport());
 }
 
@@ -86,18 +109,10 @@ int PhoneSession::render() {
     return due;
 }
 
-void PhoneSession::pause() {
-    InputEvent e;
-    e.type = InputEvent::Type::Background;
-    eventQueue().push(e);
-    Director::instance().handleQueuedEvents();
-}
+void PhoneSession::pause() { handleNow(InputEvent::Type::Background); }
 
 void PhoneSession::resume() {
-    InputEvent e;
-    e.type = InputEvent::Type::Foreground;
-    eventQueue().push(e);
-    Director::instance().handleQueuedEvents();
+    handleNow(InputEvent::Type::Foreground);
     m_pacer.skipTo(m_clock->monotonicSeconds());
 }
 

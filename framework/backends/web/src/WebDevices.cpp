@@ -98,7 +98,11 @@ StoreRead LocalStorageMedium::read() {
 bool LocalStorageMedium::update(const Merge& merge) {
     StoreWrite w = merge(read());
     if (!w.text) return false;
-    if (w.setAsideFirst) setAside();
+    // A damaged copy that cannot be set aside is not written over either.
+    if (w.setAsideFirst && !qv_storageSetAside(m_key.c_str(), kKeptDamagedCopies)) {
+        fw::warn("store: %s cannot be set aside (the browser refuses storage); nothing written", describe().c_str());
+        return false;
+    }
     if (qv_storageWrite(m_key.c_str(), w.text->c_str())) return true;
     fw::warn("store: %s cannot be written (storage refused or full)", describe().c_str());
     return false;

@@ -38,12 +38,12 @@ EM_JS(void, qv_historyArm, (), {
     var gesture = function() {
         if (!H.armed || H.pushed) return;
         H.pushed = true;
-        history.pushState({quorvantile: "game"}, "");
+        history.pushState({inGame: true}, "");
     };
     ["pointerdown", "touchend", "keydown"].forEach(function(type) { window.addEventListener(type, gesture, true); });
     window.addEventListener("popstate", function() {
         if (!H.armed || !H.pushed) return;
-        history.pushState({quorvantile: "game"}, "");
+        history.pushState({inGame: true}, "");
         Module._qv_webBackNavigation();
     });
     Module.qvHistory = H;

@@ -59,6 +59,8 @@ public:
 
 private:
     PhoneSession() = default;
+    // The phone's devices as a platform for fw::Session.
+    Platform platform(const PhoneOptions& options, int width, int height);
     void fitSurface(int width, int height);
 
     std::unique_ptr<DataFolder> m_folder;

@@ -30,6 +30,9 @@ public final class CheckNatives {
     /** Game frames run so far. */
     public static native long gameFrames();
 
+    /** Pictures the game's GL renderer has drawn (-1 when it does not draw with GL). */
+    public static native long picturesDrawn();
+
     /** The distinct textures the current frame draws. */
     public static native int texturesOfTheFrame();
 

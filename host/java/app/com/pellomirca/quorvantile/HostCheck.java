@@ -20,7 +20,11 @@ import java.util.regex.Pattern;
  * re-created context, the frames real time brings, the sounds and the calls the screens make of the host
  * in their order, the store in the data folder, and a call from a native thread.
  *
- * Usage (through the Launcher): HostCheck LIBRARY CHECK_LIBRARY RESOURCE_DIR CONFIG_PROPERTIES
+ * Usage (through the Launcher): HostCheck LIBRARY CHECK_LIBRARY RESOURCE_DIR CONFIG_PROPERTIES [--sound=missing|partial]
+ *
+ * With --sound the check is a short one on a host whose sound class is missing or lacks methods (the
+ * classes are compiled so): the game runs, each missing piece costs one log line, and nothing breaks.
+ * With --switches-off the data folder holds a store with both sound switches off before the launch.
  */
 public final class HostCheck {
     private static final String MISSING = "ERROR:OOPS!empty";
@@ -39,10 +43,12 @@ public final class HostCheck {
     private static final int SKIPPED = 77;
 
     public static int run(String[] args) throws Exception {
-        if (args.length != 4) {
-            System.err.println("usage: HostCheck LIBRARY CHECK_LIBRARY RESOURCE_DIR CONFIG_PROPERTIES");
+        if (args.length != 4 && !(args.length == 5 && args[4].matches("--sound=(missing|partial)|--switches-off"))) {
+            System.err.println("usage: HostCheck LIBRARY CHECK_LIBRARY RESOURCE_DIR CONFIG_PROPERTIES "
+                               + "[--sound=missing|partial|--switches-off]");
             return 2;
         }
+        final String mode = args.length == 5 ? args[4] : "";
         HostCheck check = new HostCheck();
         // Loaded from a class of the app's own class loader: the natives bind to that loader. The check's
         // library comes second and uses the game's.
@@ -51,14 +57,21 @@ public final class HostCheck {
         try (InputStream in = new FileInputStream(args[3])) {
             check.config.load(in);
         }
-        check.checkConfigurationTexts();
-        check.checkConfigurationFromManyThreads();
+        if (mode.isEmpty()) {
+            check.checkConfigurationTexts();
+            check.checkConfigurationFromManyThreads();
+        }
 
         Path dataDir = Files.createTempDirectory("quorvantile-host");
         Throwable[] thrown = new Throwable[1];
         Thread gl = new Thread(() -> {
             try {
-                check.driveTheGame(args[2], dataDir);
+                if (mode.isEmpty())
+                    check.driveTheGame(args[2], dataDir);
+                else if (mode.equals("--switches-off"))
+                    check.launchWithBothSwitchesStoredOff(args[2], dataDir);
+                else
+                    check.playWithSoundFallingShort(args[2], dataDir, mode.equals("--sound=partial"));
             } catch (Throwable t) {
                 thrown[0] = t;
             }
@@ -298,7 +311,21 @@ public final class HostCheck {
         check(Pictures.spread(drawn) > SOME_PICTURE_SPREAD, what + ": the frame shows a picture, not a flat colour");
         System.out.printf("picture of %s: %.2f levels from the rasteriser's on average, %.2f in the worst tile%n",
                           what, mean, tile);
+        keepPicture(what, drawn);
         return drawn;
+    }
+
+    /** With QV_HOST_PICTURES=FOLDER set, each checked frame is written there as a PNG to look at. */
+    private void keepPicture(String what, byte[] drawn) {
+        String folder = System.getenv("QV_HOST_PICTURES");
+        if (folder == null || folder.isEmpty()) return;
+        Path file = Path.of(folder, what.replaceAll("[^A-Za-z0-9]+", "-") + ".png");
+        try {
+            Files.createDirectories(file.getParent());
+            Pictures.writePng(drawn, SURFACE_W, SURFACE_H, file);
+        } catch (IOException e) {
+            fail("cannot write " + file + ": " + e);
+        }
     }
 
     private void driveTheGame(String resourceDir, Path dataDir) throws IOException {
@@ -321,6 +348,8 @@ public final class HostCheck {
         expectCalls("at launch", "CPP_startBanner()", "CPP_showBanner()", "CPP_resetBannerPosition(2)");
         expectSounds("at launch", "playBackgroundMusic(sound/welcomebgsnd.mp3, true)");
         byte[] start = checkPicture("the start screen");
+        // The surface shows the design at 1.5 times its size: the sharp pictures, as a window would choose.
+        checkEquals(1L, logLinesWith("phone: a 720x1200 surface, the sharp (2x) pictures"), "the pictures chosen for the surface");
 
         checkNewContext(start);
         checkLifecycleSounds();
@@ -406,6 +435,13 @@ public final class HostCheck {
         checkEquals(scene, sceneTypes(CheckNatives.dumpState()), "the running scene after a new context");
         expectCalls("after a new context");
         expectSounds("after a new context");
+
+        // A host that calls nativeInit again on the same context (a size change) loses nothing either.
+        renderer.nativeInit(SURFACE_W, SURFACE_H);
+        checkEverythingUploaded("the start screen on the same context");
+        frames(1);
+        checkPicture("the start screen after nativeInit on the same context");
+        expectCalls("after nativeInit on the same context");
     }
 
     /** Leaving the foreground pauses the music and coming back resumes it (the music switch is on). */
@@ -420,17 +456,24 @@ public final class HostCheck {
 
     /**
      * The game keeps its speed whatever the screen's rate: at 30 Hz for two seconds it runs about 120
-     * frames. The frames a stall of the machine costs (no more than four are run at once) are allowed for.
+     * frames, two a call; at 120 Hz for one second about 60, one every other call. Every call draws one
+     * picture (the last frame it ran, or the last one again). The frames a stall of the machine costs (no
+     * more than four are run at once) are allowed for.
      */
     private void checkFramesFollowRealTime() {
-        final double hz = 30;
+        checkRate(30, 2.0, 2.0);
+        checkRate(120, 1.0, 0.5);
+    }
+
+    private void checkRate(double hz, double seconds, double framesPerCall) {
         nextRender = 0;
         renderAt(hz);
         long firstFrames = CheckNatives.gameFrames();
+        long firstPictures = CheckNatives.picturesDrawn();
         long first = System.nanoTime(), previous = first;
         double stalled = 0;  // frames the pacing may drop after a late call
         int calls = 0;
-        while (System.nanoTime() - first < 2_000_000_000L) {
+        while (System.nanoTime() - first < (long) (seconds * 1e9)) {
             renderAt(hz);
             long now = System.nanoTime();
             stalled += Math.max(0, (now - previous) / FRAME_NANOS - 4);
@@ -439,10 +482,14 @@ public final class HostCheck {
         }
         long ran = CheckNatives.gameFrames() - firstFrames;
         double expected = (previous - first) / FRAME_NANOS - stalled;
-        check(Math.abs(ran - expected) <= 4, "frames run at 30 Hz over " + (previous - first) / 1e9 + " s: " + ran
+        String rate = "at " + (int) hz + " Hz";
+        System.out.printf("rendering %s: %d game frames in %.3f s over %d calls (%.1f frames lost to stalls)%n", rate, ran,
+                          (previous - first) / 1e9, calls, stalled);
+        check(Math.abs(ran - expected) <= 4, "frames run " + rate + " over " + (previous - first) / 1e9 + " s: " + ran
                                                  + ", expected about " + Math.round(expected));
-        check(calls >= 50 && ran >= 2L * calls - 8 && ran <= 2L * calls + 4,
-              "about two frames a call at 30 Hz: " + ran + " frames in " + calls + " calls");
+        check(calls >= hz * seconds * 0.8 && Math.abs(ran - framesPerCall * calls) <= 4 + stalled,
+              "about " + framesPerCall + " frames a call " + rate + ": " + ran + " frames in " + calls + " calls");
+        checkEquals((long) calls, CheckNatives.picturesDrawn() - firstPictures, "pictures drawn in " + calls + " calls " + rate);
     }
 
     /**
@@ -540,6 +587,94 @@ public final class HostCheck {
         List<String> played = newSounds();
         check(played.stream().noneMatch(c -> c.startsWith("play") || c.startsWith("resume")),
               "nothing plays with both switches off: " + played);
+    }
+
+    /** How many lines of the game's log hold `text`. */
+    private static long logLinesWith(String text) {
+        return Pattern.compile(Pattern.quote(text)).matcher(CheckNatives.dumpState()).results().count();
+    }
+
+    private static final String SOUND_CLASS = "com/pellomirca/quorvantile/QuorvantileAudio";
+
+    /**
+     * The host's sound class is missing, or has only playBackgroundMusic and pauseBackgroundMusic (and a
+     * playEffect that returns nothing): the game launches, draws, takes Play with its click, goes to the
+     * background and back; the missing class is one log line, each missing method one, however often
+     * the game asks; the methods that are there are called.
+     */
+    private void playWithSoundFallingShort(String resourceDir, Path dataDir, boolean partial) {
+        if (!CheckNatives.makeContext(SURFACE_W, SURFACE_H)) {
+            fail("no OpenGL ES 2 context on an offscreen surface (Mesa's surfaceless EGL platform)");
+            return;
+        }
+        renderer.nativeSetDirectories(resourceDir, dataDir.toString());
+        renderer.nativeInit(SURFACE_W, SURFACE_H);
+        frames(30);
+        if (!hasNode("StartLayer")) {
+            skipped = "the start screen was not built (are the resources generated?)";
+            return;
+        }
+        byte[] start = checkPicture("the start screen, sound falling short");
+        for (int round = 0; round < 2; ++round) {
+            renderer.nativeOnPause();
+            renderer.nativeOnResume();
+            frames(2);
+        }
+        tap(240, 415);  // Play, with its click
+        frames(60);
+        check(hasNode("LayerThemeSelect"), "Play opens theme selection, sound falling short");
+        check(Pictures.meanDifference(checkPicture("theme selection, sound falling short"), start) > OTHER_PICTURE_MEAN,
+              "theme selection is drawn, sound falling short");
+        if (!partial) {
+            checkEquals(1L, logLinesWith("sound: the host has no class " + SOUND_CLASS), "log lines for the missing sound class");
+            checkEquals(0L, logLinesWith("has no static method"), "log lines for methods of a class that is not there");
+        } else {
+            checkEquals(0L, logLinesWith("sound: the host has no class"), "log lines for a missing sound class");
+            for (String m : new String[] {"stopBackgroundMusic()V", "resumeBackgroundMusic()V",
+                                          "playEffect(Ljava/lang/String;)I", "stopAllEffects()V",
+                                          "preloadEffect(Ljava/lang/String;)V"})
+                checkEquals(1L, logLinesWith(SOUND_CLASS + " has no static method " + m), "log lines for the missing " + m);
+            checkEquals(5L, logLinesWith("has no static method"), "log lines for missing sound methods");
+            checkEquals(Arrays.asList("playBackgroundMusic(sound/welcomebgsnd.mp3, true)", "pauseBackgroundMusic()",
+                                      "pauseBackgroundMusic()"),
+                        newSounds(), "the sound calls the partial class has");
+        }
+        CheckNatives.dropContext();
+    }
+
+    /**
+     * The data folder the host names holds a store with both switches off before the first surface: the
+     * game reads it from there, and from launch on through Play, the background and back, nothing plays
+     * (the start screen only keeps the music paused).
+     */
+    private void launchWithBothSwitchesStoredOff(String resourceDir, Path dataDir) throws IOException {
+        Files.writeString(dataDir.resolve("quorvantile.store"),
+                          "quorvantile-store 1\nbool fdawef false\nbool fwqewe false\nend 2\n");
+        if (!CheckNatives.makeContext(SURFACE_W, SURFACE_H)) {
+            fail("no OpenGL ES 2 context on an offscreen surface (Mesa's surfaceless EGL platform)");
+            return;
+        }
+        renderer.nativeSetDirectories(resourceDir, dataDir.toString());
+        renderer.nativeInit(SURFACE_W, SURFACE_H);
+        frames(30);
+        if (!hasNode("StartLayer")) {
+            skipped = "the start screen was not built (are the resources generated?)";
+            return;
+        }
+        String state = CheckNatives.dumpState();
+        check(Pattern.compile("\"fdawef\"\\s*:\\s*false").matcher(state).find()
+                  && Pattern.compile("\"fwqewe\"\\s*:\\s*false").matcher(state).find(),
+              "the store was read from the data folder the host named");
+        checkPicture("the start screen with the switches off");
+        renderer.nativeOnPause();
+        renderer.nativeOnResume();
+        frames(2);
+        tap(240, 415);  // Play
+        frames(60);
+        check(hasNode("LayerThemeSelect"), "Play opens theme selection with the switches off");
+        List<String> played = newSounds();
+        checkEquals(Arrays.asList("pauseBackgroundMusic()"), played, "sounds from launch to theme selection, switches off");
+        CheckNatives.dropContext();
     }
 
     /** Host calls from a thread the VM never saw. */

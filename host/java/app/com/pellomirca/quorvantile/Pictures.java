@@ -1,5 +1,10 @@
 package com.pellomirca.quorvantile;
 
+import java.awt.image.BufferedImage;
+import java.io.IOException;
+import java.nio.file.Path;
+import javax.imageio.ImageIO;
+
 /** Comparisons of RGBA pictures of one size (rows top to bottom), channel levels 0 to 255. */
 final class Pictures {
     private Pictures() {}
@@ -49,5 +54,16 @@ final class Pictures {
         if (n == 0) return 0;
         double mean = sum / n;
         return Math.sqrt(Math.max(0, squares / n - mean * mean));
+    }
+
+    /** Writes an RGBA picture as an opaque PNG, to look at what was drawn. */
+    static void writePng(byte[] rgba, int width, int height, Path file) throws IOException {
+        BufferedImage image = new BufferedImage(width, height, BufferedImage.TYPE_INT_RGB);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                int i = (y * width + x) * 4;
+                image.setRGB(x, y, (rgba[i] & 0xff) << 16 | (rgba[i + 1] & 0xff) << 8 | (rgba[i + 2] & 0xff));
+            }
+        ImageIO.write(image, "png", file.toFile());
     }
 }
