@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Whole-process figures of the desktop window under Xvfb (Mesa's software GL), printed at the end:
 #
-#   - start-up: from exec to the first frame presented on the start screen (median of 5 runs; goal < 0.25 s)
-#   - CPU seconds per wall second while a scripted level plays for 30 s (goal <= 0.15), with the X
-#     server's own share beside it, and how many of the frames had to be drawn at all
+#   - start-up: from exec to the first frame presented on the start screen (median of 5 runs; goal < 0.15 s)
+#   - CPU seconds per wall second while a level plays for 30 s with a shot every 1.5 s that bursts at
+#     least every other time (bench/burst_script.py), with the X server's own share beside it, and how
+#     many of the frames had to be drawn at all (the comparison with the peer: bench/peer_cpu.sh)
 #   - CPU per wall second on a screen that stands still (10 s)
 #   - peak resident memory of the game while it plays
 #
 #   bash bench/desktop_cpu.sh [BUILD_DIR]          (default build/; needs xvfb and /usr/bin/time)
 #   QV_BENCH_SECONDS=30 QV_BENCH_LEVEL=1 bash bench/desktop_cpu.sh build
 #
-# Until the play scene can be built (the game's pictures are not there yet) the level run shows the
-# screen the game stays on; the sample scene is measured as well for comparison.
+# The sample scene (one small picture in the same window and GL context) is measured for comparison.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -58,31 +58,18 @@ measure() {
     }' "$TMP/$name.time"
 }
 
-# A level played by script: settle, then a shot every 1.5 s across the field until the time is up.
-{
-  echo "frames 30"
-  shots=$(( (PLAY_SECONDS * 60 - 30) / 90 ))
-  for i in $(seq 0 $((shots - 1))); do
-    # Aim across the field, below the pause button (upper right); every fourth shot goes where the
-    # failed level's Replay button would be, so a lost level starts again and play goes on.
-    if (( i % 4 == 3 )); then
-      echo "tap 320 310"
-    else
-      echo "tap $(( 40 + (i * 97) % 400 )) $(( 400 + (i * 53) % 180 ))"
-    fi
-    echo "frames 89"
-  done
-  echo "frames $(( PLAY_SECONDS * 60 - 30 - shots * 90 ))"
-} >"$TMP/play.txt"
+# A level played by script: settle, then a shot every 1.5 s, aimed so that at least every other shot
+# bursts a group (chosen with the game itself, headless).
+python3 bench/burst_script.py "$BIN" "$TMP/play.txt" --level "$LEVEL" --seconds "$PLAY_SECONDS"
 printf 'frames 600\n' >"$TMP/still.txt"
 printf 'frames %d\n' $((PLAY_SECONDS * 60)) >"$TMP/sample.txt"
 
 echo "desktop figures ($(nproc) cores, Xvfb with Mesa's software GL; $PLAY_SECONDS s of play at 60 frames a second)"
-echo "start-up to the first frame presented: median ${start_median} s of ${starts[*]} (goal < 0.25 s)"
+echo "start-up to the first frame presented: median ${start_median} s of ${starts[*]} (goal < 0.15 s)"
 measure level "$TMP/play.txt" --level "$LEVEL"
 measure still "$TMP/still.txt"
 measure sample "$TMP/sample.txt" --sample
-echo "goal for the level: CPU/wall <= 0.15"
+echo "goal for the level: CPU/wall at most half the peer's (bench/peer_cpu.sh prints both)"
 # What the level run played (the same script headless plays the same game).
 "$BIN" --headless --level "$LEVEL" --script "$TMP/play.txt" --dump - 2>/dev/null |
   awk '/"game": \{/ { g = 1 } g && /"(shotCount|score|gameOver|level)":/ { gsub(/[ ,]/, ""); printf "%s ", $0 } END { print "" }' |

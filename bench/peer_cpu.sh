@@ -50,10 +50,10 @@ watch() {
   "$@" >"$TMP/$name.out" 2>&1 &
   local pid=$! t0 t1 x0 x1 w0 w1 hwm
   sleep "$SKIP_SECONDS"
-  kill -0 "$pid" 2>/dev/null || { echo "peer_cpu: $name stopped early:" >&2; tail -5 "$TMP/$name.out" >&2; exit 1; }
+  kill -0 "$pid" 2>/dev/null || { echo "peer_cpu: $name stopped early:" >&2; tail -5 "$TMP/$name.out" >&2; tail -5 "$TMP/xvfb.log" >&2; exit 1; }
   t0=$(cpu_ticks "$pid"); x0=$(cpu_ticks "$XPID"); w0=$(date +%s.%N)
   sleep $((RUN_SECONDS - SKIP_SECONDS))
-  kill -0 "$pid" 2>/dev/null || { echo "peer_cpu: $name stopped early:" >&2; tail -5 "$TMP/$name.out" >&2; exit 1; }
+  kill -0 "$pid" 2>/dev/null || { echo "peer_cpu: $name stopped early:" >&2; tail -5 "$TMP/$name.out" >&2; tail -5 "$TMP/xvfb.log" >&2; exit 1; }
   t1=$(cpu_ticks "$pid"); x1=$(cpu_ticks "$XPID"); w1=$(date +%s.%N)
   hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
   kill -TERM "$pid" 2>/dev/null || true

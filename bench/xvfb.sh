@@ -13,7 +13,8 @@ for n in $(seq 90 150); do
   if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then DISP=:$n; break; fi
 done
 [[ -n ${DISP:-} ]] || { echo "$BENCH_NAME: no free X display number" >&2; exit 1; }
-Xvfb "$DISP" -screen 0 1024x1024x24 -nolisten tcp >"$TMP/xvfb.log" 2>&1 &
+# -noreset: between two runs no client is connected, and a server that resets then may refuse the next one.
+Xvfb "$DISP" -screen 0 1024x1024x24 -nolisten tcp -noreset >"$TMP/xvfb.log" 2>&1 &
 XPID=$!
 for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X${DISP#:} ]] && break; sleep 0.05; done
 export DISPLAY=$DISP
