@@ -12,7 +12,9 @@ picture undistorted, and the bands around it must be of one dark colour that is 
 
 A window resized while the game runs (to a wide and to a tall shape, as a player drags its corner) must
 go on running and end with the picture of the new shape, the same as the headless one: the first frames
-after a new size are swapped whole, never copied in parts out of a buffer of the old size.
+after a new size are swapped whole, never copied in parts out of a buffer of the old size. And a run
+started with --fullscreen must end well even where no window manager gives the window the screen's size
+(Xvfb alone): nothing is copied in parts while the real window and the drawable differ in size.
 
     xvfb-run -a env SDL_AUDIODRIVER=dummy /usr/bin/python3 tests/desktop/screenshot_test.py BUILD_DIR
 
@@ -196,6 +198,22 @@ def check_resizes(binary, env, out_dir):
     return len(RESIZES), failures
 
 
+def check_fullscreen(binary, env):
+    """--fullscreen with the start screen's moving bubbles; returns (checked, failures)."""
+    with tempfile.TemporaryDirectory() as tmp:
+        script_path = os.path.join(tmp, "script.txt")
+        with open(script_path, "w") as f:
+            f.write(RESIZE_SCRIPT)
+        try:
+            run(binary, ["--fullscreen", "--script", script_path, "--data-dir", os.path.join(tmp, "d")], env,
+                "the fullscreen desktop run")
+        except AssertionError as e:
+            print(f"FAIL fullscreen: {e}")
+            return 1, 1
+    print("ok   fullscreen: the run ended well")
+    return 1, 0
+
+
 def run(binary, args, env, what):
     proc = subprocess.run([binary] + args, env=env, capture_output=True, text=True, timeout=120)
     if proc.returncode != 0:
@@ -294,9 +312,9 @@ def main():
                   f"{far:.3%} far off"
                   + ("; " + "; ".join(problems) if problems else ""))
             failures += bool(problems)
-    resized, resize_failures = check_resizes(binary, env, out_dir)
-    checked += resized
-    failures += resize_failures
+    for more_checked, more_failures in (check_resizes(binary, env, out_dir), check_fullscreen(binary, env)):
+        checked += more_checked
+        failures += more_failures
     if checked == 0:
         print("screenshot test: no case had a picture to compare")
         return 1

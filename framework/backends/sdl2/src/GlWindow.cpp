@@ -92,10 +92,27 @@ void GlWindow::findCopySubBuffer() {
     m_copySubBuffer = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
     m_display = info.info.x11.display;
     m_drawable = info.info.x11.window;
+    // SDL has loaded Xlib already; this only finds the one call in it.
+    if (void* xlib = SDL_LoadObject("libX11.so.6"))
+        m_getGeometry = reinterpret_cast<GetGeometry>(SDL_LoadFunction(xlib, "XGetGeometry"));
+}
+
+// Whether the X window really has the size SDL reports for the drawable. Without a window manager SDL's
+// fullscreen changes only SDL's own idea of the size, and copying a part that lies outside the real
+// window is an X error that ends the program; a whole swap is safe.
+bool GlWindow::windowHoldsDrawable() const {
+    if (!m_getGeometry) return false;
+    unsigned long root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!m_getGeometry(m_display, m_drawable, &root, &x, &y, &width, &height, &border, &depth)) return false;
+    int drawableW = 0, drawableH = 0;
+    drawableSize(drawableW, drawableH);
+    return int(width) == drawableW && int(height) == drawableH;
 }
 
 bool GlWindow::presentParts(const std::vector<PixelRect>& parts) {
-    if (!m_window || !m_copySubBuffer) return false;
+    if (!m_window || !m_copySubBuffer || !windowHoldsDrawable()) return false;
     for (const PixelRect& r : parts) m_copySubBuffer(m_display, m_drawable, r.x, r.y, r.width, r.height);
     return true;
 }

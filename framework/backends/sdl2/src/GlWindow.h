@@ -54,7 +54,12 @@ private:
     CopySubBuffer m_copySubBuffer = nullptr;
     void* m_display = nullptr;
     unsigned long m_drawable = 0;
+    // Xlib's XGetGeometry, for the window's real size (null without it: then nothing is copied in parts).
+    using GetGeometry = int (*)(void* display, unsigned long drawable, unsigned long* root, int* x, int* y,
+                                unsigned* width, unsigned* height, unsigned* border, unsigned* depth);
+    GetGeometry m_getGeometry = nullptr;
     void findCopySubBuffer();
+    bool windowHoldsDrawable() const;
 };
 
 }  // namespace fw::sdl2
