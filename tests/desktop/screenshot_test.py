@@ -10,15 +10,22 @@ Windows of other shapes (1280 x 800, 480 x 1000, 800 x 800) keep the picture's s
 the whole window, the design's rectangle in it (the same fit as the game's) must match the headless
 picture undistorted, and the bands around it must be of one dark colour that is not black.
 
+A window resized while the game runs (to a wide and to a tall shape, as a player drags its corner) must
+go on running and end with the picture of the new shape, the same as the headless one: the first frames
+after a new size are swapped whole, never copied in parts out of a buffer of the old size.
+
     xvfb-run -a env SDL_AUDIODRIVER=dummy /usr/bin/python3 tests/desktop/screenshot_test.py BUILD_DIR
 
 The screenshots stay in BUILD_DIR/desktop-screenshots/ to be looked at. Needs python3-pil.
 """
+import ctypes
+import ctypes.util
 import json
 import os
 import subprocess
 import sys
 import tempfile
+import time
 
 from PIL import Image, ImageChops, ImageStat
 
@@ -50,6 +57,11 @@ for _w, _h in WINDOW_SIZES:
     for _name, _extra, _script in SHAPED_SCREENS:
         CASES.append((f"{_name}-{_w}x{_h}", _extra + ["--window-size", f"{_w}x{_h}"], _script))
 RIM = 2  # the lighter rim along the design's edge, in pixels
+# Resized while it runs: (name, new window size). The script runs long enough for the resize to land in
+# the middle of it; the start screen's bubbles keep moving, so partial redraws follow the new size. The
+# design keeps its scale in both, so the picture compares pixel for pixel with the headless one.
+RESIZES = [("start-resized-wide", (900, 800)), ("start-resized-tall", (480, 1000))]
+RESIZE_SCRIPT = "frames 420\n"
 
 
 def fit(width, height):
@@ -78,6 +90,110 @@ def band_problems(picture):
     if max(colour) < 8:
         return ["the bands are black"]
     return []
+
+
+class X11:
+    """Just enough of Xlib to find the game's window by its title and give it another size."""
+
+    def __init__(self):
+        self.lib = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.lib.XOpenDisplay.restype = ctypes.c_void_p
+        self.lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.lib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 4
+        self.lib.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+        self.lib.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
+        self.lib.XFlush.argtypes = [ctypes.c_void_p]
+        self.lib.XFree.argtypes = [ctypes.c_void_p]
+        self.lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.lib.XOpenDisplay(None)
+        if not self.display:
+            raise AssertionError("cannot open the X display")
+
+    def find(self, title, window=None):
+        window = window or self.lib.XDefaultRootWindow(self.display)
+        name = ctypes.c_char_p()
+        if self.lib.XFetchName(self.display, window, ctypes.byref(name)) and name.value:
+            found = name.value.decode(errors="replace") == title
+            self.lib.XFree(name)
+            if found:
+                return window
+        root, parent, children, count = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not self.lib.XQueryTree(self.display, window, ctypes.byref(root), ctypes.byref(parent),
+                                   ctypes.byref(children), ctypes.byref(count)):
+            return None
+        try:
+            for i in range(count.value):
+                hit = self.find(title, children[i])
+                if hit:
+                    return hit
+        finally:
+            if children:
+                self.lib.XFree(children)
+        return None
+
+    def resize(self, window, size):
+        self.lib.XResizeWindow(self.display, window, size[0], size[1])
+        self.lib.XFlush(self.display)
+
+    def close(self):
+        self.lib.XCloseDisplay(self.display)
+
+
+def run_resized(binary, args, env, size):
+    """Runs the desktop game and resizes its window as soon as it shows; fails when the game fails."""
+    proc = subprocess.Popen([binary] + args, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    x11 = X11()
+    try:
+        window = None
+        while window is None and proc.poll() is None:
+            window = x11.find("Quorvantile")
+            time.sleep(0.05)
+        if window is not None:
+            time.sleep(1.0)  # a few frames at the first size, partial redraws included
+            x11.resize(window, size)
+        _, err = proc.communicate(timeout=120)
+    finally:
+        x11.close()
+        if proc.poll() is None:
+            proc.kill()
+    if proc.returncode != 0:
+        raise AssertionError(f"the resized desktop run exited with {proc.returncode}: {err.strip()}")
+
+
+def check_resizes(binary, env, out_dir):
+    """The resized cases; returns (checked, failures)."""
+    failures = 0
+    for name, size in RESIZES:
+        with tempfile.TemporaryDirectory() as tmp:
+            script_path = os.path.join(tmp, "script.txt")
+            with open(script_path, "w") as f:
+                f.write(RESIZE_SCRIPT)
+            desktop_png = os.path.join(out_dir, name + "-desktop.png")
+            headless_png = os.path.join(out_dir, name + "-headless.png")
+            try:
+                run_resized(binary, ["--script", script_path, "--data-dir", os.path.join(tmp, "d"),
+                                     "--screenshot", desktop_png], env, size)
+                run(binary, ["--headless", "--script", script_path, "--data-dir", os.path.join(tmp, "h"),
+                             "--screenshot", headless_png], env, "the headless run")
+            except AssertionError as e:
+                print(f"FAIL {name}: {e}")
+                failures += 1
+                continue
+            shot = Image.open(desktop_png).convert("RGB")
+            problems = [] if shot.size == size else [f"the screenshot is {shot.size}, not the new size {size}"]
+            figures, error = compare(desktop_png, headless_png)
+            if error:
+                problems.append(error)
+            else:
+                mean, close, far, _ = figures
+                if mean >= MEAN_LIMIT or close < CLOSE_SHARE or far > FAR_SHARE:
+                    problems.append(f"the picture differs: mean {mean:.2f} levels, {close:.2%} close, {far:.3%} far off")
+            problems += band_problems(shot)
+            print(("FAIL " if problems else "ok   ") + name + ("; " + "; ".join(problems) if problems else ""))
+            failures += bool(problems)
+    return len(RESIZES), failures
 
 
 def run(binary, args, env, what):
@@ -178,6 +294,9 @@ def main():
                   f"{far:.3%} far off"
                   + ("; " + "; ".join(problems) if problems else ""))
             failures += bool(problems)
+    resized, resize_failures = check_resizes(binary, env, out_dir)
+    checked += resized
+    failures += resize_failures
     if checked == 0:
         print("screenshot test: no case had a picture to compare")
         return 1

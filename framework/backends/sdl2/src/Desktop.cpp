@@ -128,7 +128,15 @@ struct DesktopRun {
     Session session;
     int drawableW = 480;
     int drawableH = 800;
+    // Frames still to draw whole and swap after the window changed size (see kSettleFrames).
+    int settleFrames = 0;
 };
+
+// After the window changes size, the window system hands out its buffers of the new size only from the
+// next swap on, and what a partial present copies out of the old one is garbage at best (with GLX's
+// copy-sub-buffer on a software rasteriser, an X error that ends the program). So the first frames after
+// a new size are drawn whole and swapped, until the new buffers hold the whole picture.
+constexpr int kSettleFrames = 2;
 
 // SDL's video and events. False with one log line when there is none, or when the only display is
 // SDL's offscreen one and nobody could see the window (offscreen is right for a scripted run: its
@@ -302,6 +310,7 @@ WindowRequests pumpEvents(DesktopRun& run, InputTranslator& input, std::vector<I
         run.window.drawableSize(run.drawableW, run.drawableH);
         platform().surfaceSize = Size(float(run.drawableW), float(run.drawableH));
         run.renderer->setFit(Director::instance().getViewport());
+        run.settleFrames = kSettleFrames;
     }
     if (requests.exposed) run.renderer->markDirty();
     if (requests.quit) {
@@ -322,12 +331,15 @@ struct LoopStats {
 // window still needs its picture back.
 void runAndPresentFrame(DesktopRun& run, bool exposed, LoopStats& stats) {
     const uint64_t drawnBefore = run.renderer->framesDrawn();
+    const bool settling = run.settleFrames > 0;
+    if (settling) run.renderer->markDirty();
     Director::instance().mainLoop();
     if (run.renderer->framesDrawn() == drawnBefore && exposed) run.renderer->drawFrame(run.renderer->lastDrawList());
     if (run.renderer->framesDrawn() == drawnBefore) return;
+    if (settling) --run.settleFrames;
     stats.redrawnShare += run.renderer->lastFrameStats().redrawnShare;
     // On the screen's own buffer only the changed parts need to reach the window.
-    if (!(run.renderer->screenHoldsLastList() && run.window.presentParts(run.renderer->changedPixels())))
+    if (settling || !(run.renderer->screenHoldsLastList() && run.window.presentParts(run.renderer->changedPixels())))
         run.window.swap();
     if (!stats.presentedOnce && run.report) {
         reportPhase(run.report, "first frame presented");
