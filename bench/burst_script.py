@@ -49,8 +49,12 @@ def shots():
         yield [SWAP_TAP, "frames %d" % SWAP_FRAMES, t, "frames %d" % (FRAMES_PER_SHOT - SWAP_FRAMES - 3)]
 
 
+LAST_ERROR = [""]  # the last failed run's reason, for the message
+
+
 def run(binary, level, clock, lines):
-    """The game's state after the script `lines`, played headless; None when the run failed."""
+    """The game's state after the script `lines`, played headless; None when the run failed (the reason
+    in LAST_ERROR)."""
     with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
         f.write("\n".join(lines) + "\n")
         path = f.name
@@ -58,9 +62,14 @@ def run(binary, level, clock, lines):
         out = subprocess.run([binary, "--headless", "--level", str(level), "--clock-start", str(clock),
                               "--script", path, "--dump", "-"], capture_output=True, text=True, timeout=60)
         if out.returncode != 0:
+            LAST_ERROR[0] = (out.stderr.strip().splitlines() or ["exit status %d" % out.returncode])[-1]
             return None
-        return json.loads(out.stdout).get("game")
-    except (subprocess.TimeoutExpired, json.JSONDecodeError):
+        game = json.loads(out.stdout).get("game")
+        if game is None:
+            LAST_ERROR[0] = (out.stderr.strip().splitlines() or ["no play scene"])[-1]
+        return game
+    except (OSError, subprocess.TimeoutExpired, json.JSONDecodeError) as e:
+        LAST_ERROR[0] = str(e)
         return None
     finally:
         os.unlink(path)
@@ -94,7 +103,8 @@ def main():
     lines = ["frames %d" % SETTLE_FRAMES]
     start = run(a.binary, a.level, a.clock_start, lines)
     if start is None:
-        sys.exit("burst_script: the game does not run headless: %s --headless --level %d" % (a.binary, a.level))
+        sys.exit("burst_script: the game does not run headless (%s --headless --level %d): %s"
+                 % (a.binary, a.level, LAST_ERROR[0]))
     count = (a.seconds * 60 - SETTLE_FRAMES) // FRAMES_PER_SHOT
     burst = 0
     last_burst = False
