@@ -200,7 +200,7 @@ bool FileStoreMedium::update(const Merge& merge) {
     StoreWrite w = merge(readStoreFile(m_path));
     bool ok = false;
     // A damaged copy that cannot be set aside is not written over either.
-    if (w.text && (!w.setAsideFirst || setAsideLocked())) ok = replaceFile(*w.text);
+    if (w.text && (!w.setAsideFirst || !setAsideLocked().empty())) ok = replaceFile(*w.text);
     ::close(lock);  // releases the lock
     return ok;
 }
@@ -244,17 +244,19 @@ void FileStoreMedium::removeStaleTemporaries() const {
             ::unlink((m_folder.empty() ? name : m_folder + "/" + name).c_str());
 }
 
-void FileStoreMedium::setAside() {
+std::string FileStoreMedium::setAside() {
     std::string error;
     int lock = openLock(error);
     // Another copy of the game may have set it aside and written a good store since we read it.
     std::map<std::string, Store::Value> values;
     StoreRead r = readStoreFile(m_path);
-    if (r.status == StoreRead::Status::Loaded && !Store::parse(r.text, values)) setAsideLocked();
+    std::string where;
+    if (r.status == StoreRead::Status::Loaded && !Store::parse(r.text, values)) where = setAsideLocked();
     if (lock >= 0) ::close(lock);
+    return where;
 }
 
-bool FileStoreMedium::setAsideLocked() {
+std::string FileStoreMedium::setAsideLocked() {
     const std::string prefix = m_folder.empty() ? std::string() : m_folder + "/";
     std::vector<long> numbers;
     long highest = -1;
@@ -277,12 +279,12 @@ bool FileStoreMedium::setAsideLocked() {
         moved = ::rename(m_path.c_str(), target.c_str()) == 0;
     if (!moved) {
         warn("store %s could not be set aside: %s", m_path.c_str(), std::strerror(errno));
-        return false;
+        return {};
     }
     numbers.push_back(highest + 1);
     std::sort(numbers.begin(), numbers.end());
     for (size_t i = 0; i + kKeptDamagedCopies < numbers.size(); ++i) ::unlink(nameOf(numbers[i]).c_str());
-    return true;
+    return target;
 }
 
 }  // namespace fw

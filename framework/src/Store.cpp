@@ -290,8 +290,11 @@ void Store::load() {
         if (parse(r.text, values)) {
             m_values = std::move(values);
         } else {
-            warn("store %s is corrupt: set aside, starting with an empty store", medium->describe().c_str());
-            medium->setAside();
+            // The damaged copy is kept, and the line says where, so nothing of it is lost to the player.
+            std::string kept = medium->setAside();
+            if (!kept.empty())
+                warn("store %s is corrupt: kept as %s, starting with an empty store", medium->describe().c_str(),
+                     kept.c_str());
         }
     }
     std::string problem = medium->writeProblem();

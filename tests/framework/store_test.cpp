@@ -63,9 +63,10 @@ public:
         text = w.text;
         return true;
     }
-    void setAside() override {
+    std::string setAside() override {
         ++setAsides;
         text.reset();
+        return "memory.corrupt";
     }
     std::string describe() const override { return "memory"; }
 };
@@ -217,6 +218,7 @@ TEST_F(StoreTest, CorruptFileIsSetAsideAndTheStoreStartsEmpty) {
         EXPECT_TRUE(fw::Store::instance().values().empty());
         ASSERT_EQ(log.count(), 1u) << log.joined();
         EXPECT_NE(log.lines()[0].find(medium->path()), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find("kept as " + medium->path() + ".corrupt,"), std::string::npos) << log.lines()[0];
         EXPECT_FALSE(std::filesystem::exists(medium->path()));
         EXPECT_EQ(fwtest::readText(medium->path() + ".corrupt"), c.second);  // nothing lost
 

@@ -54,8 +54,9 @@ public:
     // log line) when nothing was written.
     using Merge = std::function<StoreWrite(const StoreRead& current)>;
     virtual bool update(const Merge& merge) = 0;
-    // Moves a damaged copy out of the way (never over an earlier one) so a fresh one can start.
-    virtual void setAside() = 0;
+    // Moves a damaged copy out of the way (never over an earlier one) so a fresh one can start, and
+    // says where it went (for the player's log line); empty when it could not be moved (logged).
+    virtual std::string setAside() = 0;
     // Empty when the medium can be written; otherwise why not, for the log and the player.
     virtual std::string writeProblem() { return {}; }
     virtual std::string describe() const = 0;  // for log lines: the path or the storage key
@@ -79,7 +80,7 @@ public:
     FileStoreMedium(std::string folder, std::string fileName = "quorvantile.store");
     StoreRead read() override;
     bool update(const Merge& merge) override;
-    void setAside() override;
+    std::string setAside() override;
     std::string writeProblem() override;
     std::string describe() const override { return m_path; }
     const std::string& path() const { return m_path; }
@@ -88,7 +89,7 @@ public:
 private:
     int openLock(std::string& error) const;
     bool replaceFile(const std::string& text);
-    bool setAsideLocked();
+    std::string setAsideLocked();
     void removeStaleTemporaries() const;
 
     std::string m_folder;

@@ -108,9 +108,12 @@ bool LocalStorageMedium::update(const Merge& merge) {
     return false;
 }
 
-void LocalStorageMedium::setAside() {
-    if (!qv_storageSetAside(m_key.c_str(), kKeptDamagedCopies))
-        fw::warn("store: %s cannot be set aside (the browser refuses storage)", describe().c_str());
+std::string LocalStorageMedium::setAside() {
+    // The copy goes to the key's next free number: "<key>.corrupt.N".
+    if (qv_storageSetAside(m_key.c_str(), kKeptDamagedCopies))
+        return "localStorage[\"" + m_key + ".corrupt.N\"] (the highest N)";
+    fw::warn("store: %s cannot be set aside (the browser refuses storage)", describe().c_str());
+    return {};
 }
 
 void LocalStorageMedium::watchOtherTabs() { qv_storageWatch(m_key.c_str()); }

@@ -20,7 +20,7 @@ public:
     bool update(const Merge& merge) override;
     // The damaged text moves to key + ".corrupt.N", N one more than the highest kept; the oldest of more
     // than kKeptDamagedCopies are removed.
-    void setAside() override;
+    std::string setAside() override;
     // Calls Store::refresh whenever another tab changes the key.
     void watchOtherTabs();
     static constexpr int kKeptDamagedCopies = 8;
