@@ -212,10 +212,14 @@ def padlock(size, color, body=None):
 
 
 def dot(d, color, glow_col=None):
-    out = new(d + 8, d + 8)
+    side = d + 8
+    out = new(side, side)
     if glow_col:
-        g = fill_mask(ellipse_mask(d + 8, d + 8), glow_col)
-        out.alpha_composite(g.filter(blur(2)))
+        # The glow fades from the ball's edge to nothing at the frame's inscribed circle, so it never
+        # ends in the frame's square edges.
+        clear = glow_col[:3] + (0,)
+        out.alpha_composite(radial(side, side, side / 2, side / 2, side / 2,
+                                   [(0, glow_col), (d / side, glow_col), (1, clear)]))
     paste(out, glossy_ball(d, color), 4, 4)
     return out
 
