@@ -597,23 +597,32 @@ public final class HostCheck {
     private static final String SOUND_CLASS = "com/pellomirca/quorvantile/QuorvantileAudio";
 
     /**
-     * The host's sound class is missing, or has only playBackgroundMusic and pauseBackgroundMusic (and a
-     * playEffect that returns nothing): the game launches, draws, takes Play with its click, goes to the
-     * background and back; the missing class is one log line, each missing method one, however often
-     * the game asks; the methods that are there are called.
+     * Makes a GL context, names the folders and launches the game on it, then runs half a second: true when
+     * the start screen stands (false with the reason noted: no context fails, no start screen skips).
      */
-    private void playWithSoundFallingShort(String resourceDir, Path dataDir, boolean partial) {
+    private boolean launchOnNewSurface(String resourceDir, Path dataDir) {
         if (!CheckNatives.makeContext(SURFACE_W, SURFACE_H)) {
             fail("no OpenGL ES 2 context on an offscreen surface (Mesa's surfaceless EGL platform)");
-            return;
+            return false;
         }
         renderer.nativeSetDirectories(resourceDir, dataDir.toString());
         renderer.nativeInit(SURFACE_W, SURFACE_H);
         frames(30);
         if (!hasNode("StartLayer")) {
             skipped = "the start screen was not built (are the resources generated?)";
-            return;
+            return false;
         }
+        return true;
+    }
+
+    /**
+     * The host's sound class is missing, or has only playBackgroundMusic and pauseBackgroundMusic (and a
+     * playEffect that returns nothing): the game launches, draws, takes Play with its click, goes to the
+     * background and back; the missing class is one log line, each missing method one, however often
+     * the game asks; the methods that are there are called.
+     */
+    private void playWithSoundFallingShort(String resourceDir, Path dataDir, boolean partial) {
+        if (!launchOnNewSurface(resourceDir, dataDir)) return;
         byte[] start = checkPicture("the start screen, sound falling short");
         for (int round = 0; round < 2; ++round) {
             renderer.nativeOnPause();
@@ -650,17 +659,7 @@ public final class HostCheck {
     private void launchWithBothSwitchesStoredOff(String resourceDir, Path dataDir) throws IOException {
         Files.writeString(dataDir.resolve("quorvantile.store"),
                           "quorvantile-store 1\nbool fdawef false\nbool fwqewe false\nend 2\n");
-        if (!CheckNatives.makeContext(SURFACE_W, SURFACE_H)) {
-            fail("no OpenGL ES 2 context on an offscreen surface (Mesa's surfaceless EGL platform)");
-            return;
-        }
-        renderer.nativeSetDirectories(resourceDir, dataDir.toString());
-        renderer.nativeInit(SURFACE_W, SURFACE_H);
-        frames(30);
-        if (!hasNode("StartLayer")) {
-            skipped = "the start screen was not built (are the resources generated?)";
-            return;
-        }
+        if (!launchOnNewSurface(resourceDir, dataDir)) return;
         String state = CheckNatives.dumpState();
         check(Pattern.compile("\"fdawef\"\\s*:\\s*false").matcher(state).find()
                   && Pattern.compile("\"fwqewe\"\\s*:\\s*false").matcher(state).find(),
