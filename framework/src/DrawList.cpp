@@ -10,4 +10,8 @@ bool DrawCommand::operator==(const DrawCommand& o) const {
     return true;
 }
 
+bool isBlendFactor(int f) {
+    return f == kBlendZero || f == kBlendOne || (f >= kBlendSrcColor && f <= kBlendOneMinusDstColor);
+}
+
 }  // namespace fw

@@ -50,8 +50,6 @@ inline float nextUnit(uint64_t& state) {
     return float(v >> 40) / 16777216.f;
 }
 
-bool validBlend(int f) { return f == kBlendZero || f == kBlendOne || (f >= kBlendSrcColor && f <= kBlendOneMinusDstColor); }
-
 struct Reader {
     const PlistValue& dict;
     std::string& error;
@@ -163,7 +161,7 @@ bool ParticleSystem::parseConfig(const std::string& plistText, ParticleConfig& o
               r.integer("blendFuncSource", c.blendSrc, 0, 0xFFFF) &&
               r.integer("blendFuncDestination", c.blendDst, 0, 0xFFFF);
     if (!ok) return false;
-    if (!validBlend(c.blendSrc) || !validBlend(c.blendDst)) {
+    if (!isBlendFactor(c.blendSrc) || !isBlendFactor(c.blendDst)) {
         error = "unknown blend factor";
         return false;
     }

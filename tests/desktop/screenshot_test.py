@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """The desktop window against the headless run: same pictures at the same places.
 
-For every case the game runs twice with the same script: once in a real window through the GL renderer
-(under Xvfb), once headless through the software rasteriser. The two screenshots must agree within a
+For every case the game runs twice with the same script: once in a real window (under Xvfb), once
+headless through the software rasteriser. Every case runs in the window both ways the desktop draws:
+with the game's own pixels (what a machine without graphics hardware uses) and through the GL renderer
+(QV_RENDERER=pixels and =gl). The two screenshots must agree within a
 small tolerance (mean difference per channel, share of pixels that are close), and the two state dumps
 must show the same scene tree and store: a scripted desktop run plays the same game.
 
@@ -52,6 +54,7 @@ CASES = [
     ("level-keys", ["--level", "1"], "frames 30\nkeydown left\nwait 0.4\nkeyup left\nkey space\nframes 8\n"),
 ]
 
+RENDERERS = ["pixels", "gl"]
 DESIGN = (480, 800)
 WINDOW_SIZES = [(1280, 800), (480, 1000), (800, 800)]
 SHAPED_SCREENS = [("start-screen", [], "frames 30\n"), ("level", ["--level", "1"], "frames 30\ntap 200 500\nframes 12\n")]
@@ -164,10 +167,11 @@ def run_resized(binary, args, env, size):
         raise AssertionError(f"the resized desktop run exited with {proc.returncode}: {err.strip()}")
 
 
-def check_resizes(binary, env, out_dir):
+def check_resizes(binary, env, out_dir, drawing):
     """The resized cases; returns (checked, failures)."""
     failures = 0
-    for name, size in RESIZES:
+    for case_name, size in RESIZES:
+        name = f"{case_name}-{drawing}"
         with tempfile.TemporaryDirectory() as tmp:
             script_path = os.path.join(tmp, "script.txt")
             with open(script_path, "w") as f:
@@ -252,14 +256,32 @@ def main():
     binary = os.path.join(build, "quorvantile")
     out_dir = os.path.join(build, "desktop-screenshots")
     os.makedirs(out_dir, exist_ok=True)
-    env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
-    if not env.get("DISPLAY"):
+    base_env = dict(os.environ, SDL_AUDIODRIVER=os.environ.get("SDL_AUDIODRIVER", "dummy"))
+    if not base_env.get("DISPLAY"):
         print("screenshot test: no display (run it under xvfb-run)")
         return 1
 
     failures = 0
     checked = 0
-    for name, extra, script in CASES:
+    for drawing in RENDERERS:
+        env = dict(base_env, QV_RENDERER=drawing)
+        print(f"# the window drawing with {drawing}")
+        more_checked, more_failures = check_cases(binary, env, out_dir, drawing)
+        checked += more_checked
+        failures += more_failures
+    if checked == 0:
+        print("screenshot test: no case had a picture to compare")
+        return 1
+    print(f"screenshot test: {checked} compared, {failures} failed; pictures in {out_dir}")
+    return 1 if failures else 0
+
+
+def check_cases(binary, env, out_dir, drawing):
+    """Every case, the resizes and fullscreen with one way of drawing; returns (checked, failures)."""
+    failures = 0
+    checked = 0
+    for case_name, extra, script in CASES:
+        name = f"{case_name}-{drawing}"
         with tempfile.TemporaryDirectory() as tmp:
             args = list(extra)
             if script is not None:
@@ -312,14 +334,10 @@ def main():
                   f"{far:.3%} far off"
                   + ("; " + "; ".join(problems) if problems else ""))
             failures += bool(problems)
-    for more_checked, more_failures in (check_resizes(binary, env, out_dir), check_fullscreen(binary, env)):
+    for more_checked, more_failures in (check_resizes(binary, env, out_dir, drawing), check_fullscreen(binary, env)):
         checked += more_checked
         failures += more_failures
-    if checked == 0:
-        print("screenshot test: no case had a picture to compare")
-        return 1
-    print(f"screenshot test: {checked} compared, {failures} failed; pictures in {out_dir}")
-    return 1 if failures else 0
+    return checked, failures
 
 
 if __name__ == "__main__":

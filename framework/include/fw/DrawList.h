@@ -28,6 +28,9 @@ enum BlendFactor : int {
     kBlendOneMinusDstColor = 0x0307,
 };
 
+// Whether `f` is one of the factors above (a renderer draws any other as ordinary alpha blending).
+bool isBlendFactor(int f);
+
 struct DrawCommand {
     const Texture* texture = nullptr;
     Vec2 corners[4];  // bottom-left, bottom-right, top-right, top-left of the picture

@@ -100,17 +100,6 @@ GLuint linkProgram() {
     return program;
 }
 
-bool isBlendFactor(int f) {
-    switch (f) {
-        case kBlendZero: case kBlendOne: case kBlendSrcColor: case kBlendOneMinusSrcColor:
-        case kBlendSrcAlpha: case kBlendOneMinusSrcAlpha: case kBlendDstAlpha: case kBlendOneMinusDstAlpha:
-        case kBlendDstColor: case kBlendOneMinusDstColor:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // A blend factor GL would refuse is drawn as ordinary alpha blending, with one log line per value.
 GLenum checkedFactor(int f, GLenum fallback) {
     if (isBlendFactor(f)) return GLenum(f);

@@ -1,9 +1,9 @@
 // The desktop run, in its steps:
 //
 //   [setup]     SDL's video, the devices of the platform, the application launched on a helper thread
-//               while this one opens the window and its GL context
+//               while this one opens the window and its drawing (GL, or pixels: see Drawing.h)
 //   [loop]      window events, the script, one director frame, present when drawn, sleep to the next frame
-//   [outputs]   the state dump and the screenshot read back from the framebuffer
+//   [outputs]   the state dump and the screenshot of the picture shown
 //   [teardown]  the game, its devices, the GL objects while the context lives, SDL
 #include "fw/sdl2/Desktop.h"
 
@@ -25,7 +25,8 @@
 #include <vector>
 
 #include "DesktopDevices.h"
-#include "GlWindow.h"
+#include "Drawing.h"
+#include "Window.h"
 #include "Input.h"
 #include "MixerAudio.h"
 #include "fw/Director.h"
@@ -34,7 +35,6 @@
 #include "fw/Session.h"
 #include "fw/Store.h"
 #include "fw/Texture.h"
-#include "fw/gles2/GlesRenderer.h"
 #include "fw/automation/Rasterizer.h"
 #include "fw/automation/Recording.h"
 #include "fw/automation/ScriptedRun.h"
@@ -65,29 +65,6 @@ double epochSeconds() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// How frames draw only what changed: on the screen's own buffer when it keeps its picture across
-// presents (Mesa's software rasteriser does), else through the offscreen canvas. QV_PARTIAL_REDRAW=off,
-// screen or canvas decides outright.
-// It runs beside the launch, so a complaint about the setting goes to `warning` for the log afterwards.
-gles2::GlesRenderer::PartialRedraw choosePartialRedraw(GlWindow& window, gles2::GlesRenderer& renderer,
-                                                       std::string& warning) {
-    using Mode = gles2::GlesRenderer::PartialRedraw;
-    if (const char* forced = std::getenv("QV_PARTIAL_REDRAW")) {
-        std::string f = forced;
-        if (f == "off") return Mode::Off;
-        if (f == "screen") return Mode::Screen;
-        if (f == "canvas") return Mode::Canvas;
-        warning = "desktop: QV_PARTIAL_REDRAW is off, screen or canvas, not '" + f + "'; ignored";
-    }
-    bool kept = true;
-    for (int round = 0; round < 2 && kept; ++round) {
-        renderer.drawKeepMark(round);
-        window.swap();
-        kept = renderer.keepMarkSurvived(round);
-    }
-    return kept ? Mode::Screen : Mode::Canvas;
-}
-
 // QV_DESKTOP_REPORT: how long each step of the start took.
 void reportPhase(bool report, const char* what, SteadyClock::time_point at = SteadyClock::now()) {
     if (!report) return;
@@ -97,21 +74,14 @@ void reportPhase(bool report, const char* what, SteadyClock::time_point at = Ste
 
 // ----- [outputs]
 
-// Writes the last frame as the GL renderer drew it, read back from the framebuffer.
-bool writeScreenshot(gles2::GlesRenderer& renderer, const std::string& path) {
+// Writes the last frame as the window shows it.
+bool writeScreenshot(Drawing& drawing, const std::string& path) {
     Director& director = Director::instance();
     DrawList list;
     if (director.frameCount() > 0) list = director.lastDrawList();
     else director.drawScene(list);  // no frame ran yet: what stands on the stage now
-    // When the screen's buffer already holds this list's picture (made by partial redraws), that is
-    // what the player sees and what is saved; otherwise the list is drawn whole once more.
-    bool onScreen = renderer.screenHoldsLastList() && renderer.lastDrawList() == list;
-    if (!onScreen) {
-        renderer.markDirty();
-        renderer.drawFrame(list);
-    }
     automation::Image image;
-    if (!(onScreen || renderer.frameDrawn()) || !renderer.readPixels(image.rgba, image.width, image.height)) {
+    if (!drawing.screenshot(list, image)) {
         fw::warn("desktop: no screenshot: the frame could not be drawn");
         return false;
     }
@@ -122,8 +92,8 @@ bool writeScreenshot(gles2::GlesRenderer& renderer, const std::string& path) {
 struct DesktopRun {
     bool scripted = false;  // --script, --frames, --dump or --screenshot: a run that ends by itself
     bool report = false;    // QV_DESKTOP_REPORT
-    GlWindow window;
-    std::shared_ptr<gles2::GlesRenderer> renderer;
+    Window window;
+    std::unique_ptr<Drawing> drawing;
     std::shared_ptr<MixerAudio> mixer;
     Session session;
     int drawableW = 480;
@@ -140,7 +110,7 @@ constexpr int kSettleFrames = 2;
 
 // SDL's video and events. False with one log line when there is none, or when the only display is
 // SDL's offscreen one and nobody could see the window (offscreen is right for a scripted run: its
-// screenshot still comes from the GL renderer).
+// screenshot still comes from the drawing).
 bool startVideo(bool scripted) {
     // Mouse presses are the mouse's own; fingers come as finger events.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -179,8 +149,8 @@ Platform desktopPlatform(const automation::RunOptions& options, const DesktopRun
     Platform p;
     p.name = "sdl2";
     p.surfaceSize = Size(480.f, 800.f);  // until the window tells its drawable size
-    p.renderer = run.renderer;
-    p.decodePicturesOnUse = true;  // GL keeps the pictures: only the ones a screen draws are decoded
+    p.renderer = run.drawing->renderer();
+    p.decodePicturesOnUse = true;  // only the pictures a screen draws are ever decoded
     if (run.scripted) {
         p.clock = std::make_shared<VirtualClock>(options.clockStart);
         p.audio = std::make_shared<automation::RecordingAudio>(std::make_shared<DeferredAudio>(mixer));
@@ -198,13 +168,16 @@ Platform desktopPlatform(const automation::RunOptions& options, const DesktopRun
 struct WindowOutcome {
     bool open = false;
     std::string error;
-    gles2::GlesRenderer::PartialRedraw partialMode = gles2::GlesRenderer::PartialRedraw::Off;
-    std::string partialWarning;
+    std::string warning;
+    // The drawing the window was opened for, when it is not the one chosen before (the launch's
+    // renderer is replaced by its renderer after the join).
+    std::unique_ptr<Drawing> other;
 };
 
-// The window, its GL context and the renderer's viewport and partial-redraw mode. It runs beside the
-// launch and so writes no log line; the renderer is not used by the launch before the first frame.
-// `drawable` hears the drawable's pixels as soon as they are known (or that there is no window).
+// The window for its drawing (GL, or pixels), the drawing's fit and way of keeping its picture. A window
+// that cannot be opened one way is tried the other way. It runs beside the launch and so writes no log
+// line; the renderer is not used by the launch before the first frame. `drawable` hears the drawable's
+// pixels as soon as they are known (or that there is no window).
 WindowOutcome openWindowAndContext(DesktopRun& run, const automation::RunOptions& options,
                                    std::promise<Viewport>& drawable) {
     WindowOutcome out;
@@ -213,7 +186,24 @@ WindowOutcome openWindowAndContext(DesktopRun& run, const automation::RunOptions
     const Size design(480.f, 800.f);
     const int width = options.windowWidth > 0 ? options.windowWidth : int(design.width);
     const int height = options.windowHeight > 0 ? options.windowHeight : int(design.height);
-    out.open = run.window.open(appInfo().title.c_str(), width, height, false, out.error, options.fullscreen);
+    Drawing* drawing = run.drawing.get();
+    auto openFor = [&](const Drawing& d, std::string& error) {
+        return run.window.open(appInfo().title.c_str(), width, height, false, error, options.fullscreen,
+                               d.kind() == Drawing::Kind::Pixels);
+    };
+    out.open = openFor(*drawing, out.error);
+    if (!out.open) {
+        out.other = makeDrawing(drawing->kind() == Drawing::Kind::Gl ? Drawing::Kind::Pixels : Drawing::Kind::Gl);
+        std::string second;
+        out.open = openFor(*out.other, second);
+        if (out.open) {
+            out.warning = "desktop: " + out.error + "; drawing with " + drawingName(out.other->kind()) + " instead";
+            drawing = out.other.get();
+        } else {
+            out.error += "; " + second;
+            out.other.reset();
+        }
+    }
     if (!out.open) {
         drawable.set_value(fitDesign(design, width, height, options.stretch));
         return out;
@@ -221,9 +211,9 @@ WindowOutcome openWindowAndContext(DesktopRun& run, const automation::RunOptions
     run.window.drawableSize(run.drawableW, run.drawableH);
     const Viewport fit = fitDesign(design, run.drawableW, run.drawableH, options.stretch);
     drawable.set_value(fit);
-    run.renderer->setFit(fit);
-    out.partialMode = choosePartialRedraw(run.window, *run.renderer, out.partialWarning);
-    run.renderer->setPartialRedraw(out.partialMode);
+    std::string warning;
+    drawing->prepare(run.window, fit, warning);
+    if (!warning.empty()) out.warning += (out.warning.empty() ? "" : "\n") + warning;
     return out;
 }
 
@@ -233,7 +223,7 @@ float drawnScale(const Viewport& fit) {
 }
 
 // The application's icon on the window; a picture that cannot be decoded leaves the system's own.
-void showIcon(GlWindow& window) {
+void showIcon(Window& window) {
     const std::vector<uint8_t>& png = appInfo().iconPng;
     if (png.empty()) return;
     int width = 0, height = 0;
@@ -243,14 +233,9 @@ void showIcon(GlWindow& window) {
         fw::warn("desktop: the window's icon cannot be shown (%s)", error.empty() ? SDL_GetError() : error.c_str());
 }
 
-const char* describePartialRedraw(gles2::GlesRenderer::PartialRedraw mode) {
-    using Mode = gles2::GlesRenderer::PartialRedraw;
-    return mode == Mode::Screen ? "on the screen's buffer" : mode == Mode::Canvas ? "through a canvas" : "off";
-}
-
 // The slow steps of the start side by side: the application launches on a helper thread (devices,
 // platform, store, the game's pictures decoded; they are uploaded at the first frame) while this thread
-// opens the window and makes the GL context, and the sound device opens on a third thread (the game's
+// opens the window (and makes the GL context, when drawing with GL), and the sound device opens on a third thread (the game's
 // first sound waits for it). Until the join this thread touches neither the framework nor its log.
 // True when the window is open and the application launched.
 bool launchBesideWindow(DesktopRun& run, const automation::RunOptions& options,
@@ -280,15 +265,19 @@ bool launchBesideWindow(DesktopRun& run, const automation::RunOptions& options,
     reportPhase(run.report, "sound device (helper)", audioAt);
     if (!audioWarning.empty()) fw::warn("%s", audioWarning.c_str());
     reportPhase(run.report, "launch (helper)", launchedAt);
-    if (!window.partialWarning.empty()) fw::warn("%s", window.partialWarning.c_str());
+    if (!window.warning.empty()) fw::warn("%s", window.warning.c_str());
     if (!window.open) {
         fw::warn("desktop: %s", window.error.c_str());
         return false;
     }
+    if (window.other) {
+        run.drawing = std::move(window.other);
+        platform().renderer = run.drawing->renderer();
+    }
     showIcon(run.window);
-    fw::log("desktop: %s video, %s context, %s; partial redraws %s; pictures of the %s set", SDL_GetCurrentVideoDriver(),
-            run.window.contextKind().c_str(), gles2::GlesRenderer::contextDescription().c_str(),
-            describePartialRedraw(window.partialMode), contentScale() > 1.f ? "sharp (2x)" : "ordinary (1x)");
+    fw::log("desktop: %s video, %s, %s; pictures of the %s set", SDL_GetCurrentVideoDriver(),
+            run.window.contextKind().c_str(), run.drawing->describe().c_str(),
+            contentScale() > 1.f ? "sharp (2x)" : "ordinary (1x)");
     platform().surfaceSize = Size(float(run.drawableW), float(run.drawableH));
     platform().stretch = options.stretch;
     return launched;
@@ -309,10 +298,10 @@ WindowRequests pumpEvents(DesktopRun& run, InputTranslator& input, std::vector<I
     if (requests.resized) {
         run.window.drawableSize(run.drawableW, run.drawableH);
         platform().surfaceSize = Size(float(run.drawableW), float(run.drawableH));
-        run.renderer->setFit(Director::instance().getViewport());
+        run.drawing->setFit(Director::instance().getViewport());
         run.settleFrames = kSettleFrames;
     }
-    if (requests.exposed) run.renderer->markDirty();
+    if (requests.exposed) run.drawing->markDirty();
     if (requests.quit) {
         InputEvent quit;
         quit.type = InputEvent::Type::Quit;
@@ -330,17 +319,18 @@ struct LoopStats {
 // One director frame, presented when something was drawn. A stopped director draws nothing; an exposed
 // window still needs its picture back.
 void runAndPresentFrame(DesktopRun& run, bool exposed, LoopStats& stats) {
-    const uint64_t drawnBefore = run.renderer->framesDrawn();
+    Drawing& drawing = *run.drawing;
+    const uint64_t drawnBefore = drawing.framesDrawn();
     const bool settling = run.settleFrames > 0;
-    if (settling) run.renderer->markDirty();
+    if (settling) drawing.markDirty();
     Director::instance().mainLoop();
-    if (run.renderer->framesDrawn() == drawnBefore && exposed) run.renderer->drawFrame(run.renderer->lastDrawList());
-    if (run.renderer->framesDrawn() == drawnBefore) return;
-    if (settling) --run.settleFrames;
-    stats.redrawnShare += run.renderer->lastFrameStats().redrawnShare;
-    // On the screen's own buffer only the changed parts need to reach the window.
-    if (settling || !(run.renderer->screenHoldsLastList() && run.window.presentParts(run.renderer->changedPixels())))
-        run.window.swap();
+    const bool drawn = drawing.framesDrawn() != drawnBefore;
+    if (!drawn && !((exposed && drawing.redrawLast()) || drawing.showPending())) return;
+    if (drawn) {
+        if (settling) --run.settleFrames;
+        stats.redrawnShare += drawing.redrawnShare();
+    }
+    drawing.present(run.window, settling);
     if (!stats.presentedOnce && run.report) {
         reportPhase(run.report, "first frame presented");
         std::fprintf(stderr, "first frame presented at %.6f\n", epochSeconds());
@@ -382,8 +372,8 @@ void runLoop(DesktopRun& run, automation::ScriptedRun& script) {
     }
     if (run.report)
         std::fprintf(stderr, "frames run %llu, drawn %llu, %.1f%% of their pixels drawn again\n",
-                     (unsigned long long)director.frameCount(), (unsigned long long)run.renderer->framesDrawn(),
-                     100.0 * stats.redrawnShare / double(std::max<uint64_t>(run.renderer->framesDrawn(), 1)));
+                     (unsigned long long)director.frameCount(), (unsigned long long)run.drawing->framesDrawn(),
+                     100.0 * stats.redrawnShare / double(std::max<uint64_t>(run.drawing->framesDrawn(), 1)));
 }
 
 // ----- [teardown]
@@ -391,8 +381,8 @@ void runLoop(DesktopRun& run, automation::ScriptedRun& script) {
 // The game first, then the devices it used, then the GL objects while the context lives.
 void teardown(DesktopRun& run) {
     run.session.end();
-    run.renderer->releaseDeviceObjects();
-    run.renderer.reset();
+    run.drawing->release();
+    run.drawing.reset();
     run.mixer.reset();
     run.window.close();
 }
@@ -415,6 +405,9 @@ int runDesktop(const fw::automation::RunOptions& options, const std::function<fw
     // Mesa's software rasteriser starts a thread for every core; for a picture this small the wake-ups
     // cost more than they save. Two threads, unless the user chose otherwise.
     setenv("LP_NUM_THREADS", "2", 0);
+    std::string drawingWarning;
+    const Drawing::Kind drawingKind = chooseDrawing(drawingWarning);
+    if (!drawingWarning.empty()) fw::warn("%s", drawingWarning.c_str());
     keepLargeBlocksApart();
     reportPhase(report, "begin");
     if (!startVideo(scripted)) return 1;
@@ -424,15 +417,14 @@ int runDesktop(const fw::automation::RunOptions& options, const std::function<fw
         DesktopRun run;
         run.scripted = scripted;
         run.report = report;
-        run.renderer = std::make_shared<gles2::GlesRenderer>();
-        run.renderer->setSkipUnchanged(true);
+        run.drawing = makeDrawing(drawingKind);
         if (launchBesideWindow(run, options, makeApp)) {
             if (afterLaunch) afterLaunch();
-            run.renderer->setFit(Director::instance().getViewport());
+            run.drawing->setFit(Director::instance().getViewport());
             runLoop(run, script);
             // ----- [outputs]
             status = !scripted || script.finish([&run](const std::string& path) {
-                return writeScreenshot(*run.renderer, path);
+                return writeScreenshot(*run.drawing, path);
             }) ? 0 : 1;
         }
         teardown(run);

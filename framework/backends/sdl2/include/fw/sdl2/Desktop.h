@@ -1,5 +1,6 @@
-// The desktop window: SDL2 for the window, its events and the GL context, SDL2_mixer for sound, the
-// shared GLES2 renderer for drawing.
+// The desktop window: SDL2 for the window and its events, SDL2_mixer for sound; drawing through GL with
+// the shared GLES2 renderer, or, on a machine without graphics hardware, with the game's own rasteriser
+// into the window's pixels (SoftRenderer.h; QV_RENDERER=gl or =pixels chooses outright).
 //
 // - A 480 x 800 window (--window-size WxH, --fullscreen), resizable; the design keeps its shape, scaled
 //   uniformly and centred between dark bands (fw/Viewport.h; --stretch stretches it over the whole
@@ -20,8 +21,8 @@
 // real window at 60 frames a second. In such a run the clock is the virtual one (exactly 1/60 s a frame
 // from --clock-start), so a scripted desktop run plays the same game as the same headless run, sound and
 // host calls are recorded for the dump, and the program ends when the script and its extra frames are
-// done. The screenshot is the last frame drawn by the GL renderer, read back from the framebuffer: the
-// whole drawable, bands included.
+// done. The screenshot is the last frame as the window shows it: the whole drawable, bands
+// included.
 #pragma once
 
 #include <functional>

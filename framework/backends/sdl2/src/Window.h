@@ -1,8 +1,11 @@
-// The SDL window and its GL context.
+// The SDL window, and either its GL context or its surface of plain pixels.
 //
-// An OpenGL ES 2.0 context is asked for first; where the system cannot give one, a desktop GL 2.1
-// context, of which the renderer uses only the ES 2.0 subset. QV_GL_CONTEXT=gl or =gles picks one of the
-// two outright (to check both paths on one machine).
+// With GL, an OpenGL ES 2.0 context is asked for first; where the system cannot give one, a desktop GL
+// 2.1 context, of which the renderer uses only the ES 2.0 subset. QV_GL_CONTEXT=gl or =gles picks one of
+// the two outright (to check both paths on one machine).
+//
+// Without GL (the pixels are drawn on the CPU, see SoftRenderer.h), the window has no context at all:
+// SDL's window surface takes the picture, and only its changed parts are sent to the window system.
 #pragma once
 
 #include <SDL.h>
@@ -15,19 +18,21 @@
 
 namespace fw::sdl2 {
 
-class GlWindow {
+class Window {
 public:
-    GlWindow() = default;
-    ~GlWindow();
-    GlWindow(const GlWindow&) = delete;
-    GlWindow& operator=(const GlWindow&) = delete;
+    Window() = default;
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
 
     // False when neither context could be made, with the reasons in `error` (it writes no log line: the
     // desktop opens the window while the application launches on another thread). A hidden window (for
     // tests) is never shown, but its framebuffer can still be drawn and read.
     // `fullscreen` opens it over the whole screen at once (the size then only matters when it leaves
     // fullscreen).
-    bool open(const char* title, int width, int height, bool hidden, std::string& error, bool fullscreen = false);
+    // `pixels` opens it without GL, for showPicture.
+    bool open(const char* title, int width, int height, bool hidden, std::string& error, bool fullscreen = false,
+              bool pixels = false);
     void close();
 
     Size windowSize() const;   // in the units of mouse coordinates
@@ -41,12 +46,18 @@ public:
     // nothing done) elsewhere, where the caller swaps.
     bool presentParts(const std::vector<PixelRect>& parts);
     bool canPresentParts() const { return m_copySubBuffer != nullptr; }
+    // A window opened for pixels: copies these parts (origin top left) of an RGBA picture of the
+    // drawable's size to the window and shows them. False when the window's surface cannot be had (the
+    // size changed and the next frame brings the new one) or has another size than the picture.
+    bool showPicture(const uint8_t* rgba, int width, int height, const std::vector<PixelRect>& parts);
+    bool pixels() const { return m_pixels; }
     bool vsync() const { return m_vsync; }
     const std::string& contextKind() const { return m_kind; }
 
 private:
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;
+    bool m_pixels = false;
     bool m_vsync = false;
     std::string m_kind;
     // glXCopySubBufferMESA and what it needs, found when the window opens (null without it).

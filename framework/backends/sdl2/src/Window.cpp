@@ -1,5 +1,5 @@
-// The SDL window and its GL context (see GlWindow.h).
-#include "GlWindow.h"
+// The SDL window and its GL context (see Window.h).
+#include "Window.h"
 
 #include <SDL_syswm.h>
 
@@ -39,9 +39,26 @@ void setAttributes(const ContextChoice& c) {
 
 }  // namespace
 
-GlWindow::~GlWindow() { close(); }
+Window::~Window() { close(); }
 
-bool GlWindow::open(const char* title, int width, int height, bool hidden, std::string& error, bool fullscreen) {
+bool Window::open(const char* title, int width, int height, bool hidden, std::string& error, bool fullscreen,
+                  bool pixels) {
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (hidden ? SDL_WINDOW_HIDDEN : 0) |
+                         (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (pixels) {
+        // SDL would otherwise show a window's surface through a GL texture of its own, which brings back
+        // everything this way of drawing avoids.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        m_window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+        if (!m_window || !SDL_GetWindowSurface(m_window)) {
+            error = std::string("cannot open a window with a surface (") + SDL_GetError() + ")";
+            close();
+            return false;
+        }
+        m_pixels = true;
+        m_kind = "no GL: pixels drawn on the CPU";
+        return true;
+    }
     std::vector<ContextChoice> choices{kGles2, kGl21};
     if (const char* forced = std::getenv("QV_GL_CONTEXT")) {
         if (std::strcmp(forced, "gl") == 0) choices = {kGl21};
@@ -51,9 +68,7 @@ bool GlWindow::open(const char* title, int width, int height, bool hidden, std::
     for (const ContextChoice& choice : choices) {
         setAttributes(choice);
         m_window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                        (hidden ? SDL_WINDOW_HIDDEN : 0) |
-                                        (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+                                    SDL_WINDOW_OPENGL | flags);
         if (m_window) m_context = SDL_GL_CreateContext(m_window);
         if (m_context) {
             m_kind = choice.kind;
@@ -77,7 +92,7 @@ bool GlWindow::open(const char* title, int width, int height, bool hidden, std::
 // An X window whose GL context came through GLX, with the extension that copies part of the back
 // buffer: a software rasteriser then sends the X server the few pixels that changed, not the window.
 // QV_PRESENT=swap always swaps whole buffers.
-void GlWindow::findCopySubBuffer() {
+void Window::findCopySubBuffer() {
     m_copySubBuffer = nullptr;
     const char* forced = std::getenv("QV_PRESENT");
     if (forced && std::strcmp(forced, "swap") == 0) return;
@@ -100,7 +115,7 @@ void GlWindow::findCopySubBuffer() {
 // Whether the X window really has the size SDL reports for the drawable. Without a window manager SDL's
 // fullscreen changes only SDL's own idea of the size, and copying a part that lies outside the real
 // window is an X error that ends the program; a whole swap is safe.
-bool GlWindow::windowHoldsDrawable() const {
+bool Window::windowHoldsDrawable() const {
     if (!m_getGeometry) return false;
     unsigned long root = 0;
     int x = 0, y = 0;
@@ -111,38 +126,66 @@ bool GlWindow::windowHoldsDrawable() const {
     return int(width) == drawableW && int(height) == drawableH;
 }
 
-bool GlWindow::presentParts(const std::vector<PixelRect>& parts) {
+bool Window::presentParts(const std::vector<PixelRect>& parts) {
     if (!m_window || !m_copySubBuffer || !windowHoldsDrawable()) return false;
     for (const PixelRect& r : parts) m_copySubBuffer(m_display, m_drawable, r.x, r.y, r.width, r.height);
     return true;
 }
 
-void GlWindow::close() {
+bool Window::showPicture(const uint8_t* rgba, int width, int height, const std::vector<PixelRect>& parts) {
+    if (!m_window || !m_pixels) return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+    if (!surface || surface->w != width || surface->h != height) return false;
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, width * 4,
+                                                              SDL_PIXELFORMAT_RGBA32);
+    if (!picture) return false;
+    SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);  // copied as it is, never blended
+    std::vector<SDL_Rect> rects;
+    rects.reserve(parts.size());
+    for (const PixelRect& p : parts) {
+        SDL_Rect r{p.x, p.y, p.width, p.height};
+        SDL_Rect to = r;
+        if (SDL_BlitSurface(picture, &r, surface, &to) == 0) rects.push_back(r);
+    }
+    SDL_FreeSurface(picture);
+    return rects.empty() || SDL_UpdateWindowSurfaceRects(m_window, rects.data(), int(rects.size())) == 0;
+}
+
+void Window::close() {
     if (m_context) SDL_GL_DeleteContext(m_context);
     if (m_window) SDL_DestroyWindow(m_window);
     m_context = nullptr;
     m_window = nullptr;
+    m_pixels = false;
 }
 
-Size GlWindow::windowSize() const {
+Size Window::windowSize() const {
     int w = 0, h = 0;
     if (m_window) SDL_GetWindowSize(m_window, &w, &h);
     return Size(float(w), float(h));
 }
 
-void GlWindow::drawableSize(int& width, int& height) const {
+void Window::drawableSize(int& width, int& height) const {
     width = height = 0;
-    if (m_window) SDL_GL_GetDrawableSize(m_window, &width, &height);
+    if (!m_window) return;
+    if (!m_pixels) {
+        SDL_GL_GetDrawableSize(m_window, &width, &height);
+        return;
+    }
+    if (SDL_Surface* surface = SDL_GetWindowSurface(m_window)) {
+        width = surface->w;
+        height = surface->h;
+    }
 }
 
-void GlWindow::toggleFullscreen() {
+void Window::toggleFullscreen() {
     if (!m_window) return;
     bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         fw::warn("desktop: cannot switch fullscreen: %s", SDL_GetError());
 }
 
-bool GlWindow::setIcon(const std::vector<uint8_t>& rgba, int width, int height) {
+bool Window::setIcon(const std::vector<uint8_t>& rgba, int width, int height) {
     if (!m_window || width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4) return false;
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
                                                            width * 4, SDL_PIXELFORMAT_RGBA32);
@@ -152,8 +195,8 @@ bool GlWindow::setIcon(const std::vector<uint8_t>& rgba, int width, int height) 
     return true;
 }
 
-void GlWindow::swap() {
-    if (m_window) SDL_GL_SwapWindow(m_window);
+void Window::swap() {
+    if (m_window && m_context) SDL_GL_SwapWindow(m_window);
 }
 
 }  // namespace fw::sdl2

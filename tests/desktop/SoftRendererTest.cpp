@@ -1,0 +1,249 @@
+// The desktop's CPU drawing against the headless rasteriser (which matches GL), its partial redraws
+// against whole ones, its fill rule on shared edges, and bad commands. No display needed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "DrawFixtures.h"
+#include "fw/Log.h"
+#include "fw/Viewport.h"
+#include "fw/automation/Rasterizer.h"
+#include "fw/sdl2/SoftRenderer.h"
+
+using namespace fw;
+using namespace fw::drawtest;
+
+namespace {
+
+const Size kDesign(480.f, 800.f);
+const Color4B kClear(0, 0, 0, 255);
+
+automation::Image drawn(sdl2::SoftRenderer& renderer, const DrawList& list) {
+    renderer.drawFrame(list);
+    automation::Image image;
+    EXPECT_TRUE(renderer.readPixels(image.rgba, image.width, image.height));
+    return image;
+}
+
+automation::Image drawnAlone(const DrawList& list, const Viewport& fit = fitDesign(kDesign, 480, 800, false)) {
+    sdl2::SoftRenderer renderer;
+    renderer.setFit(fit);
+    renderer.setClearColor(kClear);
+    return drawn(renderer, list);
+}
+
+// The largest difference in any colour channel of any pixel.
+int worstChannel(const automation::Image& a, const automation::Image& b) {
+    if (a.rgba.size() != b.rgba.size()) return 256;
+    int worst = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i)
+        if (i % 4 != 3) worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+    return worst;
+}
+
+}  // namespace
+
+TEST(SoftRenderer, DrawsWhatTheRasteriserDraws) {
+    RefPtr<Texture> ramp = texture("ramp", 16, 8, false);
+    RefPtr<Texture> ring = texture("ring", 9, 9, true);
+    RefPtr<Texture> big = texture("big", 120, 90, true);
+    struct Case {
+        const char* name;
+        DrawCommand command;
+    };
+    const Case cases[] = {
+        {"solid, half clear", quad(nullptr, 360, 650, 150, 80, 10, Color4B(250, 20, 20, 128))},
+        {"at its own size on whole pixels", quad(big.get(), 200, 300, 120, 90, 0, Color4B())},
+        {"at its own size between pixels", quad(big.get(), 200.37f, 300.61f, 120, 90, 0, Color4B())},
+        {"turned and magnified", quad(ramp.get(), 200, 500, 300, 150, 30, Color4B())},
+        {"tinted and half clear", quad(ring.get(), 300, 300, 180, 180, -15, Color4B(255, 200, 100, 160))},
+        {"minified", quad(ramp.get(), 60, 700, 8, 4, 0, Color4B())},
+        {"added light",
+         quad(ring.get(), 240, 400, 200, 120, 5, Color4B(100, 100, 255, 200), kBlendSrcAlpha, kBlendOne)},
+        {"multiplied", quad(big.get(), 240, 400, 300, 200, 0, Color4B(), kBlendDstColor, kBlendZero)},
+        {"premultiplied over", quad(ring.get(), 100, 150, 90, 90, 45, Color4B(), kBlendOne, kBlendOneMinusSrcAlpha)},
+        {"past the design's edge", quad(big.get(), 470, 10, 240, 180, 20, Color4B())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawList list;
+        list.add(quad(nullptr, 240, 400, 480, 800, 0, Color4B(30, 60, 90, 255)));
+        list.add(c.command);
+        const automation::Image reference = automation::rasterize(list, 480, 800, kClear, kDesign);
+        const automation::Image got = drawnAlone(list);
+        const Difference d = compare(got, reference);
+        EXPECT_LT(d.meanPerChannel, 0.5);
+        EXPECT_GT(d.closeShare, 0.999);
+    }
+}
+
+TEST(SoftRenderer, ThePictureKeepsItsShapeBetweenBandsOnAnyWindow) {
+    RefPtr<Texture> big = texture("big", 120, 90, false);
+    DrawList list;
+    list.add(quad(nullptr, 240, 400, 480, 800, 0, Color4B(30, 60, 90, 255)));
+    list.add(quad(big.get(), 240, 400, 240, 180, 12, Color4B()));
+    for (auto [w, h] : {std::pair{1280, 800}, {480, 1000}, {700, 1300}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const Viewport fit = fitDesign(kDesign, w, h, false);
+        const automation::Image got = drawnAlone(list, fit);
+        ASSERT_EQ(got.width, w);
+        ASSERT_EQ(got.height, h);
+        // The design's rectangle is the rasteriser's picture at that size.
+        const automation::Image reference =
+            automation::rasterize(list, fit.rect.width, fit.rect.height, kClear, kDesign);
+        automation::Image inside;
+        inside.width = fit.rect.width;
+        inside.height = fit.rect.height;
+        for (int y = 0; y < fit.rect.height; ++y) {
+            const auto row = got.rgba.begin() + long((size_t(y + fit.rect.y) * size_t(w) + size_t(fit.rect.x)) * 4);
+            inside.rgba.insert(inside.rgba.end(), row, row + long(size_t(fit.rect.width) * 4));
+        }
+        EXPECT_LT(compare(inside, reference).meanPerChannel, 0.5);
+        // The bands are the band colour, the rim along the design a little lighter.
+        if (fit.rect.x > 4) {
+            EXPECT_EQ(got.pixel(0, h / 2), Color4B(18, 22, 40, 255));
+            EXPECT_EQ(got.pixel(fit.rect.x - 1, h / 2), Color4B(42, 46, 64, 255));
+        } else {
+            EXPECT_EQ(got.pixel(w / 2, 0), Color4B(18, 22, 40, 255));
+            EXPECT_EQ(got.pixel(w / 2, fit.rect.y - 1), Color4B(42, 46, 64, 255));
+        }
+    }
+}
+
+// Two triangles of a quad, and quads side by side, share edges: a pixel on an edge belongs to exactly
+// one of them, so light added by each shows no seam, neither brighter nor darker.
+TEST(SoftRenderer, SharedEdgesCoverEachPixelOnce) {
+    DrawList list;
+    const Color4B light(200, 200, 200, 128);
+    for (int i = 0; i < 6; ++i)  // turned tiles edge to edge across the picture, on fractional positions
+        list.add(quad(nullptr, 100.3f + float(i) * 50.f, 400.7f, 50, 300, 0, light, kBlendSrcAlpha, kBlendOne));
+    list.add(quad(nullptr, 240.2f, 150.4f, 200, 100, 33, light, kBlendSrcAlpha, kBlendOne));
+    const automation::Image got = drawnAlone(list);
+    std::vector<int> seen;
+    for (size_t i = 0; i < got.rgba.size(); i += 4)
+        if (got.rgba[i] != 0 && std::find(seen.begin(), seen.end(), got.rgba[i]) == seen.end())
+            seen.push_back(got.rgba[i]);
+    EXPECT_EQ(seen.size(), 1u) << "a pixel was drawn twice or half";
+}
+
+TEST(SoftRenderer, PartialRedrawsGiveTheSamePictureAsWholeOnes) {
+    RefPtr<Texture> ramp = texture("ramp", 16, 8, false);
+    RefPtr<Texture> ring = texture("ring", 9, 9, true);
+    auto scene = [&](float shift) {
+        DrawList list;
+        list.add(quad(nullptr, 240, 400, 480, 800, 0, Color4B(30, 60, 90, 255)));
+        list.add(quad(ramp.get(), 200 + shift, 500, 300, 150, 30 + shift, Color4B()));
+        list.add(quad(ring.get(), 100, 100 + shift * 3, 40, 40, 0, Color4B(255, 255, 255, 200)));
+        list.add(quad(nullptr, 400, 700, 60, 60, 0, Color4B(255, 0, 0, 255)));
+        return list;
+    };
+    for (const Viewport& fit : {fitDesign(kDesign, 480, 800, false), fitDesign(kDesign, 1280, 800, false)}) {
+        SCOPED_TRACE(std::to_string(fit.surfaceWidth));
+        sdl2::SoftRenderer renderer;
+        renderer.setFit(fit);
+        renderer.setClearColor(kClear);
+        for (int step = 0; step < 12; ++step) {
+            const DrawList list = scene(float(step) * 1.37f);
+            const automation::Image partial = drawn(renderer, list);
+            EXPECT_EQ(worstChannel(partial, drawnAlone(list, fit)), 0) << "step " << step;
+            if (step > 0) {
+                // Only the moving pictures' boxes were drawn and need showing, never the corner square.
+                EXPECT_LT(renderer.redrawnShare(), 0.6f);
+                for (const PixelRect& r : renderer.changedPixels())
+                    EXPECT_FALSE(r.x + r.width > fit.rect.x + 370 && r.y < fit.rect.y + 130) << "step " << step;
+            }
+        }
+    }
+}
+
+TEST(SoftRenderer, AFrameIsDrawnOnlyWhenSomethingChanged) {
+    DrawList list, other;
+    list.add(quad(nullptr, 240, 400, 100, 100, 0, Color4B(10, 20, 30, 255)));
+    other.add(quad(nullptr, 240, 400, 100, 100, 0, Color4B(10, 20, 31, 255)));
+    sdl2::SoftRenderer renderer;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        const DrawList* list;
+        bool drawn;
+    };
+    const std::vector<Step> steps = {
+        {"first frame", [] {}, &list, true},
+        {"same list", [] {}, &list, false},
+        {"another list", [] {}, &other, true},
+        {"same again", [] {}, &other, false},
+        {"marked dirty (exposed)", [&] { renderer.markDirty(); }, &other, true},
+        {"new size", [&] { renderer.setFit(fitDesign(kDesign, 600, 800, false)); }, &other, true},
+        {"same size again", [&] { renderer.setFit(fitDesign(kDesign, 600, 800, false)); }, &other, false},
+        {"new clear colour", [&] { renderer.setClearColor(Color4B(1, 2, 3, 255)); }, &other, true},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        renderer.drawFrame(*s.list);
+        EXPECT_EQ(renderer.frameDrawn(), s.drawn) << s.name;
+    }
+    // A new size shows the whole picture, bands included.
+    renderer.setFit(fitDesign(kDesign, 900, 800, false));
+    renderer.drawFrame(other);
+    ASSERT_EQ(renderer.changedPixels().size(), 1u);
+    EXPECT_EQ(renderer.changedPixels()[0], (PixelRect{0, 0, 900, 800}));
+}
+
+TEST(SoftRenderer, BadCommandsDrawNothingAndNeverReachOutside) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    RefPtr<Texture> ring = texture("ring", 9, 9, true);
+    DrawList bad;
+    DrawCommand c = quad(ring.get(), 240, 400, 100, 100, 0, Color4B());
+    c.corners[2] = Vec2(nan, 10);
+    bad.add(c);
+    c = quad(nullptr, 240, 400, 100, 100, 0, Color4B());
+    c.corners[1] = Vec2(inf, -inf);
+    bad.add(c);
+    bad.add(quad(ring.get(), 240, 400, 4e12f, 3e12f, 17, Color4B(255, 0, 0, 255)));  // far past every edge
+    bad.add(quad(ring.get(), 240, 400, 0, 100, 0, Color4B()));                       // no area
+    c = quad(ring.get(), 240, 400, 100, 100, 0, Color4B());
+    for (Vec2& uv : c.uvs) uv = Vec2(uv.x * 1e9f, -uv.y * 1e9f);  // texture coordinates far outside
+    bad.add(c);
+    const automation::Image got = drawnAlone(bad);
+    EXPECT_EQ(got.width, 480);
+    EXPECT_EQ(got.pixel(0, 0).a, 255);
+}
+
+TEST(SoftRenderer, AnUnknownBlendFactorIsLoggedOnceAndDrawnAsAlphaBlending) {
+    RefPtr<Texture> a = texture("a", 4, 4, false);
+    DrawList good, bad;
+    good.add(quad(a.get(), 240, 400, 200, 200, 0, Color4B(255, 255, 255, 128)));
+    bad.add(quad(a.get(), 240, 400, 200, 200, 0, Color4B(255, 255, 255, 128), 54321, kBlendOneMinusSrcAlpha));
+    const automation::Image expected = drawnAlone(good);
+    fw::clearLog();
+    EXPECT_EQ(drawnAlone(bad).rgba, expected.rgba);
+    drawnAlone(bad);
+    size_t lines = 0;
+    for (const std::string& line : fw::logLines()) lines += line.find("54321") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
+}
+
+TEST(SoftRenderer, PicturesNotDrawnForAWhileAreLetGo) {
+    RefPtr<Texture> a = texture("a", 4, 4, false), b = texture("b", 4, 4, false);
+    DrawList withA, withB;
+    withA.add(quad(a.get(), 240, 400, 100, 100, 0, Color4B()));
+    withB.add(quad(b.get(), 240, 400, 100, 100, 0, Color4B()));
+    sdl2::SoftRenderer renderer;
+    renderer.setFit(fitDesign(kDesign, 16, 16, false));  // keeps the many frames cheap
+    renderer.drawFrame(withA);
+    EXPECT_EQ(renderer.texturesHeld(), 1u);
+    for (int i = 0; i < 800; ++i) {
+        renderer.markDirty();
+        renderer.drawFrame(withB);
+    }
+    EXPECT_EQ(renderer.texturesHeld(), 1u);  // only b
+    // a comes back and is drawn as before (pictures made from pixels keep them).
+    renderer.drawFrame(withA);
+    EXPECT_EQ(renderer.texturesHeld(), 2u);
+    EXPECT_TRUE(a->hasPixels());
+}
