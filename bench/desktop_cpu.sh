@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Whole-process figures of the desktop window under Xvfb (Mesa's software GL), printed at the end:
+# Whole-process figures of the desktop window under Xvfb, printed at the end. Xvfb has no graphics
+# hardware, so the game draws its own pixels; QV_RENDERER=gl measures it drawing through Mesa's
+# software GL instead.
 #
 #   - start-up: from exec to the first frame presented on the start screen (median of 5 runs; goal < 0.15 s)
 #   - CPU seconds per wall second while a level plays for 30 s with a shot every 1.5 s that bursts at
 #     least every other time (bench/burst_script.py), with the X server's own share beside it, and how
 #     many of the frames had to be drawn at all (the comparison with the peer: bench/peer_cpu.sh)
-#   - CPU per wall second on a screen that stands still (10 s)
+#   - CPU per wall second on the start screen (10 s; its bubbles keep moving)
 #   - peak resident memory of the game while it plays
 #
 #   bash bench/desktop_cpu.sh [BUILD_DIR]          (default build/; needs xvfb and /usr/bin/time)
 #   QV_BENCH_SECONDS=30 QV_BENCH_LEVEL=1 bash bench/desktop_cpu.sh build
+#   QV_RENDERER=gl bash bench/desktop_cpu.sh build
 #
-# The sample scene (one small picture in the same window and GL context) is measured for comparison.
+# The sample scene (one small picture in the same window, drawn the same way) is measured for comparison.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -64,7 +67,7 @@ python3 bench/burst_script.py "$BIN" "$TMP/play.txt" --level "$LEVEL" --seconds 
 printf 'frames 600\n' >"$TMP/still.txt"
 printf 'frames %d\n' $((PLAY_SECONDS * 60)) >"$TMP/sample.txt"
 
-echo "desktop figures ($(nproc) cores, Xvfb with Mesa's software GL; $PLAY_SECONDS s of play at 60 frames a second)"
+echo "desktop figures ($(nproc) cores, Xvfb, drawn ${QV_RENDERER:-as this machine chooses}; $PLAY_SECONDS s of play at 60 frames a second)"
 echo "start-up to the first frame presented: median ${start_median} s of ${starts[*]} (goal < 0.15 s)"
 measure level "$TMP/play.txt" --level "$LEVEL"
 measure still "$TMP/still.txt"

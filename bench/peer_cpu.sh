@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# The desktop game beside Debian's frozen-bubble on the same machine and the same X server (Xvfb, Mesa's
-# software GL), measured the same way and printed with the ratios:
+# The desktop game beside Debian's frozen-bubble on the same machine and the same X server (Xvfb: no
+# graphics hardware, so the game draws with its own rasteriser into the window's pixels, and GL would be
+# Mesa's software one), measured the same way and printed with the ratios:
 #
 #   - CPU seconds per wall second of the process from 5 s after its start to the end of the run (30 s),
 #     with the X server's share of the same interval beside it
 #   - peak resident memory (VmHWM) of the process at the end of the run
 #   - the game's own share of memory: its peak minus a bare window's (the sample scene: one small
-#     picture, the same GL context)
+#     picture, drawn the same way)
+#   - the same game run drawing through GL instead (QV_RENDERER=gl), for comparison
 #
 # The game plays level 1 from a script with a shot every 1.5 s aimed so that at least every other shot
 # bursts a group (bench/burst_script.py chooses the aims with the game itself, headless); the peer plays
-# its first level (--level 1 --no-fullscreen, firing when its shot timer runs out). The three programs
-# run one after another, alternating for several rounds; the figures are medians.
+# its first level (--level 1 --no-fullscreen, firing when its shot timer runs out). The four runs go one
+# after another, alternating for several rounds; the figures are medians.
 #
 #   bash bench/peer_cpu.sh [BUILD_DIR]          (default build/; needs xvfb, python3 and the peer)
 #   QV_BENCH_ROUNDS=5 QV_BENCH_SECONDS=30 bash bench/peer_cpu.sh build
@@ -61,12 +63,13 @@ watch() {
   echo "$name $((t1 - t0)) $((x1 - x0)) $w0 $w1 $hwm" >>"$TMP/figures"
 }
 
-echo "game beside peer ($(nproc) cores, Xvfb with Mesa's software GL; $ROUNDS rounds of $RUN_SECONDS s, measured from ${SKIP_SECONDS} s)"
+echo "game beside peer ($(nproc) cores, Xvfb without graphics hardware: the game draws its own pixels; $ROUNDS rounds of $RUN_SECONDS s, measured from ${SKIP_SECONDS} s)"
 for ((round = 1; round <= ROUNDS; round++)); do
   # The game's script outlasts the measurement so that it is still playing when it is read.
   watch game "$BIN" --data-dir "$TMP/data" --script "$TMP/play.txt" --frames 600 --level 1
   HOME=$TMP/peer-home watch peer "$PEER" --level 1 --no-fullscreen
   watch bare "$BIN" --data-dir "$TMP/data" --script "$TMP/bare.txt" --frames 600 --sample
+  QV_RENDERER=gl watch gl "$BIN" --data-dir "$TMP/data" --script "$TMP/play.txt" --frames 600 --level 1
 done
 
 python3 - "$TMP/figures" "$TICKS" <<'PY'
@@ -79,11 +82,12 @@ for line in open(sys.argv[1]):
                                       int(hwm) / 1024))
 med = {n: [statistics.median(c) for c in zip(*v)] for n, v in rows.items()}
 for name, what in (("game", "the game, level 1 with bursts"), ("peer", "the peer, its first level"),
-                   ("bare", "a bare window (sample scene)")):
+                   ("bare", "a bare window (sample scene)"), ("gl", "the game drawing through GL")):
     cpu, x, rss = med[name]
     each = " ".join("%.3f" % r[0] for r in rows[name])
     print("%-32s CPU/wall %.3f (of %s)  X server %.3f  peak RSS %.1f MiB" % (what, cpu, each, x, rss))
 g, p, b = med["game"], med["peer"], med["bare"]
 print("ratio game/peer: CPU %.2f (goal <= 0.5), peak RSS %.2f (goal <= 1)" % (g[0] / p[0], g[2] / p[2]))
 print("the game's own memory (its peak minus the bare window's): %.1f MiB (goal < 15)" % (g[2] - b[2]))
+print("the game through GL beside the peer: CPU %.2f, peak RSS %.2f" % (med["gl"][0] / p[0], med["gl"][2] / p[2]))
 PY

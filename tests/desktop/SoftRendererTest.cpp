@@ -46,12 +46,27 @@ int worstChannel(const automation::Image& a, const automation::Image& b) {
     return worst;
 }
 
+// A w x h picture whose alpha climbs from clear on the left to opaque on the right.
+RefPtr<Texture> fading(int w, int h) {
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            p[0] = uint8_t(40 + x * 3);
+            p[1] = uint8_t(200 - y * 2);
+            p[2] = uint8_t((x * 7 + y * 5) % 256);
+            p[3] = uint8_t(x * 255 / (w - 1));
+        }
+    return RefPtr<Texture>(Texture::createFromPixels(w, h, std::move(px), "fading"));
+}
+
 }  // namespace
 
 TEST(SoftRenderer, DrawsWhatTheRasteriserDraws) {
     RefPtr<Texture> ramp = texture("ramp", 16, 8, false);
     RefPtr<Texture> ring = texture("ring", 9, 9, true);
     RefPtr<Texture> big = texture("big", 120, 90, true);
+    RefPtr<Texture> fade = fading(64, 50);
     struct Case {
         const char* name;
         DrawCommand command;
@@ -68,6 +83,11 @@ TEST(SoftRenderer, DrawsWhatTheRasteriserDraws) {
         {"multiplied", quad(big.get(), 240, 400, 300, 200, 0, Color4B(), kBlendDstColor, kBlendZero)},
         {"premultiplied over", quad(ring.get(), 100, 150, 90, 90, 45, Color4B(), kBlendOne, kBlendOneMinusSrcAlpha)},
         {"past the design's edge", quad(big.get(), 470, 10, 240, 180, 20, Color4B())},
+        {"half clear at its own size", quad(fade.get(), 100, 600, 64, 50, 0, Color4B())},
+        {"half clear between pixels", quad(fade.get(), 100.5f, 600.25f, 64, 50, 0, Color4B())},
+        {"half clear between columns only", quad(fade.get(), 300.7f, 600, 64, 50, 0, Color4B())},
+        {"half clear, tinted, between pixels", quad(fade.get(), 300.2f, 120.9f, 64, 50, 0, Color4B(90, 255, 160, 200))},
+        {"turned a quarter", quad(fade.get(), 240.3f, 400.6f, 64, 50, 90, Color4B())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +133,24 @@ TEST(SoftRenderer, ThePictureKeepsItsShapeBetweenBandsOnAnyWindow) {
             EXPECT_EQ(got.pixel(w / 2, fit.rect.y - 1), Color4B(42, 46, 64, 255));
         }
     }
+}
+
+// Which pixels a quad covers is exactly GL's rule (pixel centres, top and left edges included), for
+// upright quads drawn a row at a time as for turned ones drawn as triangles.
+TEST(SoftRenderer, CoversExactlyThePixelsTheRasteriserCovers) {
+    DrawList list;
+    const float positions[] = {100.f, 100.5f, 100.25f, 99.875f, 100.00390625f, 100.75f};
+    float y = 40;
+    for (float x : positions) {
+        for (float size : {10.f, 10.5f, 11.25f, 0.5f}) {
+            list.add(quad(nullptr, x, y, size, size * 1.5f, 0, Color4B(255, 255, 255, 255)));
+            list.add(quad(nullptr, x + 150, y, size, size * 1.5f, 45, Color4B(255, 255, 255, 255)));
+            list.add(quad(nullptr, x + 300, y, size, size * 1.5f, 90, Color4B(255, 255, 255, 255)));
+            y += 30;
+        }
+    }
+    const automation::Image reference = automation::rasterize(list, 480, 800, kClear, kDesign);
+    EXPECT_EQ(worstChannel(drawnAlone(list), reference), 0);
 }
 
 // Two triangles of a quad, and quads side by side, share edges: a pixel on an edge belongs to exactly

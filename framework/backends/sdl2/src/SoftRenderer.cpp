@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "fw/Log.h"
 #include "fw/gles2/Batches.h"
@@ -97,6 +101,86 @@ struct BlendGeneral {  // any pair of factors, a channel at a time
     }
 };
 
+// Rows of pixels at once: SSE2 (every x86-64 has it) does two pixels per register in 16-bit lanes, with
+// the very arithmetic of the single-pixel code above, so both give the same bytes.
+
+// out[i] = a[i] towards b[i] by f / 256, f in 1..255 (out may be a or b).
+void lerpRow(uint32_t* out, const uint32_t* a, const uint32_t* b, uint32_t f, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wb = _mm_set1_epi16(short(f)), wa = _mm_set1_epi16(short(256 - f));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), wa),
+                                                        _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), wb)),
+                                          8);
+        const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), wa),
+                                                        _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), wb)),
+                                          8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) out[i] = lerp(a[i], b[i], f);
+}
+
+// d[i] = s[i] over d[i] (BlendOver for a row).
+void overRow(uint32_t* d, const uint32_t* s, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(int(kOpaque));
+    const __m128i full = _mm_set1_epi16(256);
+    auto weights = [](__m128i px16) {  // a + (a >> 7) in every lane of each pixel
+        __m128i a = _mm_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3));
+        a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+        return _mm_add_epi16(a, _mm_srli_epi16(a, 7));
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i vs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i alpha = _mm_and_si128(vs, alphaMask);
+        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask));
+        if (opaque == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), vs);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
+        const __m128i vd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i sl = _mm_unpacklo_epi8(vs, zero), sh = _mm_unpackhi_epi8(vs, zero);
+        const __m128i dl = _mm_unpacklo_epi8(vd, zero), dh = _mm_unpackhi_epi8(vd, zero);
+        const __m128i wl = weights(sl), wh = weights(sh);
+        const __m128i lo =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sl, wl), _mm_mullo_epi16(dl, _mm_sub_epi16(full, wl))), 8);
+        const __m128i hi =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sh, wh), _mm_mullo_epi16(dh, _mm_sub_epi16(full, wh))), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_packus_epi16(lo, hi), alphaMask));
+    }
+#endif
+    const BlendOver over;
+    for (; i < n; ++i) d[i] = over(d[i], s[i]);
+}
+
+// The tint on a row: every channel times the tint's, / 255 rounded (as tinted).
+void tintRow(uint32_t* px, int n, uint32_t tint) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i t = _mm_unpacklo_epi8(_mm_set1_epi32(int(tint)), zero);
+    const __m128i half = _mm_set1_epi16(128);
+    auto times = [&](__m128i x) {
+        const __m128i v = _mm_add_epi16(_mm_mullo_epi16(x, t), half);
+        return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i),
+                         _mm_packus_epi16(times(_mm_unpacklo_epi8(v, zero)), times(_mm_unpackhi_epi8(v, zero))));
+    }
+#endif
+    for (; i < n; ++i) px[i] = tinted(px[i], tint);
+}
+
 // ----- [spans]
 
 struct Texels {
@@ -104,50 +188,116 @@ struct Texels {
     int width = 0, height = 0;
 };
 
-// Where a row of a triangle samples its picture: texel coordinates in 16.16 fixed point at the first
-// pixel's centre (already less half a texel, as bilinear filtering counts), and their steps a pixel.
+inline int clampIndex(int64_t v, int size) { return int(std::clamp<int64_t>(v, 0, size - 1)); }
+
+inline const uint32_t* texelRow(const Texels& tex, int64_t y) {
+    return tex.px + size_t(clampIndex(y, tex.height)) * size_t(tex.width);
+}
+
+// Spans are worked in pieces of this many pixels: their texels first, then the tint, then the blend.
+constexpr int kPiece = 128;
+
+// Where a span samples its picture: texel coordinates in 16.16 fixed point at the first pixel's centre
+// (already less half a texel, as bilinear filtering counts), and their steps a pixel.
 struct SpanMapping {
     int64_t s, t, ds, dt;
 };
 
-inline int clampIndex(int64_t v, int size) { return int(std::clamp<int64_t>(v, 0, size - 1)); }
-
+// Bilinear sample at (s, t), edges clamped: across first, then down.
 inline uint32_t sampleBilinear(const Texels& tex, int64_t s, int64_t t) {
     const int64_t sx = s >> 16, ty = t >> 16;
     const uint32_t fx = uint32_t(s >> 8) & 0xFFu, fy = uint32_t(t >> 8) & 0xFFu;
     const int x0 = clampIndex(sx, tex.width), x1 = clampIndex(sx + 1, tex.width);
-    const int y0 = clampIndex(ty, tex.height), y1 = clampIndex(ty + 1, tex.height);
-    const uint32_t* r0 = tex.px + size_t(y0) * size_t(tex.width);
-    const uint32_t* r1 = tex.px + size_t(y1) * size_t(tex.width);
+    const uint32_t* r0 = texelRow(tex, ty);
+    const uint32_t* r1 = texelRow(tex, ty + 1);
     return lerp(lerp(r0[x0], r0[x1], fx), lerp(r1[x0], r1[x1], fx), fy);
+}
+
+// n sampled texels (n <= kPiece). Where every sample of the piece and its neighbours lies inside the
+// picture, nothing is clamped and the four texels are mixed in one register, with the same arithmetic.
+void sampledRow(uint32_t* out, const Texels& tex, const SpanMapping& m, int n) {
+    const int64_t sLast = m.s + m.ds * (n - 1), tLast = m.t + m.dt * (n - 1);
+    const bool inside = std::min(m.s, sLast) >= 0 && std::min(m.t, tLast) >= 0 &&
+                        (std::max(m.s, sLast) >> 16) <= tex.width - 2 && (std::max(m.t, tLast) >> 16) <= tex.height - 2;
+    int64_t s = m.s, t = m.t;
+    int i = 0;
+#if defined(__SSE2__)
+    if (inside) {
+        const __m128i zero = _mm_setzero_si128();
+        for (; i < n; ++i, s += m.ds, t += m.dt) {
+            const uint32_t fx = uint32_t(s >> 8) & 0xFFu, fy = uint32_t(t >> 8) & 0xFFu;
+            const uint32_t* r0 = tex.px + size_t(t >> 16) * size_t(tex.width) + size_t(s >> 16);
+            const uint32_t* r1 = r0 + tex.width;
+            const __m128i across = _mm_set_epi16(short(fx), short(fx), short(fx), short(fx), short(256 - fx),
+                                                 short(256 - fx), short(256 - fx), short(256 - fx));
+            const __m128i top =
+                _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero), across);
+            const __m128i bottom =
+                _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1)), zero), across);
+            const __m128i t0 = _mm_srli_epi16(_mm_add_epi16(top, _mm_srli_si128(top, 8)), 8);
+            const __m128i t1 = _mm_srli_epi16(_mm_add_epi16(bottom, _mm_srli_si128(bottom, 8)), 8);
+            const __m128i down = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(t0, _mm_set1_epi16(short(256 - fy))),
+                                                              _mm_mullo_epi16(t1, _mm_set1_epi16(short(fy)))),
+                                                8);
+            out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(down, zero)));
+        }
+        return;
+    }
+#else
+    (void)inside;
+#endif
+    for (; i < n; ++i, s += m.ds, t += m.dt) out[i] = sampleBilinear(tex, s, t);
+}
+
+// n texels of an upright picture at its own size (n <= kPiece): from texel (tx, ty) on, mixed towards
+// the next column by fx and the next row by fy (256ths). Returns where they are: straight in the
+// picture when they need no mixing, else in `out`.
+const uint32_t* uprightRow(uint32_t* out, const Texels& tex, int64_t tx, int64_t ty, uint32_t fx, uint32_t fy, int n) {
+    const uint32_t* r0 = texelRow(tex, ty);
+    const uint32_t* r1 = texelRow(tex, ty + 1);
+    const int64_t lastInside = tex.width - (fx ? 2 : 1);
+    if (!fx && !fy && tx >= 0 && tx + n - 1 <= lastInside) return r0 + tx;
+    // Texels past the picture's edges repeat them, as clamping does; inside, whole rows are mixed.
+    auto clamped = [&](int64_t x) {
+        const int a = clampIndex(x, tex.width), b = clampIndex(x + 1, tex.width);
+        const uint32_t top = fx ? lerp(r0[a], r0[b], fx) : r0[a];
+        return fy ? lerp(top, fx ? lerp(r1[a], r1[b], fx) : r1[a], fy) : top;
+    };
+    int i = 0;
+    for (; i < n && tx + i < 0; ++i) out[i] = clamped(tx + i);
+    const int inside = int(std::clamp<int64_t>(lastInside - (tx + i) + 1, 0, n - i));
+    if (inside > 0) {
+        const size_t a = size_t(tx + i);
+        if (fx) {
+            lerpRow(out + i, r0 + a, r0 + a + 1, fx, inside);
+            if (fy) {
+                uint32_t below[kPiece];
+                lerpRow(below, r1 + a, r1 + a + 1, fx, inside);
+                lerpRow(out + i, out + i, below, fy, inside);
+            }
+        } else if (fy) {
+            lerpRow(out + i, r0 + a, r1 + a, fy, inside);
+        } else {
+            std::memcpy(out + i, r0 + a, size_t(inside) * sizeof(uint32_t));
+        }
+        i += inside;
+    }
+    for (; i < n; ++i) out[i] = clamped(tx + i);
+    return out;
+}
+
+template <class Blend>
+void blendRow(uint32_t* d, const uint32_t* src, int n, Blend blend) {
+    if constexpr (std::is_same_v<Blend, BlendOver>) {
+        overRow(d, src, n);
+    } else {
+        for (int i = 0; i < n; ++i) d[i] = blend(d[i], src[i]);
+    }
 }
 
 template <class Blend>
 void spanSolid(uint32_t* d, int n, uint32_t color, Blend blend) {
     for (int i = 0; i < n; ++i) d[i] = blend(d[i], color);
-}
-
-// A picture at its own size on whole pixels: texel (tx + i, ty) for the span's pixel i.
-template <class Blend, bool Tint>
-void spanCopy(uint32_t* d, int n, const Texels& tex, int64_t tx, int64_t ty, uint32_t tint, Blend blend) {
-    const uint32_t* row = tex.px + size_t(clampIndex(ty, tex.height)) * size_t(tex.width);
-    int i = 0;
-    // Texels left of the picture repeat its edge, as clamping does; then the inside, then the right.
-    for (; i < n && tx + i < 0; ++i) d[i] = blend(d[i], Tint ? tinted(row[0], tint) : row[0]);
-    const int inside = int(std::clamp<int64_t>(tex.width - (tx + i), 0, n - i));
-    if (inside > 0) {
-        const uint32_t* src = row + (tx + i);
-        for (int k = 0; k < inside; ++k, ++i) d[i] = blend(d[i], Tint ? tinted(src[k], tint) : src[k]);
-    }
-    for (; i < n; ++i) d[i] = blend(d[i], Tint ? tinted(row[tex.width - 1], tint) : row[tex.width - 1]);
-}
-
-template <class Blend, bool Tint>
-void spanSampled(uint32_t* d, int n, const Texels& tex, SpanMapping m, uint32_t tint, Blend blend) {
-    for (int i = 0; i < n; ++i, m.s += m.ds, m.t += m.dt) {
-        const uint32_t p = sampleBilinear(tex, m.s, m.t);
-        d[i] = blend(d[i], Tint ? tinted(p, tint) : p);
-    }
 }
 
 // ----- [triangles]
@@ -191,7 +341,7 @@ EdgeRow edgeOf(const Corner& a, const Corner& b) {
     return EdgeRow{dx, dy, a.x, a.y, owns ? 0 : 1};
 }
 
-// What a triangle draws with: the picture (or none), the tint, the blend.
+// What a command draws with: the picture (or none), the tint, the blend.
 struct Paint {
     Texels tex;
     bool textured = false;
@@ -199,75 +349,95 @@ struct Paint {
     int blendSrc = kBlendSrcAlpha, blendDst = kBlendOneMinusSrcAlpha;
 };
 
-template <class Blend>
-void fillTriangleWith(uint32_t* canvas, int pitch, const Corner* v, const SoftRenderer::Box& clip, const Paint& paint,
-                      Blend blend) {
-    const EdgeRow e0 = edgeOf(v[1], v[2]), e1 = edgeOf(v[2], v[0]), e2 = edgeOf(v[0], v[1]);
-    const int64_t minY = std::max<int64_t>(clip.y0, std::min({v[0].y, v[1].y, v[2].y}) >> kSubBits);
-    const int64_t maxY = std::min<int64_t>(clip.y1 - 1, std::max({v[0].y, v[1].y, v[2].y}) >> kSubBits);
-    const int64_t minX = std::max<int64_t>(clip.x0, std::min({v[0].x, v[1].x, v[2].x}) >> kSubBits);
-    const int64_t maxX = std::min<int64_t>(clip.x1 - 1, std::max({v[0].x, v[1].x, v[2].x}) >> kSubBits);
-    if (minY > maxY || minX > maxX) return;
-
+// How the pixels of a triangle (or of a whole upright quad) find their texels.
+struct Mapping {
     // The texel coordinates as a plane over the picture's pixels: s = as x + bs y + cs (and t alike).
     double as = 0, bs = 0, cs = 0, at = 0, bt = 0, ct = 0;
-    bool copy = false;
-    int64_t copyDx = 0, copyDy = 0;
-    if (paint.textured) {
-        const double x0 = double(v[0].x) / kSub, y0 = double(v[0].y) / kSub;
-        const double x1 = double(v[1].x) / kSub - x0, y1 = double(v[1].y) / kSub - y0;
-        const double x2 = double(v[2].x) / kSub - x0, y2 = double(v[2].y) / kSub - y0;
-        const double det = x1 * y2 - x2 * y1;
-        if (det == 0) return;
-        const double s1 = v[1].s - v[0].s, s2 = v[2].s - v[0].s, t1 = v[1].t - v[0].t, t2 = v[2].t - v[0].t;
-        as = (s1 * y2 - s2 * y1) / det;
-        bs = (s2 * x1 - s1 * x2) / det;
-        at = (t1 * y2 - t2 * y1) / det;
-        bt = (t2 * x1 - t1 * x2) / det;
-        cs = v[0].s - as * x0 - bs * y0;
-        ct = v[0].t - at * x0 - bt * y0;
-        // A picture at its own size, upright, on whole texels: every pixel is one texel, copied.
-        constexpr double kExact = 1e-5, kWhole = 1.0 / 512;
-        if (std::fabs(as - 1) < kExact && std::fabs(bs) < kExact && std::fabs(at) < kExact &&
-            std::fabs(bt - 1) < kExact) {
-            const double offS = cs + 0.5, offT = ct + 0.5;  // texel at a pixel's centre, less the pixel
-            const double roundS = std::round(offS), roundT = std::round(offT);
-            if (std::fabs(offS - roundS) < kWhole && std::fabs(offT - roundT) < kWhole && std::fabs(roundS) < 1e9 &&
-                std::fabs(roundT) < 1e9) {
-                copy = true;
-                copyDx = int64_t(roundS);
-                copyDy = int64_t(roundT);
-            }
-        }
+    // Upright at its own size: texel (x + dx, y + dy) for pixel (x, y), mixed towards the next by fx, fy.
+    bool upright = false;
+    int64_t dx = 0, dy = 0;
+    uint32_t fx = 0, fy = 0;
+};
+
+// The mapping that three corners of a textured command give; false when they have no area.
+bool mappingOf(const Corner& c0, const Corner& c1, const Corner& c2, Mapping& m) {
+    const double x0 = double(c0.x) / kSub, y0 = double(c0.y) / kSub;
+    const double x1 = double(c1.x) / kSub - x0, y1 = double(c1.y) / kSub - y0;
+    const double x2 = double(c2.x) / kSub - x0, y2 = double(c2.y) / kSub - y0;
+    const double det = x1 * y2 - x2 * y1;
+    if (det == 0) return false;
+    const double s1 = c1.s - c0.s, s2 = c2.s - c0.s, t1 = c1.t - c0.t, t2 = c2.t - c0.t;
+    m.as = (s1 * y2 - s2 * y1) / det;
+    m.bs = (s2 * x1 - s1 * x2) / det;
+    m.at = (t1 * y2 - t2 * y1) / det;
+    m.bt = (t2 * x1 - t1 * x2) / det;
+    m.cs = c0.s - m.as * x0 - m.bs * y0;
+    m.ct = c0.t - m.at * x0 - m.bt * y0;
+    // A picture at its own size, upright (the most of what a frame draws): on whole texels every pixel
+    // is one texel, copied; between them, the same mix of four for every pixel.
+    constexpr double kExact = 1e-5;
+    const double offS = m.cs + 0.5, offT = m.ct + 0.5;  // texel at a pixel's centre, less the pixel
+    if (std::fabs(m.as - 1) < kExact && std::fabs(m.bs) < kExact && std::fabs(m.at) < kExact &&
+        std::fabs(m.bt - 1) < kExact && std::fabs(offS) < 1e9 && std::fabs(offT) < 1e9) {
+        const int64_t qs = std::llround(offS * 256), qt = std::llround(offT * 256);
+        m.upright = true;
+        m.dx = qs >> 8;
+        m.dy = qt >> 8;
+        m.fx = uint32_t(qs & 0xFF);
+        m.fy = uint32_t(qt & 0xFF);
+    }
+    return true;
+}
+
+// Pixels lo..hi of row y.
+template <class Blend>
+void drawSpan(uint32_t* canvas, int pitch, int64_t y, int64_t lo, int64_t hi, const Paint& paint, const Mapping& m,
+              Blend blend) {
+    uint32_t* d = canvas + size_t(y) * size_t(pitch) + size_t(lo);
+    const int n = int(hi - lo + 1);
+    if (!paint.textured) {
+        spanSolid(d, n, paint.tint, blend);
+        return;
     }
     const bool tint = paint.tint != 0xFFFFFFFFu;
     constexpr double kFix = 65536.0, kLimit = 1e15;
-    for (int64_t y = minY; y <= maxY; ++y) {
-        const int64_t py = (y << kSubBits) + kSub / 2;
-        int64_t lo = minX, hi = maxX;
-        e0.clip(py, lo, hi);
-        e1.clip(py, lo, hi);
-        e2.clip(py, lo, hi);
-        if (lo > hi) continue;
-        uint32_t* d = canvas + size_t(y) * size_t(pitch) + size_t(lo);
-        const int n = int(hi - lo + 1);
-        if (!paint.textured) {
-            spanSolid(d, n, paint.tint, blend);
-        } else if (copy) {
-            if (tint)
-                spanCopy<Blend, true>(d, n, paint.tex, lo + copyDx, y + copyDy, paint.tint, blend);
-            else
-                spanCopy<Blend, false>(d, n, paint.tex, lo + copyDx, y + copyDy, paint.tint, blend);
-        } else {
-            const double cx = double(lo) + 0.5, cy = double(y) + 0.5;
-            auto fixed = [&](double value) { return int64_t(std::clamp(value * kFix, -kLimit, kLimit)); };
-            const SpanMapping m{fixed(as * cx + bs * cy + cs), fixed(at * cx + bt * cy + ct), fixed(as), fixed(at)};
-            if (tint)
-                spanSampled<Blend, true>(d, n, paint.tex, m, paint.tint, blend);
-            else
-                spanSampled<Blend, false>(d, n, paint.tex, m, paint.tint, blend);
-        }
+    auto fixed = [&](double value) { return int64_t(std::clamp(value * kFix, -kLimit, kLimit)); };
+    SpanMapping sm{};
+    if (!m.upright) {
+        const double cx = double(lo) + 0.5, cy = double(y) + 0.5;
+        sm = SpanMapping{fixed(m.as * cx + m.bs * cy + m.cs), fixed(m.at * cx + m.bt * cy + m.ct), fixed(m.as),
+                         fixed(m.at)};
     }
+    uint32_t piece[kPiece];
+    for (int done = 0; done < n;) {
+        const int k = std::min(kPiece, n - done);
+        const uint32_t* texels = piece;
+        if (m.upright) {
+            texels = uprightRow(piece, paint.tex, lo + done + m.dx, y + m.dy, m.fx, m.fy, k);
+        } else {
+            sampledRow(piece, paint.tex, sm, k);
+            sm.s += sm.ds * k;
+            sm.t += sm.dt * k;
+        }
+        if (tint) {
+            if (texels != piece) std::memcpy(piece, texels, size_t(k) * sizeof(uint32_t));
+            tintRow(piece, k, paint.tint);
+            texels = piece;
+        }
+        blendRow(d + done, texels, k, blend);
+        done += k;
+    }
+}
+
+// Calls f with the blend of `paint`.
+template <class F>
+void withBlend(const Paint& paint, F&& f) {
+    if (paint.blendSrc == kBlendSrcAlpha && paint.blendDst == kBlendOneMinusSrcAlpha)
+        f(BlendOver{});
+    else if (paint.blendSrc == kBlendSrcAlpha && paint.blendDst == kBlendOne)
+        f(BlendAdd{});
+    else
+        f(BlendGeneral{paint.blendSrc, paint.blendDst});
 }
 
 void fillTriangle(uint32_t* canvas, int pitch, Corner a, Corner b, Corner c, const SoftRenderer::Box& clip,
@@ -276,12 +446,53 @@ void fillTriangle(uint32_t* canvas, int pitch, Corner a, Corner b, Corner c, con
     const int64_t area = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[1].y - v[0].y) * (v[2].x - v[0].x);
     if (area == 0) return;
     if (area < 0) std::swap(v[1], v[2]);
-    if (paint.blendSrc == kBlendSrcAlpha && paint.blendDst == kBlendOneMinusSrcAlpha)
-        fillTriangleWith(canvas, pitch, v, clip, paint, BlendOver{});
-    else if (paint.blendSrc == kBlendSrcAlpha && paint.blendDst == kBlendOne)
-        fillTriangleWith(canvas, pitch, v, clip, paint, BlendAdd{});
-    else
-        fillTriangleWith(canvas, pitch, v, clip, paint, BlendGeneral{paint.blendSrc, paint.blendDst});
+    const int64_t minY = std::max<int64_t>(clip.y0, std::min({v[0].y, v[1].y, v[2].y}) >> kSubBits);
+    const int64_t maxY = std::min<int64_t>(clip.y1 - 1, std::max({v[0].y, v[1].y, v[2].y}) >> kSubBits);
+    const int64_t minX = std::max<int64_t>(clip.x0, std::min({v[0].x, v[1].x, v[2].x}) >> kSubBits);
+    const int64_t maxX = std::min<int64_t>(clip.x1 - 1, std::max({v[0].x, v[1].x, v[2].x}) >> kSubBits);
+    if (minY > maxY || minX > maxX) return;
+    Mapping m;
+    if (paint.textured && !mappingOf(v[0], v[1], v[2], m)) return;
+    const EdgeRow e0 = edgeOf(v[1], v[2]), e1 = edgeOf(v[2], v[0]), e2 = edgeOf(v[0], v[1]);
+    withBlend(paint, [&](auto blend) {
+        for (int64_t y = minY; y <= maxY; ++y) {
+            const int64_t py = (y << kSubBits) + kSub / 2;
+            int64_t lo = minX, hi = maxX;
+            e0.clip(py, lo, hi);
+            e1.clip(py, lo, hi);
+            e2.clip(py, lo, hi);
+            if (lo <= hi) drawSpan(canvas, pitch, y, lo, hi, paint, m, blend);
+        }
+    });
+}
+
+// A quad whose sides run along the pixels' rows and columns, with a picture mapped evenly over it (what
+// every sprite that is not turned is): its two triangles cover exactly the pixels whose centres lie in
+// it, left and top edges included, right and bottom not, so it is drawn a row at a time without the
+// triangles. False when it is not such a quad.
+bool fillUprightQuad(uint32_t* canvas, int pitch, const Corner* v, const SoftRenderer::Box& clip, const Paint& paint) {
+    const bool rows = v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[3].x && v[1].x == v[2].x;
+    const bool columns = v[0].x == v[1].x && v[2].x == v[3].x && v[0].y == v[3].y && v[1].y == v[2].y;
+    if (!rows && !columns) return false;
+    // The picture's mapping is one plane only when its corners form a parallelogram too.
+    constexpr double kEven = 1e-6;
+    if (std::fabs(v[0].s + v[2].s - v[1].s - v[3].s) > kEven || std::fabs(v[0].t + v[2].t - v[1].t - v[3].t) > kEven)
+        return false;
+    const int64_t x0 = std::min(v[0].x, v[2].x), x1 = std::max(v[0].x, v[2].x);
+    const int64_t y0 = std::min(v[0].y, v[2].y), y1 = std::max(v[0].y, v[2].y);
+    if (x0 == x1 || y0 == y1) return true;  // no area: nothing to draw
+    // Pixel x is inside when x0 <= x + 1/2 < x1.
+    const int64_t lo = std::max<int64_t>(clip.x0, ceilDiv(x0 - kSub / 2, kSub));
+    const int64_t hi = std::min<int64_t>(clip.x1, ceilDiv(x1 - kSub / 2, kSub)) - 1;
+    const int64_t top = std::max<int64_t>(clip.y0, ceilDiv(y0 - kSub / 2, kSub));
+    const int64_t bottom = std::min<int64_t>(clip.y1, ceilDiv(y1 - kSub / 2, kSub)) - 1;
+    if (lo > hi || top > bottom) return true;
+    Mapping m;
+    if (paint.textured && !mappingOf(v[0], v[1], v[2], m)) return true;
+    withBlend(paint, [&](auto blend) {
+        for (int64_t y = top; y <= bottom; ++y) drawSpan(canvas, pitch, y, lo, hi, paint, m, blend);
+    });
+    return true;
 }
 
 // A blend factor no renderer knows is drawn as ordinary alpha blending, with one log line per value.
@@ -379,6 +590,7 @@ void SoftRenderer::drawCommand(const DrawCommand& c, const Box& clip) {
         v[i].t = double(c.uvs[i].y) * paint.tex.height - 0.5;
     }
     uint32_t* canvas = m_canvas.data();
+    if (fillUprightQuad(canvas, m_fit.surfaceWidth, v, clip, paint)) return;
     fillTriangle(canvas, m_fit.surfaceWidth, v[0], v[1], v[2], clip, paint);
     fillTriangle(canvas, m_fit.surfaceWidth, v[0], v[2], v[3], clip, paint);
 }

@@ -1,0 +1,57 @@
+// The desktop's drawing on the CPU (SoftRenderer) over level 1's real play scene: a whole frame at the
+// design's size, in a wide window with bands, and at 2.25 times the design (every picture sampled), and
+// a frame that changes only where the bubble in the cannon's place moved (what most frames of play are).
+#include <benchmark/benchmark.h>
+
+#include "PlaySession.h"
+#include "fw/DrawList.h"
+#include "fw/Viewport.h"
+#include "fw/sdl2/SoftRenderer.h"
+
+namespace {
+
+fw::DrawList playSceneList() {
+    fw::DrawList list;
+    fw::Director::instance().drawScene(list);
+    return list;
+}
+
+void BM_WholeFrame(benchmark::State& state) {
+    Session session;
+    session.play(1);
+    const fw::DrawList list = playSceneList();
+    fw::sdl2::SoftRenderer renderer;
+    renderer.setFit(fw::fitDesign(fw::Size(480, 800), int(state.range(0)), int(state.range(1)), false));
+    for (auto _ : state) {
+        renderer.markDirty();
+        renderer.drawFrame(list);
+        benchmark::DoNotOptimize(renderer.picture());
+    }
+    state.counters["quads"] = double(list.size());
+    state.counters["Mpixels"] = benchmark::Counter(double(state.range(0)) * double(state.range(1)) / 1e6,
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_WholeFrame)->Args({480, 800})->Args({1280, 800})->Args({1080, 1800})->Unit(benchmark::kMillisecond);
+
+void BM_FrameWithOneBubbleMoved(benchmark::State& state) {
+    Session session;
+    GameScene* scene = session.play(1);
+    const fw::DrawList still = playSceneList();
+    const fw::Vec2 at = scene->m_curReady->getPosition();
+    scene->m_curReady->setPosition(fw::Vec2(at.x + 3.5f, at.y + 7.25f));
+    const fw::DrawList moved = playSceneList();
+    fw::sdl2::SoftRenderer renderer;
+    renderer.setFit(fw::fitDesign(fw::Size(480, 800), 480, 800, false));
+    renderer.drawFrame(still);
+    bool flip = false;
+    for (auto _ : state) {
+        renderer.drawFrame(flip ? still : moved);
+        flip = !flip;
+    }
+    state.counters["redrawn"] = renderer.redrawnShare();
+}
+BENCHMARK(BM_FrameWithOneBubbleMoved)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
