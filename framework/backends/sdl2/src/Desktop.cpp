@@ -295,6 +295,12 @@ WindowRequests pumpEvents(DesktopRun& run, InputTranslator& input, std::vector<I
     while (SDL_PollEvent(&e)) input.translate(e, run.window.windowSize(), fit, events, requests);
     for (const InputEvent& ev : events) eventQueue().push(ev);
     if (requests.toggleFullscreen) run.window.toggleFullscreen();
+    // A size can change without an event saying so (leaving fullscreen without a window manager): the
+    // drawable's size is checked every frame.
+    int drawableW = 0, drawableH = 0;
+    run.window.drawableSize(drawableW, drawableH);
+    if (drawableW > 0 && drawableH > 0 && (drawableW != run.drawableW || drawableH != run.drawableH))
+        requests.resized = true;
     if (requests.resized) {
         run.window.drawableSize(run.drawableW, run.drawableH);
         platform().surfaceSize = Size(float(run.drawableW), float(run.drawableH));
