@@ -12,6 +12,9 @@ Windows of other shapes (1280 x 800, 480 x 1000, 800 x 800) keep the picture's s
 the whole window, the design's rectangle in it (the same fit as the game's) must match the headless
 picture undistorted, and the bands around it must be of one dark colour that is not black.
 
+Where no sound device answers (the run without SDL_AUDIODRIVER), the terminal shows the game's one
+warning and none of the sound library's own lines.
+
 A window resized while the game runs (to a wide and to a tall shape, as a player drags its corner) must
 go on running and end with the picture of the new shape, the same as the headless one: the first frames
 after a new size are swapped whole, never copied in parts out of a buffer of the old size. And a run
@@ -218,6 +221,25 @@ def check_fullscreen(binary, env):
     return 1, 0
 
 
+def check_quiet_without_sound(binary, env):
+    """Where no sound device answers, the terminal gets the game's one warning and nothing of the sound
+    libraries' own; returns (checked, failures)."""
+    quiet_env = {k: v for k, v in env.items() if k != "SDL_AUDIODRIVER"}
+    with tempfile.TemporaryDirectory() as tmp:
+        try:
+            proc = run(binary, ["--frames", "30", "--data-dir", os.path.join(tmp, "d")], quiet_env,
+                       "the run on the system's own sound")
+        except AssertionError as e:
+            print(f"FAIL quiet terminal: {e}")
+            return 1, 1
+    foreign = [line for line in proc.stderr.splitlines() if line.startswith("ALSA lib")]
+    if foreign:
+        print(f"FAIL quiet terminal: {len(foreign)} lines of the sound library's own, first: {foreign[0]}")
+        return 1, 1
+    print(f"ok   quiet terminal: {len(proc.stderr.splitlines())} lines, none of the sound library's own")
+    return 1, 0
+
+
 def run(binary, args, env, what):
     proc = subprocess.run([binary] + args, env=env, capture_output=True, text=True, timeout=120)
     if proc.returncode != 0:
@@ -261,8 +283,7 @@ def main():
         print("screenshot test: no display (run it under xvfb-run)")
         return 1
 
-    failures = 0
-    checked = 0
+    checked, failures = check_quiet_without_sound(binary, base_env)
     for drawing in RENDERERS:
         env = dict(base_env, QV_RENDERER=drawing)
         print(f"# the window drawing with {drawing}")

@@ -18,9 +18,29 @@ constexpr int kEffectVolume = MIX_MAX_VOLUME * 3 / 10;
 constexpr int kEffectChannels = 16;
 constexpr uint32_t kSameEffectGapMs = 30;
 
+void dropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card the ALSA library prints lines of its own to the terminal while SDL looks for a
+// device; the game's one warning already says what matters (with SDL's reason). Its messages are
+// dropped: SDL loads the very same library, so the handler set here is the one it reports through. The
+// library stays loaded for as long as the process runs.
+void quietAlsa() {
+#if defined(__linux__)
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    void* alsa = SDL_LoadObject("libasound.so.2");
+    if (!alsa) {
+        SDL_ClearError();  // no ALSA: nothing would print
+        return;
+    }
+    if (auto set = reinterpret_cast<SetHandler>(SDL_LoadFunction(alsa, "snd_lib_error_set_handler"))) set(&dropAlsaMessage);
+#endif
+}
+
 }  // namespace
 
 std::shared_ptr<MixerAudio> MixerAudio::open(std::string& warning) {
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         warning = std::string("warning: no audio device (") + SDL_GetError() + "); the game runs silent";
         return nullptr;
