@@ -33,7 +33,8 @@ void quietAlsa() {
         SDL_ClearError();  // no ALSA: nothing would print
         return;
     }
-    if (auto set = reinterpret_cast<SetHandler>(SDL_LoadFunction(alsa, "snd_lib_error_set_handler"))) set(&dropAlsaMessage);
+    if (auto set = reinterpret_cast<SetHandler>(SDL_LoadFunction(alsa, "snd_lib_error_set_handler")))
+        set(&dropAlsaMessage);
 #endif
 }
 
