@@ -199,6 +199,60 @@ TEST(SoftRenderer, PartialRedrawsGiveTheSamePictureAsWholeOnes) {
     }
 }
 
+// Scenes that change at random from frame to frame (pictures moving, turning, fading, appearing and going,
+// every blend, places far outside): each partial redraw gives exactly the whole picture.
+TEST(SoftRenderer, RandomChangesRedrawnInPartsGiveTheWholePicture) {
+    RefPtr<Texture> ramp = texture("ramp", 16, 8, false);
+    RefPtr<Texture> ring = texture("ring", 9, 9, true);
+    RefPtr<Texture> fade = fading(64, 50);
+    const Texture* pictures[] = {nullptr, ramp.get(), ring.get(), fade.get()};
+    const int blends[][2] = {{kBlendSrcAlpha, kBlendOneMinusSrcAlpha},
+                             {kBlendSrcAlpha, kBlendOne},
+                             {kBlendOne, kBlendOneMinusSrcAlpha},
+                             {kBlendDstColor, kBlendZero},
+                             {kBlendOneMinusDstColor, kBlendOne}};
+    uint32_t state = 12345;
+    auto next = [&](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    struct Thing {
+        int picture, blend;
+        float x, y, w, h, turn;
+        Color4B color;
+    };
+    std::vector<Thing> things;
+    for (int i = 0; i < 12; ++i)
+        things.push_back({int(next(4)), int(next(5)), float(next(520)) - 20, float(next(840)) - 20,
+                          float(next(200) + 2), float(next(200) + 2), next(3) == 0 ? float(next(360)) : 0.f,
+                          Color4B(uint8_t(next(256)), uint8_t(next(256)), uint8_t(next(256)), uint8_t(next(256)))});
+    for (const Viewport& fit : {fitDesign(kDesign, 480, 800, false), fitDesign(kDesign, 700, 1300, false)}) {
+        sdl2::SoftRenderer renderer;
+        renderer.setFit(fit);
+        renderer.setClearColor(kClear);
+        for (int frame = 0; frame < 60; ++frame) {
+            Thing& t = things[next(uint32_t(things.size()))];
+            switch (next(4)) {
+                case 0:
+                    t.x += float(next(100)) / 8.f - 6.f;
+                    t.y += float(next(100)) / 8.f - 6.f;
+                    break;
+                case 1: t.turn += float(next(90)); break;
+                case 2: t.color.a = uint8_t(next(256)); break;
+                default: std::swap(t, things[next(uint32_t(things.size()))]); break;  // the order changes
+            }
+            DrawList list;
+            list.add(quad(nullptr, 240, 400, 480, 800, 0, Color4B(30, 60, 90, 255)));
+            for (const Thing& th : things)
+                list.add(quad(pictures[th.picture], th.x, th.y, th.w, th.h, th.turn, th.color, blends[th.blend][0],
+                              blends[th.blend][1]));
+            const automation::Image partial = drawn(renderer, list);
+            ASSERT_EQ(worstChannel(partial, drawnAlone(list, fit)), 0)
+                << "frame " << frame << " at " << fit.surfaceWidth;
+        }
+    }
+}
+
 TEST(SoftRenderer, AFrameIsDrawnOnlyWhenSomethingChanged) {
     DrawList list, other;
     list.add(quad(nullptr, 240, 400, 100, 100, 0, Color4B(10, 20, 30, 255)));
@@ -246,6 +300,12 @@ TEST(SoftRenderer, BadCommandsDrawNothingAndNeverReachOutside) {
     bad.add(quad(ring.get(), 240, 400, 0, 100, 0, Color4B()));                       // no area
     c = quad(ring.get(), 240, 400, 100, 100, 0, Color4B());
     for (Vec2& uv : c.uvs) uv = Vec2(uv.x * 1e9f, -uv.y * 1e9f);  // texture coordinates far outside
+    bad.add(c);
+    c = quad(ring.get(), 240, 400, 4000, 100, 3, Color4B());
+    for (Vec2& uv : c.uvs) uv = Vec2(uv.x * 3e38f, uv.y * -3e38f);  // as far as they go
+    bad.add(c);
+    c = quad(ring.get(), 240, 400, 100, 100, 0, Color4B());
+    c.uvs[1] = Vec2(nan, inf);
     bad.add(c);
     const automation::Image got = drawnAlone(bad);
     EXPECT_EQ(got.width, 480);

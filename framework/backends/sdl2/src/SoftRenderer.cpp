@@ -400,13 +400,18 @@ void drawSpan(uint32_t* canvas, int pitch, int64_t y, int64_t lo, int64_t hi, co
         return;
     }
     const bool tint = paint.tint != 0xFFFFFFFFu;
-    constexpr double kFix = 65536.0, kLimit = 1e15;
+    // Held far enough inside int64 that a row's origin plus its steps to any pixel cannot overflow.
+    constexpr double kFix = 65536.0, kLimit = 1e14;
     auto fixed = [&](double value) { return int64_t(std::clamp(value * kFix, -kLimit, kLimit)); };
     SpanMapping sm{};
     if (!m.upright) {
-        const double cx = double(lo) + 0.5, cy = double(y) + 0.5;
-        sm = SpanMapping{fixed(m.as * cx + m.bs * cy + m.cs), fixed(m.at * cx + m.bt * cy + m.ct), fixed(m.as),
-                         fixed(m.at)};
+        // From the row's own origin, so a span that starts further along (a box drawn again) steps onto
+        // exactly the coordinates of the whole row.
+        const double cy = double(y) + 0.5;
+        sm.ds = fixed(m.as);
+        sm.dt = fixed(m.at);
+        sm.s = fixed(m.as * 0.5 + m.bs * cy + m.cs) + sm.ds * lo;
+        sm.t = fixed(m.at * 0.5 + m.bt * cy + m.ct) + sm.dt * lo;
     }
     uint32_t piece[kPiece];
     for (int done = 0; done < n;) {
@@ -583,7 +588,7 @@ void SoftRenderer::drawCommand(const DrawCommand& c, const Box& clip) {
     for (int i = 0; i < 4; ++i) {
         const double x = r.x + double(c.corners[i].x) * sx;
         const double y = r.y + (double(m_fit.design.height) - double(c.corners[i].y)) * sy;
-        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(c.uvs[i].x) || !std::isfinite(c.uvs[i].y)) return;
         v[i].x = std::llround(std::clamp(x, -kLimit, kLimit) * kSub);
         v[i].y = std::llround(std::clamp(y, -kLimit, kLimit) * kSub);
         v[i].s = double(c.uvs[i].x) * paint.tex.width - 0.5;
