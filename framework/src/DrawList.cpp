@@ -1,6 +1,11 @@
 // Draw commands.
 #include "fw/DrawList.h"
 
+#include <mutex>
+#include <set>
+
+#include "fw/Log.h"
+
 namespace fw {
 
 bool DrawCommand::operator==(const DrawCommand& o) const {
@@ -12,6 +17,15 @@ bool DrawCommand::operator==(const DrawCommand& o) const {
 
 bool isBlendFactor(int f) {
     return f == kBlendZero || f == kBlendOne || (f >= kBlendSrcColor && f <= kBlendOneMinusDstColor);
+}
+
+int drawnBlendFactor(int f, int fallback, const char* renderer) {
+    if (isBlendFactor(f)) return f;
+    static std::mutex guard;
+    static std::set<int> reported;
+    std::lock_guard<std::mutex> lock(guard);
+    if (reported.insert(f).second) warn("%s: unknown blend factor %d, drawn as alpha blending", renderer, f);
+    return fallback;
 }
 
 }  // namespace fw

@@ -30,6 +30,9 @@ enum BlendFactor : int {
 
 // Whether `f` is one of the factors above (a renderer draws any other as ordinary alpha blending).
 bool isBlendFactor(int f);
+// The factor a renderer draws for `f`: `f` itself when it is one of the factors above, else `fallback`
+// (the matching side of ordinary alpha blending), with one log line per unknown value naming `renderer`.
+int drawnBlendFactor(int f, int fallback, const char* renderer);
 
 struct DrawCommand {
     const Texture* texture = nullptr;

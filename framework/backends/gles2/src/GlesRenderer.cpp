@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <set>
 
 #include "fw/Log.h"
 #include "fw/Texture.h"
@@ -98,14 +97,6 @@ GLuint linkProgram() {
         return 0;
     }
     return program;
-}
-
-// A blend factor GL would refuse is drawn as ordinary alpha blending, with one log line per value.
-GLenum checkedFactor(int f, GLenum fallback) {
-    if (isBlendFactor(f)) return GLenum(f);
-    static std::set<int> reported;
-    if (reported.insert(f).second) fw::warn("gles2: unknown blend factor %d, drawn as alpha blending", f);
-    return fallback;
 }
 
 GLuint makeTexture(int width, int height, const uint8_t* rgba) {
@@ -508,8 +499,9 @@ void GlesRenderer::drawBatches() {
     for (const Batch& b : m_batches) {
         GLuint texture = textureFor(b);
         if (!texture) continue;
-        GLenum src = checkedFactor(b.blendSrc, GL_SRC_ALPHA);
-        GLenum dst = checkedFactor(b.blendDst, GL_ONE_MINUS_SRC_ALPHA);
+        // A factor GL would refuse is drawn as ordinary alpha blending.
+        GLenum src = GLenum(drawnBlendFactor(b.blendSrc, GL_SRC_ALPHA, "gles2"));
+        GLenum dst = GLenum(drawnBlendFactor(b.blendDst, GL_ONE_MINUS_SRC_ALPHA, "gles2"));
         if (!blendSet || src != currentSrc || dst != currentDst) {
             // The colour channels blend as the command asks; alpha stays opaque on an opaque surface.
             glBlendFuncSeparate(src, dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -302,7 +302,8 @@ WindowRequests pumpEvents(DesktopRun& run, InputTranslator& input, std::vector<I
     if (drawableW > 0 && drawableH > 0 && (drawableW != run.drawableW || drawableH != run.drawableH))
         requests.resized = true;
     if (requests.resized) {
-        run.window.drawableSize(run.drawableW, run.drawableH);
+        run.drawableW = drawableW;
+        run.drawableH = drawableH;
         platform().surfaceSize = Size(float(run.drawableW), float(run.drawableH));
         run.drawing->setFit(Director::instance().getViewport());
         run.settleFrames = kSettleFrames;

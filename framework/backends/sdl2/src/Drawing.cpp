@@ -45,21 +45,16 @@ public:
     void prepare(Window& window, const Viewport& fit, std::string& warning) override {
         using Mode = gles2::GlesRenderer::PartialRedraw;
         m_renderer->setFit(fit);
-        m_mode = Mode::Canvas;
-        bool decided = false;
-        if (const char* forced = std::getenv("QV_PARTIAL_REDRAW")) {
-            const std::string f = forced;
-            decided = f == "off" || f == "screen" || f == "canvas";
-            if (f == "off")
-                m_mode = Mode::Off;
-            else if (f == "screen")
-                m_mode = Mode::Screen;
-            else if (f == "canvas")
-                m_mode = Mode::Canvas;
-            else
-                warning = "desktop: QV_PARTIAL_REDRAW is off, screen or canvas, not '" + f + "'; ignored";
-        }
-        if (!decided) {
+        const char* forced = std::getenv("QV_PARTIAL_REDRAW");
+        const std::string f = forced ? forced : "";
+        if (f == "off") {
+            m_mode = Mode::Off;
+        } else if (f == "screen") {
+            m_mode = Mode::Screen;
+        } else if (f == "canvas") {
+            m_mode = Mode::Canvas;
+        } else {
+            if (forced) warning = "desktop: QV_PARTIAL_REDRAW is off, screen or canvas, not '" + f + "'; ignored";
             bool kept = true;
             for (int round = 0; round < 2 && kept; ++round) {
                 m_renderer->drawKeepMark(round);
@@ -126,13 +121,13 @@ public:
     float redrawnShare() const override { return m_renderer->redrawnShare(); }
     void present(Window& window, bool whole) override {
         // The picture lives here, so a window that lost its pixels only needs them sent again.
-        const std::vector<PixelRect> all{PixelRect{0, 0, m_renderer->pictureWidth(), m_renderer->pictureHeight()}};
-        const bool showAll = whole || m_showAll;
-        if (window.showPicture(m_renderer->picture(), m_renderer->pictureWidth(), m_renderer->pictureHeight(),
-                               showAll ? all : m_renderer->changedPixels()))
-            m_showAll = false;
+        const int width = m_renderer->pictureWidth(), height = m_renderer->pictureHeight();
+        const uint8_t* picture = m_renderer->picture();
+        // A surface that is not there yet (a new size) gets everything on the next frame.
+        if (whole || m_showAll)
+            m_showAll = !window.showPicture(picture, width, height, {PixelRect{0, 0, width, height}});
         else
-            m_showAll = true;  // the surface is not there yet: the next frame shows everything
+            m_showAll = !window.showPicture(picture, width, height, m_renderer->changedPixels());
     }
     bool showPending() const override { return m_showAll; }
     bool screenshot(const DrawList& list, automation::Image& image) override {

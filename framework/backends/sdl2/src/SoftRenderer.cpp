@@ -9,13 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <set>
 #include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "fw/Log.h"
 #include "fw/gles2/Batches.h"
 
 namespace fw::sdl2 {
@@ -500,14 +498,6 @@ bool fillUprightQuad(uint32_t* canvas, int pitch, const Corner* v, const SoftRen
     return true;
 }
 
-// A blend factor no renderer knows is drawn as ordinary alpha blending, with one log line per value.
-int checkedFactor(int f, int fallback) {
-    if (isBlendFactor(f)) return f;
-    static std::set<int> reported;
-    if (reported.insert(f).second) fw::warn("pixels: unknown blend factor %d, drawn as alpha blending", f);
-    return fallback;
-}
-
 constexpr uint64_t kEvictAfterFrames = 600;  // ten seconds of frames without the texture
 constexpr uint64_t kEvictEveryFrames = 120;
 
@@ -571,8 +561,8 @@ const uint32_t* SoftRenderer::texelsOf(const Texture& texture) {
 void SoftRenderer::drawCommand(const DrawCommand& c, const Box& clip) {
     Paint paint;
     paint.tint = pack(c.color);
-    paint.blendSrc = checkedFactor(c.blendSrc, kBlendSrcAlpha);
-    paint.blendDst = checkedFactor(c.blendDst, kBlendOneMinusSrcAlpha);
+    paint.blendSrc = drawnBlendFactor(c.blendSrc, kBlendSrcAlpha, "pixels");
+    paint.blendDst = drawnBlendFactor(c.blendDst, kBlendOneMinusSrcAlpha, "pixels");
     if (c.texture) {
         paint.tex.px = texelsOf(*c.texture);
         if (!paint.tex.px) return;

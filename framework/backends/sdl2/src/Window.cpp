@@ -136,22 +136,27 @@ bool Window::showPicture(const uint8_t* rgba, int width, int height, const std::
     if (!m_window || !m_pixels) return false;
     SDL_Surface* surface = SDL_GetWindowSurface(m_window);
     if (!surface || surface->w != width || surface->h != height) return false;
-    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, width * 4,
-                                                              SDL_PIXELFORMAT_RGBA32);
-    if (!picture) return false;
-    SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);  // copied as it is, never blended
-    std::vector<SDL_Rect> rects;
-    rects.reserve(parts.size());
+    if (!m_picture || m_pictureFor != rgba || m_picture->w != width || m_picture->h != height) {
+        if (m_picture) SDL_FreeSurface(m_picture);
+        m_picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, width * 4,
+                                                       SDL_PIXELFORMAT_RGBA32);
+        m_pictureFor = m_picture ? rgba : nullptr;
+        if (!m_picture) return false;
+        SDL_SetSurfaceBlendMode(m_picture, SDL_BLENDMODE_NONE);  // copied as it is, never blended
+    }
+    m_parts.clear();
     for (const PixelRect& p : parts) {
         SDL_Rect r{p.x, p.y, p.width, p.height};
         SDL_Rect to = r;
-        if (SDL_BlitSurface(picture, &r, surface, &to) == 0) rects.push_back(r);
+        if (SDL_BlitSurface(m_picture, &r, surface, &to) == 0) m_parts.push_back(r);
     }
-    SDL_FreeSurface(picture);
-    return rects.empty() || SDL_UpdateWindowSurfaceRects(m_window, rects.data(), int(rects.size())) == 0;
+    return m_parts.empty() || SDL_UpdateWindowSurfaceRects(m_window, m_parts.data(), int(m_parts.size())) == 0;
 }
 
 void Window::close() {
+    if (m_picture) SDL_FreeSurface(m_picture);
+    m_picture = nullptr;
+    m_pictureFor = nullptr;
     if (m_context) SDL_GL_DeleteContext(m_context);
     if (m_window) SDL_DestroyWindow(m_window);
     m_context = nullptr;

@@ -50,7 +50,6 @@ public:
     // drawable's size to the window and shows them. False when the window's surface cannot be had (the
     // size changed and the next frame brings the new one) or has another size than the picture.
     bool showPicture(const uint8_t* rgba, int width, int height, const std::vector<PixelRect>& parts);
-    bool pixels() const { return m_pixels; }
     bool vsync() const { return m_vsync; }
     const std::string& contextKind() const { return m_kind; }
 
@@ -58,6 +57,11 @@ private:
     SDL_Window* m_window = nullptr;
     SDL_GLContext m_context = nullptr;
     bool m_pixels = false;
+    // showPicture's view of the picture (made again when the picture moves or changes size) and the parts
+    // it sends, kept from frame to frame.
+    SDL_Surface* m_picture = nullptr;
+    const uint8_t* m_pictureFor = nullptr;
+    std::vector<SDL_Rect> m_parts;
     bool m_vsync = false;
     std::string m_kind;
     // glXCopySubBufferMESA and what it needs, found when the window opens (null without it).
