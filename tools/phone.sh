@@ -13,7 +13,8 @@
 #
 #   bash tools/phone.sh          (QV_PHONE_BUILD_DIR picks the folder, QV_JOBS the parallel jobs;
 #                                 QV_PHONE_CMAKE_ARGS adds configuration options, QV_CHECK_JAVA the
-#                                 java command, QV_CHECK_SKIP_JAVA=1 only builds and inspects)
+#                                 java command, QV_CHECK_MODE a mode of the short check,
+#                                 QV_CHECK_SKIP_JAVA=1 only builds and inspects)
 #
 # On this machine the JNI headers are the JDK's; the Android NDK brings its own (see host/android/).
 set -euo pipefail
@@ -76,7 +77,7 @@ elif [[ -f "$HOST_DIR/libquorvantile_check.so" && -d "$HOST_DIR/app-classes" && 
   # shellcheck disable=SC2086  # QV_CHECK_JAVA may carry an emulator before the java command
   if ! $JAVA -Xcheck:jni -cp "$HOST_DIR/launcher-classes" com.pellomirca.hostlauncher.Launcher "$HOST_DIR/app-classes" \
       "$(realpath "$OPEN_LIB")" "$(realpath "$HOST_DIR/libquorvantile_check.so")" resources \
-      "$HOST_DIR/bridge_config.properties" >"$log" 2>&1 ||
+      "$HOST_DIR/bridge_config.properties" ${QV_CHECK_MODE:-} >"$log" 2>&1 ||
       grep -qE 'WARNING in native method|FATAL ERROR in native method|WARNING: JNI local refs|Exception in thread' "$log"; then
     cat "$log" >&2
     rm -f "$log"
