@@ -7,10 +7,13 @@
 #      tools/phone.sh inspects it (what it needs at run time, its exports, no automation, no path of this
 #      machine, 16 KB load segments, no fused multiply-add);
 #   3. the Java host check on that arm64 library, in Debian's arm64 JVM, with the arm64 check library
-#      and Mesa's arm64 software GL.
+#      and Mesa's arm64 software GL. Under emulation the whole check costs about ten minutes of one core
+#      (a JVM and a GL rasteriser both emulated), so the stage runs its short form: the launch on a data
+#      folder whose store is read, the start screen's picture against the rasteriser's, the background and
+#      back, Play, and no sound with both switches off (about 75 s on two cores).
 #
-#   bash tools/arm64.sh          (QV_JOBS the parallel jobs; QV_ARM64_JAVA_CHECK=short runs the short
-#                                 host check (a launch on a stored store) instead of the whole one)
+#   bash tools/arm64.sh          (QV_JOBS the parallel jobs; QV_ARM64_JAVA_CHECK=whole runs the whole
+#                                 host check instead of the short one)
 #
 # Needs the arm64 packages tools/setup.sh installs (dpkg --add-architecture arm64).
 set -euo pipefail
@@ -44,8 +47,8 @@ t2=$(stamp)
 # Mesa draws on the calling thread (no rasteriser threads to emulate), and the JVM compiles with its
 # quick compiler only, which is what pays under emulation.
 java_options="-XX:TieredStopAtLevel=1 -XX:+UseSerialGC"
-mode=()
-[[ "${QV_ARM64_JAVA_CHECK:-whole}" == short ]] && mode=(--switches-off)
+mode=(--switches-off)
+[[ "${QV_ARM64_JAVA_CHECK:-short}" == whole ]] && mode=()
 QV_JOBS=$JOBS QV_PHONE_BUILD_DIR=build-phone-arm64 QV_PHONE_CMAKE_ARGS="-DCMAKE_TOOLCHAIN_FILE=$TOOLCHAIN" \
   QV_NM=aarch64-linux-gnu-nm QV_CHECK_BUILD_DIR="$BUILD_DIR" LP_NUM_THREADS=0 \
   QV_CHECK_JAVA="$EMULATOR $ARM_JAVA $java_options" QV_CHECK_MODE="${mode[*]:-}" bash tools/phone.sh
