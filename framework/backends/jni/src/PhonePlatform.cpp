@@ -19,9 +19,16 @@ namespace fw::jni {
 
 namespace {
 
-// The store's medium in the host's data folder (a fresh temporary one when it names none), or null
+// The store's medium in the host's data folder (off a phone, a fresh temporary one when it names none), or null
 // (memory only, one log line) when the folder cannot be used: the game is still played.
 std::shared_ptr<StoreMedium> storeIn(const std::string& folder, std::unique_ptr<DataFolder>& kept) {
+#ifdef __ANDROID__
+    // A phone has no shared temporary folder to fall back on: only the folder the app names is used.
+    if (folder.empty()) {
+        warn("phone: the app named no data folder; progress is kept only while the game runs");
+        return nullptr;
+    }
+#endif
     kept = DataFolder::open(folder);
     if (!kept) {
         log("phone: progress is kept only while the game runs");
@@ -45,8 +52,8 @@ void choosePicturesFor(int width, int height, const Insets& insets) {
     const Size design = Director::instance().getWinSize();
     const Viewport fit = fitDesign(design, width, height, false, insets);
     setContentScale(contentScaleForDrawnScale(float(fit.rect.width) / design.width));
-    log("phone: a %dx%d surface, the design at %dx%d, the %s pictures", width, height, fit.rect.width,
-        fit.rect.height, contentScale() > 1.f ? "sharp (2x)" : "ordinary (1x)");
+    log("phone: a %dx%d surface, the design at %dx%d, the %s pictures", width, height, fit.rect.width, fit.rect.height,
+        contentScale() > 1.f ? "sharp (2x)" : "ordinary (1x)");
 }
 
 // A lifecycle event handled at once, without a frame.

@@ -38,6 +38,7 @@ namespace fw::jni {
 struct PhoneOptions {
     std::string resourceDir;  // the folder of the game's resource files; empty: the build's default
     std::string dataDir;      // the folder of the store (created when missing); empty: a fresh temporary one
+                              // (on a phone, which has no such folder: memory only)
     std::string audioClass;   // the host's audio class, slash name (see JniAudio.h)
     Insets insets;            // surface pixels along the edges the design keeps clear of
 };
