@@ -7,10 +7,13 @@
 #      tools/phone.sh inspects it (what it needs at run time, its exports, no automation, no path of this
 #      machine, 16 KB load segments, no fused multiply-add);
 #   3. the Java host check on that arm64 library, in Debian's arm64 JVM, with the arm64 check library
-#      and Mesa's arm64 software GL. Under emulation the whole check costs about ten minutes of one core
-#      (a JVM and a GL rasteriser both emulated), so the stage runs its short form: the launch on a data
-#      folder whose store is read, the start screen's picture against the rasteriser's, the background and
-#      back, Play, and no sound with both switches off (about 75 s on two cores).
+#      and Mesa's arm64 software GL. Under emulation the whole check takes 11 min 20 s on two cores (a JVM
+#      and a GL rasteriser both emulated), so the stage runs its short form: the launch on a data folder
+#      whose store is read, the start screen's picture against the rasteriser's, the background and back,
+#      Play, and no sound with both switches off (about 75 s on two cores).
+#
+# The stage costs about 3 min 45 s on two cores: cross-building 130 s, the suites 6 s, the phone library
+# and the short Java check 90 s.
 #
 #   bash tools/arm64.sh          (QV_JOBS the parallel jobs; QV_ARM64_JAVA_CHECK=whole runs the whole
 #                                 host check instead of the short one)
