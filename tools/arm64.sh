@@ -8,9 +8,10 @@
 #      machine, 16 KB load segments, no fused multiply-add);
 #   3. the Java host check on that arm64 library, in Debian's arm64 JVM, with the arm64 check library
 #      and Mesa's arm64 software GL. Under emulation the whole check takes 11 min 20 s on two cores (a JVM
-#      and a GL rasteriser both emulated), so the stage runs its short form: the launch on a data folder
-#      whose store is read, the start screen's picture against the rasteriser's, the background and back,
-#      Play, and no sound with both switches off (about 75 s on two cores).
+#      and a GL rasteriser both emulated), so the stage runs its short form: the launch and the start
+#      screen's picture against the rasteriser's, the design's shape on 1080 x 2400 and 1440 x 3120
+#      surfaces against the window's picture and between reported system bars, a nativeInit without a
+#      context, the background and back, and Play.
 #
 # The stage costs about 3 min 45 s on two cores: cross-building 130 s, the suites 6 s, the phone library
 # and the short Java check 90 s.
@@ -50,7 +51,7 @@ t2=$(stamp)
 # Mesa draws on the calling thread (no rasteriser threads to emulate), and the JVM compiles with its
 # quick compiler only, which is what pays under emulation.
 java_options="-XX:TieredStopAtLevel=1 -XX:+UseSerialGC"
-mode=(--switches-off)
+mode=(--short)
 [[ "${QV_ARM64_JAVA_CHECK:-short}" == whole ]] && mode=()
 QV_JOBS=$JOBS QV_PHONE_BUILD_DIR=build-phone-arm64 QV_PHONE_CMAKE_ARGS="-DCMAKE_TOOLCHAIN_FILE=$TOOLCHAIN" \
   QV_NM=aarch64-linux-gnu-nm QV_CHECK_BUILD_DIR="$BUILD_DIR" LP_NUM_THREADS=0 \

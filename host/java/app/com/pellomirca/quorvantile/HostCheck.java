@@ -25,6 +25,8 @@ import java.util.regex.Pattern;
  * With --sound the check is a short one on a host whose sound class is missing or lacks methods (the
  * classes are compiled so): the game runs, each missing piece costs one log line, and nothing breaks.
  * With --switches-off the data folder holds a store with both sound switches off before the launch.
+ * With --short the check is the launch, its picture, the tall phones, a nativeInit without a context, the
+ * background and back and Play: what an emulated machine can afford.
  */
 public final class HostCheck {
     private static final String MISSING = "ERROR:OOPS!empty";
@@ -43,9 +45,9 @@ public final class HostCheck {
     private static final int SKIPPED = 77;
 
     public static int run(String[] args) throws Exception {
-        if (args.length != 4 && !(args.length == 5 && args[4].matches("--sound=(missing|partial)|--switches-off"))) {
+        if (args.length != 4 && !(args.length == 5 && args[4].matches("--sound=(missing|partial)|--switches-off|--short"))) {
             System.err.println("usage: HostCheck LIBRARY CHECK_LIBRARY RESOURCE_DIR CONFIG_PROPERTIES "
-                               + "[--sound=missing|partial|--switches-off]");
+                               + "[--sound=missing|partial|--switches-off|--short]");
             return 2;
         }
         final String mode = args.length == 5 ? args[4] : "";
@@ -68,6 +70,8 @@ public final class HostCheck {
             try {
                 if (mode.isEmpty())
                     check.driveTheGame(args[2], dataDir);
+                else if (mode.equals("--short"))
+                    check.shortCheck(args[2], dataDir);
                 else if (mode.equals("--switches-off"))
                     check.launchWithBothSwitchesStoredOff(args[2], dataDir);
                 else
@@ -687,6 +691,26 @@ public final class HostCheck {
             return false;
         }
         return true;
+    }
+
+    /**
+     * The short check: the launch and its picture, the design's shape on tall phones, a nativeInit without
+     * a context, the background and back, and Play.
+     */
+    private void shortCheck(String resourceDir, Path dataDir) {
+        if (!launchOnNewSurface(resourceDir, dataDir)) return;
+        newCalls();
+        newSounds();
+        byte[] start = checkPicture("the start screen, short check");
+        checkTallPhones();
+        checkInitWithoutContext(start);
+        renderer.nativeOnPause();
+        renderer.nativeOnResume();
+        frames(2);
+        tap(240, 415);  // Play
+        frames(60);
+        check(hasNode("LayerThemeSelect"), "Play opens theme selection, short check");
+        CheckNatives.dropContext();
     }
 
     /**
