@@ -13,8 +13,8 @@
 #      surfaces against the window's picture and between reported system bars, a nativeInit without a
 #      context, the background and back, and Play.
 #
-# The stage costs about 3 min 45 s on two cores: cross-building 130 s, the suites 6 s, the phone library
-# and the short Java check 90 s.
+# The stage costs about 3 min 50 s on two cores: cross-building 120 s, the suites 7 s, the phone library
+# and the short Java check 100 s.
 #
 #   bash tools/arm64.sh          (QV_JOBS the parallel jobs; QV_ARM64_JAVA_CHECK=whole runs the whole
 #                                 host check instead of the short one)
