@@ -26,6 +26,7 @@
 
 #include "fw/Director.h"
 #include "fw/Platform.h"
+#include "fw/Texture.h"
 #include "fw/gles2/GlesRenderer.h"
 #include "fw/automation/Automation.h"
 #include "fw/automation/Rasterizer.h"
@@ -173,6 +174,15 @@ JNIEXPORT jintArray JNICALL Java_com_pellomirca_quorvantile_CheckNatives_designR
     jintArray out = env->NewIntArray(4);
     if (out) env->SetIntArrayRegion(out, 0, 4, values);
     return out;
+}
+
+// The largest picture side the framework accepts now, and a way to pretend a device took less before the
+// game has read the real limit.
+JNIEXPORT jint JNICALL Java_com_pellomirca_quorvantile_CheckNatives_largestPictureSide(JNIEnv*, jclass) {
+    return jint(fw::largestTextureSide());
+}
+JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_CheckNatives_holdPicturesTo(JNIEnv*, jclass, jint side) {
+    fw::setLargestTextureSide(int(side));
 }
 
 JNIEXPORT jstring JNICALL Java_com_pellomirca_quorvantile_CheckNatives_dumpState(JNIEnv* env, jclass) {

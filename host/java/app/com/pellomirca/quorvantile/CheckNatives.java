@@ -33,6 +33,12 @@ public final class CheckNatives {
     /** Where the game draws the design on the surface: {x, y, width, height}, pixels from the top left. */
     public static native int[] designRect();
 
+    /** The largest picture side the game's framework accepts now (pixels). */
+    public static native int largestPictureSide();
+
+    /** Holds pictures to this side, as a device that takes no more would, until the game reads its own. */
+    public static native void holdPicturesTo(int side);
+
     /** The game's state as JSON (the automation dump); "{}" before a scene runs. */
     public static native String dumpState();
 

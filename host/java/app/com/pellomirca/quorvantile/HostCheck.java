@@ -339,7 +339,7 @@ public final class HostCheck {
         }
         checkEquals("{}", CheckNatives.dumpState(), "the state before the first surface");
         renderer.nativeSetDirectories(resourceDir, dataDir.toString());
-        renderer.nativeInit(SURFACE_W, SURFACE_H);
+        launch();
         frames(30);
         if (!hasNode("StartLayer") || !hasNode("Menu")) {
             // Without its pictures (or before its menus exist) the start screen cannot be built; only the
@@ -684,7 +684,7 @@ public final class HostCheck {
             return false;
         }
         renderer.nativeSetDirectories(resourceDir, dataDir.toString());
-        renderer.nativeInit(SURFACE_W, SURFACE_H);
+        launch();
         frames(30);
         if (!hasNode("StartLayer")) {
             skipped = "the start screen was not built (are the resources generated?)";
@@ -772,6 +772,21 @@ public final class HostCheck {
         List<String> played = newSounds();
         checkEquals(Arrays.asList("pauseBackgroundMusic()"), played, "sounds from launch to theme selection, switches off");
         CheckNatives.dropContext();
+    }
+
+    // Smaller than any sprite sheet: a picture loaded before the device's limit is read is refused.
+    private static final int UNREAD_LIMIT = 64;
+
+    /**
+     * The first nativeInit launches the game. Until then the pictures are held to a side smaller than
+     * every sheet, standing for a limit not read yet: the launch reads the device's own before it loads a
+     * picture, so every sheet loads.
+     */
+    private void launch() {
+        CheckNatives.holdPicturesTo(UNREAD_LIMIT);
+        renderer.nativeInit(SURFACE_W, SURFACE_H);
+        check(CheckNatives.largestPictureSide() > UNREAD_LIMIT,
+              "the device's texture limit is read at the launch: " + CheckNatives.largestPictureSide());
     }
 
     /** Host calls from a thread the VM never saw. */
