@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 #include "fw/Director.h"
 #include "fw/Platform.h"
 
@@ -66,7 +68,7 @@ std::string RecordingAudio::toJson() const {
         j["op"] = r.op;
         if (r.op == "playMusic" || r.op == "playEffect") j["file"] = r.file;
         if (r.op == "playMusic") j["loop"] = r.loop;
-        if (r.op == "musicVolume" || r.op == "effectsVolume") j["volume"] = r.volume;
+        if (r.op == "musicVolume" || r.op == "effectsVolume") j["volume"] = std::round(double(r.volume) * 1000.0) / 1000.0;
         list.push_back(std::move(j));
     }
     return list.dump();
