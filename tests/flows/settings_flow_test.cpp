@@ -62,6 +62,9 @@ protected:
 TEST_F(Settings, MusicVolumeStepsAgreeWithTheOldSwitch) {
     SettingsLayer* panel = openFromStart();
     ASSERT_TRUE(panel);
+    tapNow(240, 415);  // Play, under the panel's shade: nothing
+    EXPECT_FALSE(director().isTransitioning());
+    EXPECT_EQ(screen(), "StartLayer");
     EXPECT_EQ(gamesettings::musicVolume(), 100);
     press(kMusicDown, 7);
     EXPECT_EQ(gamesettings::musicVolume(), 30);
