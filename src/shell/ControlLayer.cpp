@@ -116,7 +116,7 @@ void ControlLayer::openPause(bool click) {
     panel->setPosition(0, 0);
     panel->setScale(1.5f);
     addChild(panel, kPanelDepth, kPanelTag);
-    panel->runAction(fw::Sequence::create(fw::EaseElasticOut::create(fw::ScaleTo::create(0.2f, 0.9f), 0.3f),
+    panel->runAction(fw::Sequence::create(fw::EaseElasticOut::create(fw::ScaleTo::create(0.2f, kPanelScale), 0.3f),
                                           fw::CallFuncN::create(this, &ControlLayer::pauseFun)));
 }
 
@@ -259,15 +259,15 @@ void PauseLayer::settingsFunc(fw::Ref*) {
         [this] { m_settings = nullptr; });
     if (!panel) return;
     m_settings = panel;
-    // Against the panel's own spring (0.9 of its size), so the settings show at their size.
+    // Against the panel's own spring, so the settings show at their size.
     panel->setAnchorPoint(fw::Vec2(0.5f, 0.5f));
-    panel->setScale(1.f / 0.9f);
+    panel->setScale(1.f / ControlLayer::kPanelScale);
     addChild(panel, SettingsLayer::kDepth, SettingsLayer::kTag);
 }
 
 bool PauseLayer::closeSettings() {
     if (!m_settings) return false;
-    m_settings->closeFun(nullptr);
+    m_settings->close();
     return true;
 }
 

@@ -17,6 +17,7 @@ class ControlLayer : public fw::Layer {
 public:
     static constexpr int kBlockerTag = 200, kBlockerDepth = 200;
     static constexpr int kPanelTag = 201, kPanelDepth = 201;
+    static constexpr float kPanelScale = 0.9f;  // the panel springs to this size about the screen's centre
     // The drop meter: the time to the next advance of the field, in the bar's top right corner.
     static constexpr int kMeterTag = 210, kMeterDepth = 1;
     static constexpr float kMeterX = 438.f, kMeterY = 779.f;
@@ -66,7 +67,7 @@ public:
     void menuFunc(fw::Ref* sender);
     // Opens the settings over the panel.
     void settingsFunc(fw::Ref* sender);
-    // Closes them (with the click); false when they are not up.
+    // Closes them (without a click: the Back key that does it has clicked); false when they are not up.
     bool closeSettings();
     void saveHighCol(int value);
 

@@ -146,6 +146,10 @@ void SettingsLayer::calmFun(fw::Ref*) {
 
 void SettingsLayer::closeFun(fw::Ref*) {
     playButtonSound();
+    close();
+}
+
+void SettingsLayer::close() {
     fw::RefPtr<SettingsLayer> keep(this);
     std::function<void()> closed = std::move(m_closed);
     removeFromParentAndCleanup(true);

@@ -32,6 +32,8 @@ public:
     void calmFun(fw::Ref* sender);
     // Done, and the opener's Back key: the click, then the panel goes.
     void closeFun(fw::Ref* sender);
+    // The same, without the click (for a Back key that has clicked already).
+    void close();
 
     // The pictures for the settings as they stand.
     void refresh();

@@ -239,7 +239,9 @@ TEST_F(Settings, FromThePausePanelBackClosesTheSettingsFirst) {
     EXPECT_EQ(audioCount("playMusic"), 1);
     EXPECT_EQ(playedMusic("sound/bg_game_1.mp3"), 1);
     EXPECT_EQ(audioCount("pauseMusic"), 1);
+    const int clicksBefore = clicks();
     backNow();
+    EXPECT_EQ(clicks(), clicksBefore + 1);  // the Back key's one click
     EXPECT_FALSE(pause->m_settings);
     EXPECT_TRUE(director().isPaused());
     EXPECT_TRUE(s->m_controlLayer->getChildByTag(ControlLayer::kPanelTag));
