@@ -144,7 +144,7 @@ void keepLargeBlocksApart() {
 
 // The platform of the window. A scripted run plays the same game as the same headless run: virtual
 // time, recorded sound and host calls.
-Platform desktopPlatform(const automation::RunOptions& options, const DesktopRun& run,
+Platform desktopPlatform(const automation::RunOptions& options, DesktopRun& run,
                          const std::shared_future<std::shared_ptr<MixerAudio>>& mixer) {
     Platform p;
     p.name = "sdl2";
@@ -161,6 +161,10 @@ Platform desktopPlatform(const automation::RunOptions& options, const DesktopRun
         p.hostBridge = std::make_shared<NoHostBridge>("desktop");
     }
     p.storeMedium = openStore(options.dataDir);
+    // The game switches it from its settings, on this (the loop's) thread.
+    Window* window = &run.window;
+    p.isFullscreen = [window] { return window->isFullscreen(); };
+    p.setFullscreen = [window](bool on) { window->setFullscreen(on); };
     return p;
 }
 

@@ -184,7 +184,7 @@ int runWeb(const fw::automation::RunOptions& options, const std::function<fw::Ap
     auto store = std::make_shared<LocalStorageMedium>(appInfo().name + ".store");
     store->watchOtherTabs();  // the storage event comes later, between frames
     p.storeMedium = store;
-    p.hostBridge = std::make_shared<NoHostBridge>("browser");
+    p.hostBridge = std::make_shared<NoHostBridge>("browser", false);  // a page cannot close itself
     p.surfaceSize = fitCanvas();
     p.stretch = options.stretch;  // ?stretch=1: the old exact fit over the whole canvas
 
