@@ -1,4 +1,4 @@
-// The desktop's drawing on the CPU (SoftRenderer) over level 1's real play scene: a whole frame at the
+// The desktop's drawing on the CPU (fw/render/CpuRenderer.h) over level 1's real play scene: a whole frame at the
 // design's size, in a wide window with bands, and at 2.25 times the design (every picture sampled), and
 // a frame that changes only where the bubble in the cannon's place moved (what most frames of play are).
 #include <benchmark/benchmark.h>
@@ -6,7 +6,7 @@
 #include "PlaySession.h"
 #include "fw/DrawList.h"
 #include "fw/Viewport.h"
-#include "fw/sdl2/SoftRenderer.h"
+#include "fw/render/CpuRenderer.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void BM_WholeFrame(benchmark::State& state) {
     Session session;
     session.play(1);
     const fw::DrawList list = playSceneList();
-    fw::sdl2::SoftRenderer renderer;
+    fw::render::CpuRenderer renderer;
     renderer.setFit(fw::fitDesign(fw::Size(480, 800), int(state.range(0)), int(state.range(1)), false));
     for (auto _ : state) {
         renderer.markDirty();
@@ -40,7 +40,7 @@ void BM_FrameWithOneBubbleMoved(benchmark::State& state) {
     const fw::Vec2 at = scene->m_curReady->getPosition();
     scene->m_curReady->setPosition(fw::Vec2(at.x + 3.5f, at.y + 7.25f));
     const fw::DrawList moved = playSceneList();
-    fw::sdl2::SoftRenderer renderer;
+    fw::render::CpuRenderer renderer;
     renderer.setFit(fw::fitDesign(fw::Size(480, 800), 480, 800, false));
     renderer.drawFrame(still);
     bool flip = false;

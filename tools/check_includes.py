@@ -11,14 +11,16 @@ not read.
 
     part                  may include
     core                  nothing outside itself
-    automation            the core
-    each backend          the core, automation, gles2 (headless, sdl2, web, gles2, jni)
+    render                the core
+    automation            the core, render
+    each backend          the core, render, automation, gles2 (headless, sdl2, web, gles2, jni)
     game (src/)           the core; src/shell/NativeEntries.cpp also the jni and gles2 backends
     autoplay              the game, the core, automation, headless
     app                   anything
 
-Platform headers (SDL, GL, emscripten, the JNI header) are for the backends only: the core, the
-automation layer and the game include none of them, except the JNI header in the native entries.
+Platform headers (SDL, GL, emscripten, the JNI header) are for the backends only: the core, render, the
+automation layer and the game include none of them, except the JNI header in the native entries. A
+part's private headers (its src/ folder) are its own: no other part includes them.
 """
 import os
 import re
@@ -29,13 +31,14 @@ NATIVE_ENTRIES = "src/shell/NativeEntries.cpp"
 
 ALLOWED = {
     "core": {"core"},
-    "automation": {"automation", "core"},
+    "render": {"render", "core"},
+    "automation": {"automation", "core", "render"},
     "game": {"game", "core"},
     "native": {"native", "game", "core", "jni", "gles2"},
     "autoplay": {"autoplay", "game", "core", "automation", "headless"},
 }
 for backend in BACKENDS:
-    ALLOWED[backend] = {backend, "core", "automation", "gles2"}
+    ALLOWED[backend] = {backend, "core", "render", "automation", "gles2"}
 
 # Platform headers by the first part of their name, and the parts that may include them.
 PLATFORM_HEADERS = [
@@ -45,7 +48,10 @@ PLATFORM_HEADERS = [
     (re.compile(r"^jni\.h$"), "the JNI header"),
 ]
 PLATFORM_ALLOWED = {"jni.h": {"jni", "native"}}
-NO_PLATFORM = {"core", "automation", "game", "native", "autoplay"}
+NO_PLATFORM = {"core", "render", "automation", "game", "native", "autoplay"}
+# The private folders of the framework's parts.
+PRIVATE = [("framework/src/", "core"), ("framework/render/src/", "render"), ("framework/automation/src/", "automation")]
+PRIVATE += [("framework/backends/%s/src/" % b, b) for b in BACKENDS]
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -57,6 +63,8 @@ def part_of(path):
         return "native"
     if path.startswith("framework/automation/"):
         return "automation"
+    if path.startswith("framework/render/"):
+        return "render"
     for backend in BACKENDS:
         if path.startswith("framework/backends/%s/" % backend):
             return backend
@@ -73,13 +81,13 @@ def part_of(path):
 
 def include_roots(part):
     """Folders (relative to the root) a quoted include of `part` is looked up in, after its own folder."""
-    roots = ["framework/include", "framework/automation/include"]
+    roots = ["framework/include", "framework/render/include", "framework/automation/include"]
     roots += ["framework/backends/%s/include" % b for b in BACKENDS]
     roots += ["src", "."]
     if part == "core":
         roots.append("framework/src")
-    elif part in BACKENDS or part == "automation":
-        base = "framework/automation" if part == "automation" else "framework/backends/" + part
+    elif part in BACKENDS or part in ("automation", "render"):
+        base = "framework/" + part if part in ("automation", "render") else "framework/backends/" + part
         roots.append(base + "/src")
     return roots
 
@@ -135,7 +143,13 @@ def check(root):
                     problems.append('%s: "%s" names no file of the tree' % (where, name))
                     continue
                 target_part = part_of(target)
-                if part == "app" or target_part == part:
+                if target_part == part:
+                    continue
+                private = [owner for folder, owner in PRIVATE if target.startswith(folder)]
+                if private:
+                    problems.append('%s: %s includes a private header of %s ("%s")' % (where, part, private[0], name))
+                    continue
+                if part == "app":
                     continue
                 if target_part not in ALLOWED[part]:
                     problems.append('%s: %s includes %s ("%s")' % (where, part, target_part or "a file outside the layout", name))

@@ -10,11 +10,11 @@
 #include "fw/DrawList.h"
 #include "fw/Files.h"
 #include "fw/Sprite.h"
-#include "fw/automation/Rasterizer.h"
+#include "fw/render/Picture.h"
 
 namespace {
 
-using fw::automation::Image;
+using fw::render::Image;
 
 constexpr int kWidth = 960, kHeight = 1600;  // pixels: the 480 x 800 design at twice its size
 constexpr float kBubble = 46.f;              // points across
@@ -44,7 +44,7 @@ Image drawField(float contentScale) {
     for (int k = 0; k < 7; ++k) addSprite(list, "bubble_" + std::to_string(k) + ".png", 56.f + 58.f * float(k), kRowY);
     addSprite(list, "cannon.png", 240, 150);
     addSprite(list, "gameplayk.png", 240, 400);
-    image = fw::automation::rasterize(list, kWidth, kHeight);
+    image = fw::render::rasterize(list, kWidth, kHeight);
     fw::setContentScale(1.f);
     clearCaches();
     return image;

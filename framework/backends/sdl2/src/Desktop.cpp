@@ -35,7 +35,7 @@
 #include "fw/Session.h"
 #include "fw/Store.h"
 #include "fw/Texture.h"
-#include "fw/automation/Rasterizer.h"
+#include "fw/automation/Screenshot.h"
 #include "fw/automation/Recording.h"
 #include "fw/automation/ScriptedRun.h"
 
@@ -80,7 +80,7 @@ bool writeScreenshot(Drawing& drawing, const std::string& path) {
     DrawList list;
     if (director.frameCount() > 0) list = director.lastDrawList();
     else director.drawScene(list);  // no frame ran yet: what stands on the stage now
-    automation::Image image;
+    render::Image image;
     if (!drawing.screenshot(list, image)) {
         fw::warn("desktop: no screenshot: the frame could not be drawn");
         return false;

@@ -1,4 +1,5 @@
-// The software rasteriser: coverage, the fill rule, bilinear texture sampling and the blend modes.
+// Pictures of the CPU rasteriser: coverage, the fill rule, bilinear texture sampling, the blend modes and
+// the PNG they are written to. The picture is opaque, as the window that shows it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,14 +12,14 @@
 #include "fw/DrawList.h"
 #include "fw/Ref.h"
 #include "fw/Texture.h"
-#include "fw/automation/Rasterizer.h"
+#include "fw/automation/Screenshot.h"
 
 using fw::Color4B;
 using fw::DrawCommand;
 using fw::DrawList;
 using fw::Vec2;
-using fw::automation::Image;
-using fw::automation::rasterize;
+using fw::render::Image;
+using fw::render::rasterize;
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST(HeadlessRaster, ColourTintsTheTextureAndOpacityBlends) {
     list.add(quad(0, 0, 100, 100, Color4B(255, 128, 255, 128), tex));
     Image img = rasterize(list, 480, 800);
     // White texel tinted (255,128,255) at half alpha over (0,0,200).
-    EXPECT_TRUE(near(img.pixelAtDesign(98, 2), Color4B(128, 64, 228, 191), 2));
+    EXPECT_TRUE(near(img.pixelAtDesign(98, 2), Color4B(128, 64, 228, 255), 2));
     tex->release();
 }
 
@@ -142,12 +143,15 @@ TEST(HeadlessRaster, BlendModes) {
         int src, dst;
         Color4B expected;
     } cases[] = {
-        {"normal", fw::kBlendSrcAlpha, fw::kBlendOneMinusSrcAlpha, Color4B(150, 25, 50, 191)},
+        {"normal", fw::kBlendSrcAlpha, fw::kBlendOneMinusSrcAlpha, Color4B(150, 25, 50, 255)},
         {"additive", fw::kBlendSrcAlpha, fw::kBlendOne, Color4B(200, 50, 100, 255)},
         {"premultiplied", fw::kBlendOne, fw::kBlendOneMinusSrcAlpha, Color4B(250, 25, 50, 255)},
-        {"multiply", fw::kBlendDstColor, fw::kBlendZero, Color4B(78, 0, 0, 128)},
-        {"replace", fw::kBlendOne, fw::kBlendZero, Color4B(200, 0, 0, 128)},
+        {"multiply", fw::kBlendDstColor, fw::kBlendZero, Color4B(78, 0, 0, 255)},
+        {"replace", fw::kBlendOne, fw::kBlendZero, Color4B(200, 0, 0, 255)},
         {"screen", fw::kBlendOne, fw::kBlendOneMinusSrcColor, Color4B(222, 50, 100, 255)},
+        {"destination alpha: the picture is opaque", fw::kBlendDstAlpha, fw::kBlendOneMinusDstAlpha,
+         Color4B(200, 0, 0, 255)},
+        {"an unknown factor: alpha blending", 0x1234, fw::kBlendOneMinusSrcAlpha, Color4B(150, 25, 50, 255)},
     };
     for (const Case& c : cases) {
         DrawList list;
