@@ -60,7 +60,9 @@ TEST(CpuRenderer, EveryKindOfCommandDrawsTheReferencePicture) {
         const Difference d = compare(got, reference);
         EXPECT_LT(d.meanPerChannel, 0.5);
         EXPECT_GT(d.closeShare, 0.999);
-        if (!(c.command == c.drawnAs)) EXPECT_EQ(got.rgba, drawnAlone(kinds.listOf(c.drawnAs)).rgba);
+        if (!(c.command == c.drawnAs)) {
+            EXPECT_EQ(got.rgba, drawnAlone(kinds.listOf(c.drawnAs)).rgba);
+        }
     }
 }
 
