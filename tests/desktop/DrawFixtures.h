@@ -111,7 +111,7 @@ struct CommandKinds {
             add("destination factor " + std::to_string(f),
                 quad(fade.get(), 240.5f, 400.25f, 180, 140, 12, tint, kBlendSrcAlpha, f));
         }
-        const int unknown[][2] = {{54321, kBlendOneMinusSrcAlpha}, {kBlendSrcAlpha, -7}, {2, 0x0308}};
+        const int unknown[][2] = {{0x7777, kBlendOneMinusSrcAlpha}, {kBlendSrcAlpha, -7}, {2, 0x0308}};
         for (const auto& [src, dst] : unknown) {
             Case c{"unknown factors " + std::to_string(src) + ", " + std::to_string(dst),
                    quad(ring.get(), 250, 420, 160, 160, 20, Color4B(255, 255, 255, 128), src, dst),

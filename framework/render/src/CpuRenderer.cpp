@@ -204,18 +204,72 @@ struct SpanMapping {
     int64_t s, t, ds, dt;
 };
 
-// Bilinear sample at (s, t), edges clamped: across first, then down.
+// Bilinear sample at (s, t), edges clamped: down first (each of the two columns), then across. Every
+// sampled pixel is mixed in this order, by whichever of the paths below draws it.
 inline uint32_t sampleBilinear(const Texels& tex, int64_t s, int64_t t) {
     const int64_t sx = s >> 16, ty = t >> 16;
     const uint32_t fx = uint32_t(s >> 8) & 0xFFu, fy = uint32_t(t >> 8) & 0xFFu;
     const int x0 = clampIndex(sx, tex.width), x1 = clampIndex(sx + 1, tex.width);
     const uint32_t* r0 = texelRow(tex, ty);
     const uint32_t* r1 = texelRow(tex, ty + 1);
-    return lerp(lerp(r0[x0], r0[x1], fx), lerp(r1[x0], r1[x1], fx), fy);
+    return lerp(lerp(r0[x0], r1[x0], fy), lerp(r0[x1], r1[x1], fy), fx);
 }
 
+#if defined(__SSE2__)
+// Four 16-bit lanes of `a`, then four of `b`.
+inline __m128i lanes(uint32_t a, uint32_t b) {
+    return _mm_unpacklo_epi64(_mm_set1_epi16(short(a)), _mm_set1_epi16(short(b)));
+}
+
+// A row of constant t magnified (less than a texel a pixel, the most of what a large window samples):
+// each column the row reaches is mixed down once, into 16-bit lanes, and each pixel mixes its two
+// columns across.
+void magnifiedRow(uint32_t* out, const Texels& tex, const SpanMapping& m, int n) {
+    const int64_t sLast = m.s + m.ds * (n - 1);
+    const int first = int(std::min(m.s, sLast) >> 16), last = int(std::max(m.s, sLast) >> 16) + 1;
+    alignas(16) uint16_t columns[(kPiece + 2) * 4];
+    const uint32_t fy = uint32_t(m.t >> 8) & 0xFFu;
+    const uint32_t* r0 = tex.px + size_t(m.t >> 16) * size_t(tex.width);
+    const uint32_t* r1 = r0 + tex.width;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i up = _mm_set1_epi16(short(256 - fy)), down = _mm_set1_epi16(short(fy));
+    auto mixDown = [&](__m128i a, __m128i b) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), up),
+                                            _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), down)),
+                              8);
+    };
+    int c = first;
+    for (; c + 1 <= last; c += 2)
+        _mm_store_si128(reinterpret_cast<__m128i*>(columns + (c - first) * 4),
+                        mixDown(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + c)),
+                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + c))));
+    if (c == last)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(columns + (c - first) * 4),
+                         mixDown(_mm_cvtsi32_si128(int(r0[c])), _mm_cvtsi32_si128(int(r1[c]))));
+    int64_t s = m.s;
+    int i = 0;
+    auto pair = [&](int64_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + (int(at >> 16) - first) * 4));
+    };
+    for (; i + 2 <= n; i += 2, s += 2 * m.ds) {
+        const int64_t s1 = s + m.ds;
+        const uint32_t fa = uint32_t(s >> 8) & 0xFFu, fb = uint32_t(s1 >> 8) & 0xFFu;
+        const __m128i a = _mm_mullo_epi16(pair(s), lanes(256 - fa, fa));
+        const __m128i b = _mm_mullo_epi16(pair(s1), lanes(256 - fb, fb));
+        const __m128i mixed = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(mixed, zero));
+    }
+    for (; i < n; ++i, s += m.ds) {
+        const uint32_t f = uint32_t(s >> 8) & 0xFFu;
+        const __m128i a = _mm_mullo_epi16(pair(s), lanes(256 - f, f));
+        const __m128i mixed = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_si128(a, 8)), 8);
+        out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, zero)));
+    }
+}
+#endif
+
 // n sampled texels (n <= kPiece). Where every sample of the piece and its neighbours lies inside the
-// picture, nothing is clamped and the four texels are mixed in one register, with the same arithmetic.
+// picture, nothing is clamped and the four texels are mixed in registers, with the same arithmetic.
 void sampledRow(uint32_t* out, const Texels& tex, const SpanMapping& m, int n) {
     const int64_t sLast = m.s + m.ds * (n - 1), tLast = m.t + m.dt * (n - 1);
     const bool inside = std::min(m.s, sLast) >= 0 && std::min(m.t, tLast) >= 0 &&
@@ -223,24 +277,36 @@ void sampledRow(uint32_t* out, const Texels& tex, const SpanMapping& m, int n) {
     int64_t s = m.s, t = m.t;
     int i = 0;
 #if defined(__SSE2__)
+    if (inside && m.dt == 0 && m.ds > -65536 && m.ds < 65536) {
+        magnifiedRow(out, tex, m, n);
+        return;
+    }
     if (inside) {
         const __m128i zero = _mm_setzero_si128();
-        for (; i < n; ++i, s += m.ds, t += m.dt) {
-            const uint32_t fx = uint32_t(s >> 8) & 0xFFu, fy = uint32_t(t >> 8) & 0xFFu;
-            const uint32_t* r0 = tex.px + size_t(t >> 16) * size_t(tex.width) + size_t(s >> 16);
-            const uint32_t* r1 = r0 + tex.width;
-            const __m128i across = _mm_set_epi16(short(fx), short(fx), short(fx), short(fx), short(256 - fx),
-                                                 short(256 - fx), short(256 - fx), short(256 - fx));
-            const __m128i top =
-                _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero), across);
+        // A texel and its right neighbour in 16-bit lanes, each mixed down with the one below it.
+        auto downAt = [&](int64_t ss, int64_t tt) {
+            const uint32_t* r0 = tex.px + size_t(tt >> 16) * size_t(tex.width) + size_t(ss >> 16);
+            const uint32_t fy = uint32_t(tt >> 8) & 0xFFu;
+            const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
             const __m128i bottom =
-                _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1)), zero), across);
-            const __m128i t0 = _mm_srli_epi16(_mm_add_epi16(top, _mm_srli_si128(top, 8)), 8);
-            const __m128i t1 = _mm_srli_epi16(_mm_add_epi16(bottom, _mm_srli_si128(bottom, 8)), 8);
-            const __m128i down = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(t0, _mm_set1_epi16(short(256 - fy))),
-                                                              _mm_mullo_epi16(t1, _mm_set1_epi16(short(fy)))),
-                                                8);
-            out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(down, zero)));
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + tex.width)), zero);
+            return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - fy))),
+                                                _mm_mullo_epi16(bottom, _mm_set1_epi16(short(fy)))),
+                                  8);
+        };
+        for (; i + 2 <= n; i += 2, s += 2 * m.ds, t += 2 * m.dt) {
+            const int64_t s1 = s + m.ds, t1 = t + m.dt;
+            const uint32_t fa = uint32_t(s >> 8) & 0xFFu, fb = uint32_t(s1 >> 8) & 0xFFu;
+            const __m128i a = _mm_mullo_epi16(downAt(s, t), lanes(256 - fa, fa));
+            const __m128i b = _mm_mullo_epi16(downAt(s1, t1), lanes(256 - fb, fb));
+            const __m128i mixed = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)), 8);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(mixed, zero));
+        }
+        for (; i < n; ++i, s += m.ds, t += m.dt) {
+            const uint32_t f = uint32_t(s >> 8) & 0xFFu;
+            const __m128i a = _mm_mullo_epi16(downAt(s, t), lanes(256 - f, f));
+            const __m128i mixed = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_si128(a, 8)), 8);
+            out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, zero)));
         }
         return;
     }
