@@ -253,7 +253,8 @@ bool launchBesideWindow(DesktopRun& run, const automation::RunOptions& options,
     std::future<Viewport> fit = drawable.get_future();
     std::thread launcher([&]() {
         // The pictures are chosen for the window's pixels (the sharp set on a screen that shows the
-        // design at 1.5 times its size or more), so the launch waits for the window to know them.
+        // design at kHdFromDrawnScale times its size or more), so the launch waits for the window to
+        // know them.
         setContentScale(contentScaleForDrawnScale(drawnScale(fit.get())));
         launched = run.session.start(desktopPlatform(options, run, mixer), options.resources, makeApp);
         launchedAt = SteadyClock::now();
