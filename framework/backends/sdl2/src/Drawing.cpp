@@ -138,7 +138,10 @@ public:
         return m_renderer->readPixels(image.rgba, image.width, image.height);
     }
     void release() override {}
-    std::string describe() const override { return "the game's own rasteriser; partial redraws in its picture"; }
+    std::string describe() const override {
+        return "the game's own rasteriser (large frames on " + std::to_string(m_renderer->threads()) +
+               " threads); partial redraws in its picture";
+    }
 
 private:
     std::shared_ptr<render::CpuRenderer> m_renderer;
