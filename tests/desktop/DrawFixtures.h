@@ -99,16 +99,23 @@ struct CommandKinds {
         add("premultiplied over", quad(ring.get(), 100, 150, 90, 90, 45, Color4B(), kBlendOne, kBlendOneMinusSrcAlpha));
         add("screen",
             quad(fade.get(), 240, 400, 200, 150, 0, Color4B(200, 180, 90, 220), kBlendOne, kBlendOneMinusSrcColor));
-        const int factors[] = {kBlendZero,     kBlendOne,
-                               kBlendSrcColor, kBlendOneMinusSrcColor,
-                               kBlendSrcAlpha, kBlendOneMinusSrcAlpha,
-                               kBlendDstAlpha, kBlendOneMinusDstAlpha,
-                               kBlendDstColor, kBlendOneMinusDstColor};
-        for (int f : factors) {
+        const std::pair<int, const char*> factors[] = {
+            {kBlendZero, "zero"},
+            {kBlendOne, "one"},
+            {kBlendSrcColor, "source colour"},
+            {kBlendOneMinusSrcColor, "one minus source colour"},
+            {kBlendSrcAlpha, "source alpha"},
+            {kBlendOneMinusSrcAlpha, "one minus source alpha"},
+            {kBlendDstAlpha, "destination alpha"},
+            {kBlendOneMinusDstAlpha, "one minus destination alpha"},
+            {kBlendDstColor, "destination colour"},
+            {kBlendOneMinusDstColor, "one minus destination colour"},
+        };
+        for (const auto& [f, name] : factors) {
             const Color4B tint(220, 140, 60, 170);
-            add("source factor " + std::to_string(f),
+            add(std::string("source factor ") + name,
                 quad(fade.get(), 240.5f, 400.25f, 180, 140, 12, tint, f, kBlendOneMinusSrcAlpha));
-            add("destination factor " + std::to_string(f),
+            add(std::string("destination factor ") + name,
                 quad(fade.get(), 240.5f, 400.25f, 180, 140, 12, tint, kBlendSrcAlpha, f));
         }
         const int unknown[][2] = {{0x7777, kBlendOneMinusSrcAlpha}, {kBlendSrcAlpha, -7}, {2, 0x0308}};
