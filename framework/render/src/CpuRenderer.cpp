@@ -680,15 +680,22 @@ void CpuRenderer::prepare(const DrawList& list) {
 }
 
 void CpuRenderer::drawBox(const PixelBox& box) {
-    fillBox(box, opaque(m_clear));
     uint32_t* canvas = m_canvas.data();
     const int pitch = m_fit.surfaceWidth;
+    const uint32_t clear = opaque(m_clear);
+    auto draw = [&](const PixelBox& part) {
+        fillBox(part, clear);
+        for (const PreparedCommand& c : m_prepared) drawPrepared(canvas, pitch, c, part);
+    };
     // Bands of whole rows, split the same way every time (the picture does not depend on it anyway).
     const int rows = box.y1 - box.y0;
     const int bands = box.area() >= kBandedPixels ? std::min(m_threads, rows) : 1;
-    runBands(std::max(bands, 1), [&](int band) {
-        const PixelBox part{box.x0, box.y0 + rows * band / bands, box.x1, box.y0 + rows * (band + 1) / bands};
-        for (const PreparedCommand& c : m_prepared) drawPrepared(canvas, pitch, c, part);
+    if (bands <= 1) {
+        draw(box);
+        return;
+    }
+    runBands(bands, [&](int band) {
+        draw(PixelBox{box.x0, box.y0 + rows * band / bands, box.x1, box.y0 + rows * (band + 1) / bands});
     });
 }
 

@@ -189,14 +189,15 @@ void FramePlan::commandsReaching(const DrawList& list, const Viewport& fit, cons
 void FramePlan::drawn(const DrawList& list) {
     // The new references are taken before the old ones go: `list` may be m_lastList itself (a redraw of
     // an exposed window), and its textures must not be freed on the way.
-    std::vector<RefPtr<Texture>> textures;
+    m_spareTextures.clear();
     const Texture* previous = nullptr;
     for (const DrawCommand& c : list.commands()) {
-        if (c.texture && c.texture != previous) textures.emplace_back(const_cast<Texture*>(c.texture));
+        if (c.texture && c.texture != previous) m_spareTextures.emplace_back(const_cast<Texture*>(c.texture));
         previous = c.texture;
     }
     if (&list != &m_lastList) m_lastList = list;
-    m_lastTextures.swap(textures);
+    m_lastTextures.swap(m_spareTextures);
+    m_spareTextures.clear();  // the last frame's references go (their vector is kept for the next frame)
     m_dirty = false;
 }
 

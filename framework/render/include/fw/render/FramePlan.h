@@ -103,7 +103,7 @@ private:
     uint64_t m_frame = 0;
     FrameWork m_work;
     DrawList m_lastList;
-    std::vector<RefPtr<Texture>> m_lastTextures;
+    std::vector<RefPtr<Texture>> m_lastTextures, m_spareTextures;
 };
 
 // Let go of the textures of `held` (a map of texture id to an entry with `lastUsed`) that `plan` finds
