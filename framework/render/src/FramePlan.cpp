@@ -148,7 +148,9 @@ PixelBox areaBox(const Viewport& fit) {
 }  // namespace
 
 const FrameWork& FramePlan::plan(const DrawList& list, const Viewport& fit, bool skipUnchanged, bool pictureKept) {
-    m_work = FrameWork{};
+    m_work.draw = m_work.whole = m_work.bands = false;
+    m_work.boxes.clear();  // its storage is kept from frame to frame
+    m_work.share = 0;
     if (skipUnchanged && !m_dirty && list == m_lastList) return m_work;
     ++m_frame;
     m_work.draw = true;
