@@ -1,12 +1,15 @@
 // The CPU rasteriser (fw/render/CpuRenderer.h) over level 1's real play scene: a whole frame at the
 // design's size, in a wide window with bands, at 1080p fullscreen (1.35 times the design) and at 2.25
-// times the design (every picture sampled), on one thread and on the renderer's own number of threads
-// (the last argument, 0), and a frame that changes only where the bubble in the cannon's place moved
-// (what most frames of play are).
+// times the design (every picture sampled, from the sharp set as a window that size shows it), on one
+// thread and on the renderer's own number of threads (the last argument, 0), and a frame that changes
+// only where the bubble in the cannon's place moved (what most frames of play are).
 #include <benchmark/benchmark.h>
 
 #include "PlaySession.h"
+#include <algorithm>
+
 #include "fw/DrawList.h"
+#include "fw/Files.h"
 #include "fw/Viewport.h"
 #include "fw/render/CpuRenderer.h"
 
@@ -19,7 +22,9 @@ fw::DrawList playSceneList() {
 }
 
 void BM_WholeFrame(benchmark::State& state) {
-    Session session;
+    // From kHdFromDrawnScale on, a window shows the sharp set.
+    const float drawn = std::min(float(state.range(0)) / 480.f, float(state.range(1)) / 800.f);
+    Session session(fw::contentScaleForDrawnScale(drawn));
     session.play(1);
     const fw::DrawList list = playSceneList();
     fw::render::CpuRenderer renderer;

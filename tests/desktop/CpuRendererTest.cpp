@@ -66,6 +66,24 @@ TEST(CpuRenderer, EveryKindOfCommandDrawsTheReferencePicture) {
     }
 }
 
+// Every kind of command, with small changes here and there over it: each partial redraw (boxes that cut
+// through the command, so its rows start and end anywhere) gives exactly the whole picture.
+TEST(CpuRenderer, EveryKindRedrawnInPartsGivesTheWholePicture) {
+    const CommandKinds kinds;
+    for (const CommandKinds::Case& c : kinds.cases) {
+        SCOPED_TRACE(c.name);
+        render::CpuRenderer renderer;
+        renderer.setClearColor(kClear);
+        for (int step = 0; step < 6; ++step) {
+            DrawList list = CommandKinds::listOf(c.command);
+            const float x = 150.f + float(step) * 23.7f, y = 280.f + float(step) * 31.3f;
+            list.add(quad(nullptr, x, y, 9, 7, 0, Color4B(255, 255, 255, 255)));
+            const render::Image partial = drawn(renderer, list);
+            ASSERT_EQ(worstChannel(partial, drawnAlone(list)), 0) << "step " << step;
+        }
+    }
+}
+
 // The bands of rows on several threads draw the very picture one thread draws, for whole frames and for
 // large boxes drawn again, on pictures big enough to be split.
 TEST(CpuRenderer, BandsOnSeveralThreadsDrawWhatOneThreadDraws) {

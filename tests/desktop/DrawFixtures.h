@@ -86,6 +86,12 @@ struct CommandKinds {
         add("turned and magnified", quad(ramp.get(), 200, 500, 300, 150, 30, Color4B()));
         add("tinted and half clear", quad(ring.get(), 300, 300, 180, 180, -15, Color4B(255, 200, 100, 160)));
         add("minified", quad(ramp.get(), 60, 700, 8, 4, 0, Color4B()));
+        add("a little minified, between pixels", quad(big.get(), 200.3f, 300.6f, 80, 60, 0, Color4B()));
+        add("magnified a little, mirrored", [&] {
+            DrawCommand c = quad(big.get(), 250.2f, 420.7f, 150, 110, 0, Color4B());
+            for (Vec2& uv : c.uvs) uv.x = 1 - uv.x;
+            return c;
+        }());
         add("past the design's edge", quad(big.get(), 470, 10, 240, 180, 20, Color4B()));
         add("half clear at its own size", quad(fade.get(), 100, 600, 64, 50, 0, Color4B()));
         add("half clear between pixels", quad(fade.get(), 100.5f, 600.25f, 64, 50, 0, Color4B()));

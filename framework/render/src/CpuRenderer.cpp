@@ -221,13 +221,14 @@ inline __m128i lanes(uint32_t a, uint32_t b) {
     return _mm_unpacklo_epi64(_mm_set1_epi16(short(a)), _mm_set1_epi16(short(b)));
 }
 
-// A row of constant t magnified (less than a texel a pixel, the most of what a large window samples):
-// each column the row reaches is mixed down once, into 16-bit lanes, and each pixel mixes its two
-// columns across.
-void magnifiedRow(uint32_t* out, const Texels& tex, const SpanMapping& m, int n) {
+// A row of constant t that steps less than two texels a pixel (the most of what a large window samples:
+// pictures magnified, or the sharp set a little minified): each column the row reaches is mixed down
+// once, into 16-bit lanes, and each pixel mixes its two columns across.
+constexpr int64_t kLevelRowStep = 2 << 16;
+void levelRow(uint32_t* out, const Texels& tex, const SpanMapping& m, int n) {
     const int64_t sLast = m.s + m.ds * (n - 1);
     const int first = int(std::min(m.s, sLast) >> 16), last = int(std::max(m.s, sLast) >> 16) + 1;
-    alignas(16) uint16_t columns[(kPiece + 2) * 4];
+    alignas(16) uint16_t columns[(2 * kPiece + 2) * 4];
     const uint32_t fy = uint32_t(m.t >> 8) & 0xFFu;
     const uint32_t* r0 = tex.px + size_t(m.t >> 16) * size_t(tex.width);
     const uint32_t* r1 = r0 + tex.width;
@@ -277,8 +278,8 @@ void sampledRow(uint32_t* out, const Texels& tex, const SpanMapping& m, int n) {
     int64_t s = m.s, t = m.t;
     int i = 0;
 #if defined(__SSE2__)
-    if (inside && m.dt == 0 && m.ds > -65536 && m.ds < 65536) {
-        magnifiedRow(out, tex, m, n);
+    if (inside && m.dt == 0 && m.ds > -kLevelRowStep && m.ds < kLevelRowStep) {
+        levelRow(out, tex, m, n);
         return;
     }
     if (inside) {
