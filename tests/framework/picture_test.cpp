@@ -12,7 +12,9 @@
 #include "fw/DrawList.h"
 #include "fw/Ref.h"
 #include "fw/Texture.h"
+#include "fw/Viewport.h"
 #include "fw/automation/Screenshot.h"
+#include "fw/render/CpuRenderer.h"
 
 using fw::Color4B;
 using fw::DrawCommand;
@@ -43,9 +45,9 @@ DrawCommand quad(float x0, float y0, float x1, float y1, Color4B color, const fw
 ::testing::AssertionResult near(Color4B got, Color4B want, int tolerance = 1) {
     auto off = [&](int a, int b) { return a - b > tolerance || b - a > tolerance; };
     if (off(got.r, want.r) || off(got.g, want.g) || off(got.b, want.b) || off(got.a, want.a))
-        return ::testing::AssertionFailure() << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b) << ","
-                                             << int(got.a) << ") want (" << int(want.r) << "," << int(want.g) << ","
-                                             << int(want.b) << "," << int(want.a) << ")";
+        return ::testing::AssertionFailure()
+               << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b) << "," << int(got.a) << ") want ("
+               << int(want.r) << "," << int(want.g) << "," << int(want.b) << "," << int(want.a) << ")";
     return ::testing::AssertionSuccess();
 }
 
@@ -112,10 +114,10 @@ TEST(HeadlessRaster, TexturedQuadSamplesBilinearly) {
     list.add(quad(0, 0, 100, 100, Color4B(255, 255, 255, 255), tex));
     Image img = rasterize(list, 480, 800);
     // Corners sit on the texel centres' clamped area: pure colours.
-    EXPECT_TRUE(near(img.pixelAtDesign(2, 98), Color4B(255, 0, 0, 255)));     // top left: red
-    EXPECT_TRUE(near(img.pixelAtDesign(98, 98), Color4B(0, 255, 0, 255)));    // top right: green
-    EXPECT_TRUE(near(img.pixelAtDesign(2, 2), Color4B(0, 0, 255, 255)));      // bottom left: blue
-    EXPECT_TRUE(near(img.pixelAtDesign(98, 2), Color4B(255, 255, 255, 255))); // bottom right: white
+    EXPECT_TRUE(near(img.pixelAtDesign(2, 98), Color4B(255, 0, 0, 255)));      // top left: red
+    EXPECT_TRUE(near(img.pixelAtDesign(98, 98), Color4B(0, 255, 0, 255)));     // top right: green
+    EXPECT_TRUE(near(img.pixelAtDesign(2, 2), Color4B(0, 0, 255, 255)));       // bottom left: blue
+    EXPECT_TRUE(near(img.pixelAtDesign(98, 2), Color4B(255, 255, 255, 255)));  // bottom right: white
     // The centre mixes all four equally.
     Color4B mid = img.pixel(50, 750);
     EXPECT_NEAR(mid.r, 128, 4);
@@ -207,4 +209,33 @@ TEST(HeadlessRaster, WritesAPngThatDecodesToTheSamePixels) {
     tex->release();
     std::filesystem::remove(path);
     EXPECT_FALSE(fw::automation::writePng(img, "/nonexistent/folder/x.png"));
+}
+
+// A large picture is drawn in bands of rows on several threads: the very bytes one thread draws, turned,
+// scaled, tinted and blended pictures across the bands' edges included.
+TEST(HeadlessRaster, BandsOnSeveralThreadsDrawWhatOneThreadDraws) {
+    fw::Texture* tex = fourColours();
+    DrawList list;
+    list.add(quad(0, 0, 480, 800, Color4B(255, 255, 255, 255), tex));
+    for (int i = 0; i < 12; ++i) {
+        DrawCommand c = quad(20.f + 35.f * float(i), 30.f + 60.f * float(i), 120.f + 35.f * float(i),
+                             200.f + 60.f * float(i), Color4B(200, uint8_t(20 * i), 90, uint8_t(90 + 10 * i)), tex);
+        c.corners[2].x += 25.f;  // a slanted side: drawn as triangles
+        if (i % 3 == 1) c.blendDst = fw::kBlendOne;
+        list.add(c);
+    }
+    fw::render::CpuRenderer one, many;
+    const fw::Viewport fit = fw::fitDesign(fw::Size(480, 800), 1080, 1800, false);
+    one.setFit(fit);
+    many.setFit(fit);
+    one.setThreads(1);
+    many.setThreads(4);
+    one.drawFrame(list);
+    many.drawFrame(list);
+    std::vector<uint8_t> a, b;
+    int w = 0, h = 0;
+    ASSERT_TRUE(one.readPixels(a, w, h));
+    ASSERT_TRUE(many.readPixels(b, w, h));
+    EXPECT_EQ(a, b);
+    tex->release();
 }
