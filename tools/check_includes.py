@@ -2,6 +2,7 @@
 """Holds the code to the layout's include rules: which part of the tree may include which.
 
     python3 tools/check_includes.py [ROOT]
+    python3 tools/check_includes.py --parts [ROOT]   the structure: which part includes which, how often
 
 Reads every #include line of the game, the framework, the autoplayer and the executable, works out the
 part each included file belongs to and prints one line per include that breaks the rules (exit 1), or a
@@ -119,8 +120,9 @@ def check_platform_header(part, name):
     return None
 
 
-def check(root):
-    """(problems, includes read): one text per include that breaks the rules."""
+def check(root, edges=None):
+    """(problems, includes read): one text per include that breaks the rules. `edges`, when given, counts
+    the includes of one part by another: {(part, included part): n}."""
     problems = []
     count = 0
     for path in sources(root):
@@ -143,6 +145,8 @@ def check(root):
                     problems.append('%s: "%s" names no file of the tree' % (where, name))
                     continue
                 target_part = part_of(target)
+                if edges is not None and target_part and target_part != part:
+                    edges[(part, target_part)] = edges.get((part, target_part), 0) + 1
                 if target_part == part:
                     continue
                 private = [owner for folder, owner in PRIVATE if target.startswith(folder)]
@@ -157,8 +161,15 @@ def check(root):
 
 
 def main(argv):
-    root = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
-    problems, count = check(root)
+    parts = "--parts" in argv[1:]
+    args = [a for a in argv[1:] if a != "--parts"]
+    root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), ".."))
+    edges = {}
+    problems, count = check(root, edges)
+    if parts:
+        for user in sorted({u for u, _ in edges}):
+            used = ", ".join("%s (%d)" % (t, n) for (u, t), n in sorted(edges.items()) if u == user)
+            print("%s includes %s" % (user, used))
     for p in problems:
         print("include rules: " + p)
     if problems:

@@ -94,6 +94,17 @@ class IncludeRules(unittest.TestCase):
                     self.assertIn(refusal, problems[0])
                     self.assertIn(including + ":2", problems[0])
 
+    def test_the_structure_counts_the_includes_of_each_part_by_another(self):
+        with tempfile.TemporaryDirectory() as root:
+            for header in HEADERS:
+                write(root, header, "#pragma once\n")
+            write(root, "framework/backends/gles2/src/GlesRenderer.cpp",
+                  '#include "fw/render/CpuRenderer.h"\n#include "fw/Node.h"\n#include "Shaders.h"\n')
+            write(root, "framework/automation/src/Screenshot.cpp", '#include "fw/render/CpuRenderer.h"\n')
+            edges = {}
+            check_includes.check(root, edges)
+            self.assertEqual(edges, {("gles2", "render"): 1, ("gles2", "core"): 1, ("automation", "render"): 1})
+
     def test_the_tree_keeps_the_rules(self):
         root = os.path.join(os.path.dirname(__file__), "..", "..")
         problems, count = check_includes.check(root)
