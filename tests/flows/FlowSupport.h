@@ -18,7 +18,7 @@
 #include "fw/Files.h"
 #include "fw/Layer.h"
 #include "fw/Texture.h"
-#include "fw/automation/Rasterizer.h"
+#include "fw/automation/Screenshot.h"
 #include "game/GameTestSupport.h"
 #include "gameplay/GameScene.h"
 #include "shell/AppDelegate.h"
@@ -90,7 +90,7 @@ inline const std::string& blankResourceRoot() {
             files.push_back({"exit/desc" + std::to_string(k) + ".png", 400, 90});
         }
         for (const F& f : files) {
-            fw::automation::Image image;
+            fw::render::Image image;
             image.width = f.w;
             image.height = f.h;
             image.rgba.assign(size_t(f.w) * size_t(f.h) * 4, 200);

@@ -35,7 +35,7 @@
 #include "fw/Session.h"
 #include "fw/Store.h"
 #include "fw/Texture.h"
-#include "fw/automation/Rasterizer.h"
+#include "fw/automation/Screenshot.h"
 #include "fw/automation/Recording.h"
 #include "fw/automation/ScriptedRun.h"
 
@@ -80,7 +80,7 @@ bool writeScreenshot(Drawing& drawing, const std::string& path) {
     DrawList list;
     if (director.frameCount() > 0) list = director.lastDrawList();
     else director.drawScene(list);  // no frame ran yet: what stands on the stage now
-    automation::Image image;
+    render::Image image;
     if (!drawing.screenshot(list, image)) {
         fw::warn("desktop: no screenshot: the frame could not be drawn");
         return false;
@@ -257,7 +257,8 @@ bool launchBesideWindow(DesktopRun& run, const automation::RunOptions& options,
     std::future<Viewport> fit = drawable.get_future();
     std::thread launcher([&]() {
         // The pictures are chosen for the window's pixels (the sharp set on a screen that shows the
-        // design at 1.5 times its size or more), so the launch waits for the window to know them.
+        // design at kHdFromDrawnScale times its size or more), so the launch waits for the window to
+        // know them.
         setContentScale(contentScaleForDrawnScale(drawnScale(fit.get())));
         launched = run.session.start(desktopPlatform(options, run, mixer), options.resources, makeApp);
         launchedAt = SteadyClock::now();

@@ -4,8 +4,8 @@
 // 2.1 context, of which the renderer uses only the ES 2.0 subset. QV_GL_CONTEXT=gl or =gles picks one of
 // the two outright (to check both paths on one machine).
 //
-// Without GL (the pixels are drawn on the CPU, see SoftRenderer.h), the window has no context at all:
-// SDL's window surface takes the picture, and only its changed parts are sent to the window system.
+// Without GL (the pixels are drawn on the CPU, see fw/render/CpuRenderer.h), the window has no context at
+// all: SDL's window surface takes the picture, and only its changed parts are sent to the window system.
 #pragma once
 
 #include <SDL.h>
