@@ -3,9 +3,9 @@
 //
 //   an offscreen GL context     Mesa's surfaceless platform, a pbuffer of the phone's surface size, an
 //                               OpenGL ES 2.0 context current on the calling thread (the "drawing thread")
-//   pictures                    the framebuffer read back, the software rasteriser's picture of the
-//                               same frame's draw list, and the window's picture of it at the surface's
-//                               size (the desktop's own CPU drawing, bands and rim included)
+//   pictures                    the framebuffer read back, the CPU rasteriser's picture of the same
+//                               frame's draw list, and the window's picture of it at the surface's size
+//                               (the window's own fit, bands and rim included)
 //   the state                   the automation dump, the frame count, the textures of the current frame
 //                               that the GL context lacks
 //   a native thread             a host call from a thread the VM has never seen
@@ -29,9 +29,9 @@
 #include "fw/Texture.h"
 #include "fw/gles2/GlesRenderer.h"
 #include "fw/automation/Automation.h"
-#include "fw/automation/Rasterizer.h"
+#include "fw/render/CpuRenderer.h"
+#include "fw/render/Picture.h"
 #include "fw/jni/JniSupport.h"
-#include "fw/sdl2/SoftRenderer.h"
 
 namespace {
 
@@ -146,19 +146,19 @@ JNIEXPORT jbyteArray JNICALL Java_com_pellomirca_quorvantile_CheckNatives_readPi
     return toJava(env, rgba);
 }
 
-// The software rasteriser's picture of the frame drawn last, at the surface's size.
+// The CPU rasteriser's picture of the frame drawn last, at the surface's size.
 JNIEXPORT jbyteArray JNICALL Java_com_pellomirca_quorvantile_CheckNatives_rasterizeLastFrame(JNIEnv* env, jclass) {
     const fw::Director& director = fw::Director::instance();
-    fw::automation::Image image = fw::automation::rasterize(director.lastDrawList(), g_gl.width, g_gl.height,
+    fw::render::Image image = fw::render::rasterize(director.lastDrawList(), g_gl.width, g_gl.height,
                                                         fw::Color4B(0, 0, 0, 255), director.getWinSize());
     return toJava(env, image.rgba);
 }
 
 // The window's picture of the frame drawn last, at the surface's size: the design fitted as the window
-// fits it (no insets), drawn by the desktop's CPU renderer with its bands and rim.
+// fits it (no insets), drawn by the CPU renderer the window draws with, bands and rim included.
 JNIEXPORT jbyteArray JNICALL Java_com_pellomirca_quorvantile_CheckNatives_windowPicture(JNIEnv* env, jclass) {
     const fw::Director& director = fw::Director::instance();
-    fw::sdl2::SoftRenderer window;
+    fw::render::CpuRenderer window;
     window.setFit(fw::fitDesign(director.getWinSize(), g_gl.width, g_gl.height, false));
     window.drawFrame(director.lastDrawList());
     std::vector<uint8_t> rgba;

@@ -46,8 +46,8 @@ void sendLogToTheSystem() {
 #endif
 }
 
-// The pictures are chosen for the screen's pixels: the sharp set where the design is drawn at 1.5 times its
-// size or more (most phones), as the window and the page choose.
+// The pictures are chosen for the screen's pixels: the sharp set where the design is drawn at
+// kHdFromDrawnScale times its size or more (every phone), as the window and the page choose.
 void choosePicturesFor(int width, int height, const Insets& insets) {
     const Size design = Director::instance().getWinSize();
     const Viewport fit = fitDesign(design, width, height, false, insets);
