@@ -63,12 +63,14 @@ void AFEUserDefaultManager::loadSettingFromUserDefault() {
     fw::log("loading sound setting from UserDefault");
 }
 
+// Only the switch the player changed is written: the other one may have been switched since in another
+// copy of the game, and this copy's flag for it is then stale (the flush brings the new value in).
 void AFEUserDefaultManager::saveSoundSetting(bool sound, bool music) {
+    fw::Store& store = fw::Store::instance();
+    if (sound != m_soundOn) store.setBool(kSoundKey, sound);
+    if (music != m_musicOn) store.setBool(kMusicKey, music);
     m_soundOn = sound;
     m_musicOn = music;
-    fw::Store& store = fw::Store::instance();
-    store.setBool(kSoundKey, sound);
-    store.setBool(kMusicKey, music);
     store.flush();
 }
 
