@@ -317,7 +317,8 @@ bool Store::fitToMedium(const std::map<std::string, Value>& stored, std::map<std
     }
     std::string named;
     for (const std::string& key : refused)
-        if (m_refused.insert(key).second) named += (named.empty() ? "" : ", ") + key;
+        if (m_refused.insert(key).second && named.size() < 200)
+            named += (named.empty() ? "" : ", ") + (key.size() > 40 ? key.substr(0, 40) + "..." : key);
     if (!named.empty())
         warn("store %s is full (%zu bytes at most): new keys not saved: %s", medium->describe().c_str(), limit,
              named.c_str());
