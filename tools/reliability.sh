@@ -19,6 +19,10 @@
 #   longplay    all levels played QV_LONGPLAY_PASSES times (default 20) in one process: resident memory and
 #               live nodes must not grow (a normal build: build/, or QV_BUILD_DIR)
 #   lifecycle   background and foreground 1,000 times during play, pause and the overlays
+#   leaving     the win left at once (Back, signals), the store held by a stopped process, two copies
+#               on one data folder
+#   bionic      the store and data-folder tests under two preloaded shims with the phone C library's
+#               rules (faccessat refusing flags, hard links refused with EACCES); also in ctest
 #   all         every stage above
 #
 # The durability, damaged and lifecycle tests are also part of the ordinary ctest suite (and so of the
@@ -186,6 +190,18 @@ stage_lifecycle() {
   reliability_tests 'LifecycleAbuse.*'
 }
 
+stage_leaving() {
+  say "reliability: wins left at once, a held store, two copies on one folder"
+  reliability_tests 'WinKept.*:HeldStore.*:TwoCopies.*'
+}
+
+stage_bionic() {
+  say "reliability: the store under the phone C library's rules (preloaded shims)"
+  cmake -S . -B "$BUILD_DIR" >/dev/null
+  cmake --build "$BUILD_DIR" -j"$JOBS" --target fw_tests reliability_tests
+  (cd "$BUILD_DIR" && ctest --output-on-failure -R '^bionic_rules_')
+}
+
 stage_longplay() {
   say "reliability: long play (${QV_LONGPLAY_PASSES:-20} passes over every level in one process)"
   cmake -S . -B "$BUILD_DIR" >/dev/null
@@ -199,10 +215,10 @@ stages=("$@")
 if [[ ${#stages[@]} -eq 0 ]]; then
   stages=(sanitize threads fuzz longplay)
 elif [[ ${stages[0]} == all ]]; then
-  stages=(sanitize threads fuzz durability damaged longplay lifecycle)
+  stages=(sanitize threads fuzz durability damaged longplay lifecycle leaving bionic)
 fi
 for s in "${stages[@]}"; do
-  declare -F "stage_$s" >/dev/null || die "unknown stage '$s' (sanitize threads fuzz durability damaged longplay lifecycle all)"
+  declare -F "stage_$s" >/dev/null || die "unknown stage '$s' (sanitize threads fuzz durability damaged longplay lifecycle leaving bionic all)"
 done
 for s in "${stages[@]}"; do
   "stage_$s"
