@@ -211,8 +211,13 @@ TEST(AutoplayReportText, HasTheContractsFieldsInOrder) {
     EXPECT_EQ(j, json::parse(R"({"levels": [
         {"level": 3, "won": true, "shots": 12, "stars": 3, "score": 1450, "frames": 600},
         {"level": 4, "won": false, "shots": 30, "stars": 0, "score": 900, "frames": 2000}],
-        "won": 1, "lost": 1, "frames": 2900, "cpuSeconds": 0.25})"));
+        "won": 1, "lost": 1, "frames": 2900, "cpuSeconds": 0.25, "progressSaved": true})"));
     EXPECT_EQ(json::parse(autoplayReportJson(AutoplayReport()))["levels"], json::array());
+    report.progressSaved = false;
+    report.saveProblem = "progress cannot be saved: \"x\"";
+    const json unsaved = json::parse(autoplayReportJson(report));
+    EXPECT_EQ(unsaved["progressSaved"], false);
+    EXPECT_EQ(unsaved["saveProblem"], "progress cannot be saved: \"x\"");
 }
 
 // In the test's own process: a level is played on the autoplayer's own session, and the framework is left

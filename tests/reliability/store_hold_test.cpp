@@ -103,13 +103,21 @@ private:
     bool m_held = false;
 };
 
-// The play scene of level 1 won with 10 shots (three stars) and 500 points, as the last burst does it.
-void winLevelOne() {
+// A frame that waited for the lock the whole time the store is tried (kLockPatience) would take longer
+// than this; a frame of a loaded machine does not.
+constexpr auto kFrameTooLong = std::chrono::milliseconds(150);
+
+// The play scene of level 1 won with 10 shots (three stars) and 500 points, as the last burst does it;
+// how long the win's frame step took.
+Clock::duration winLevelOne() {
     GameScene* s = GameScene::create(1);
-    ASSERT_TRUE(GameSession::show(s));
+    EXPECT_TRUE(GameSession::show(s));
+    if (!s) return {};
     s->m_shotCount = 10;
     s->m_score = 500;
+    const auto before = Clock::now();
     s->levelCompleteFun();
+    return Clock::now() - before;
 }
 
 void expectWinOnDisk(const fs::path& folder) {
@@ -198,9 +206,7 @@ TEST(WinKept, AWinThatFoundTheStoreHeldIsStoredOnTheWayOut) {
         fw::clearLog();
         LockHolder holder(folder);
         ASSERT_TRUE(holder.held());
-        const auto before = Clock::now();
-        winLevelOne();
-        EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(100)) << "the frame waited for the lock";
+        EXPECT_LT(winLevelOne(), kFrameTooLong) << "the frame waited for the lock";
         pacedFrames(0.4);  // longer than the store is tried for
         EXPECT_EQ(diskInt(folder, "levelscore1"), -1);
         EXPECT_TRUE(fw::Store::instance().hasPendingWrites());
@@ -256,7 +262,7 @@ TEST(HeldStore, PlayGoesOnAndTheSaveIsKeptForTheNextOne) {
         longest = std::max(longest, Clock::now() - start);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_LT(longest, std::chrono::milliseconds(50));
+    EXPECT_LT(longest, kFrameTooLong);
     int lines = 0;
     for (const std::string& line : fw::logLines()) lines += line.find("held by another") != std::string::npos;
     EXPECT_EQ(lines, 1) << "one line says why";
