@@ -354,7 +354,7 @@ TEST(TwoCopies, EachKeepsTheOthersSetting) {
     Copy sound = startCopy(folder, {[] { return settings()->m_musicOn ? 0 : 10; },
                                     [] {
                                         settings()->saveSoundSetting(false, settings()->m_musicOn);
-                                        if (settings()->m_musicOn) return 11;  // the other's switch came in
+                                        if (settings()->m_musicOn) return 11;           // the other's switch came in
                                         return lastMusicOp() == "pauseMusic" ? 0 : 12;  // and was heard
                                     }});
     runStep(music);  // both launched, music and sound on
