@@ -2,8 +2,9 @@
 // game, and two copies of the game on one data folder that keep each other's settings.
 //
 //   WinKept      the win left by Back 1, 60 and 125 frames after it, the process ended by SIGTERM or
-//                SIGINT half a second after it (paced like a window), and a win that found the store held:
-//                stored by the Back key, the background and quit once the store is free
+//                SIGINT half a second after it (paced like a window), a win that found the store held:
+//                stored by the Back key, the background and quit once the store is free; and a headless
+//                run that ends on a signal through quit, as the window does
 //   HeldStore    the lock held by a stopped process at launch (the executable) and during play
 //   TwoCopies    music switched off in one copy, sound in the other with its stale switches: both kept,
 //                and the other copy's music stops
@@ -216,6 +217,34 @@ TEST(WinKept, AWinThatFoundTheStoreHeldIsStoredOnTheWayOut) {
         GameSession::frames(1);
         expectWinOnDisk(folder);
         EXPECT_FALSE(fw::Store::instance().hasPendingWrites());
+        fs::remove_all(folder);
+    }
+}
+
+// A headless run ends on SIGTERM and SIGINT as the window does on its close button (which SIGTERM and
+// SIGINT press): through quit, so the run's outputs are written and what is not stored yet is flushed.
+TEST(WinKept, AHeadlessRunEndsOnASignalAsTheWindowDoes) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        const fs::path folder = freshFolder("qv-headless-signal");
+        Watchdog watchdog(60);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            const std::string data = folder.string(), dump = (folder / "dump.json").string();
+            ::execl(QV_BINARY_DIR "/quorvantile", "quorvantile", "--headless", "--data-dir", data.c_str(), "--frames",
+                    "100000000", "--dump", dump.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        const auto giveUp = Clock::now() + std::chrono::seconds(30);
+        while (diskInt(folder, "maxlevelpop") < 0 && Clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::kill(pid, signal);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself: " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(fs::exists(folder / "dump.json")) << "the run's outputs were written";
         fs::remove_all(folder);
     }
 }
