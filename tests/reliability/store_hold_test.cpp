@@ -4,7 +4,8 @@
 //   WinKept      the win left by Back 1, 60 and 125 frames after it, the process ended by SIGTERM or
 //                SIGINT half a second after it (paced like a window), a win that found the store held:
 //                stored by the Back key, the background and quit once the store is free; and a headless
-//                run that ends on a signal through quit, as the window does
+//                run that ends on a signal through quit, as the window does, and puts back the handlers
+//                it found
 //   HeldStore    the lock held by a stopped process at launch (the executable) and during play
 //   TwoCopies    music switched off in one copy, sound in the other with its stale switches: both kept,
 //                and the other copy's music stops
@@ -27,6 +28,7 @@
 
 #include "ReliabilitySupport.h"
 #include "fw/automation/Recording.h"
+#include "fw/headless/Runner.h"
 #include "gameplay/GameScene.h"
 #include "progress/AFEUserDefaultManager.h"
 #include "progress/LevelCompleteLayer.h"
@@ -247,6 +249,46 @@ TEST(WinKept, AHeadlessRunEndsOnASignalAsTheWindowDoes) {
         EXPECT_TRUE(fs::exists(folder / "dump.json")) << "the run's outputs were written";
         fs::remove_all(folder);
     }
+}
+
+namespace {
+
+void keepSignal(int) {}
+
+// The handler a signal has now, as a function pointer (SIG_DFL, SIG_IGN or a function).
+void (*handlerOf(int signal))(int) {
+    struct sigaction now = {};
+    ::sigaction(signal, nullptr, &now);
+    return now.sa_handler;
+}
+
+}  // namespace
+
+// A program that runs the game headless in its own process (a test, a tool) finds its own SIGTERM and
+// SIGINT handlers again when the run is over, whatever it had.
+TEST(WinKept, AHeadlessRunPutsBackTheSignalHandlersItFound) {
+    const fs::path folder = freshFolder("qv-headless-handlers");
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGTERM, keepSignal);
+        ::signal(SIGINT, SIG_IGN);
+        fw::automation::RunOptions options;
+        options.headless = true;
+        options.dataDir = folder.string();
+        options.resources = QV_RESOURCES;
+        options.frames = 3;
+        const int status =
+            fw::headless::runHeadless(options, []() -> fw::Application* { return new AppDelegate(); }, {});
+        if (status != 0) ::_exit(10 + status);
+        if (handlerOf(SIGTERM) != keepSignal) ::_exit(3);
+        ::_exit(handlerOf(SIGINT) == SIG_IGN ? 0 : 4);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: SIGTERM's handler was not put back, 4: SIGINT's, 1x: the run failed";
+    fs::remove_all(folder);
 }
 
 // The lock held by a stopped process: a launch goes on at once (and says it could not save), and the
