@@ -19,8 +19,13 @@
 #   longplay    all levels played QV_LONGPLAY_PASSES times (default 20) in one process: resident memory and
 #               live nodes must not grow (a normal build: build/, or QV_BUILD_DIR)
 #   lifecycle   background and foreground 1,000 times during play, pause and the overlays
-#   leaving     the win left at once (Back, signals), the store held by a stopped process, two copies
-#               on one data folder
+#   leaving     the win left at once (Back 1, 60 and 125 frames after it, SIGTERM and SIGINT half a
+#               second after it), the store held by a stopped process at launch and in play, two copies on
+#               one data folder switching music and sound
+#   limits      what the store refuses and keeps (the size limit on writing, set-aside numbering past
+#               planted names, a symlinked store, other copies' values but never the running level's
+#               own, no claim in the log that was not done), the pictures, particles, clock, window and
+#               script limits, and the autoplayer's report of progress that was not saved
 #   bionic      the store and data-folder tests under two preloaded shims with the phone C library's
 #               rules (faccessat refusing flags, hard links refused with EACCES); also in ctest
 #   all         every stage above
@@ -166,14 +171,15 @@ stage_fuzz() {
 
 # ----- the tests of tests/reliability, alone
 
-reliability_tests() {
-  local filter=$1
-  [[ -x "$BUILD_DIR/tests/reliability/reliability_tests" ]] || {
-    cmake -S . -B "$BUILD_DIR" >/dev/null
-    cmake --build "$BUILD_DIR" -j"$JOBS" --target reliability_tests quorvantile
-  }
-  "$BUILD_DIR/tests/reliability/reliability_tests" --gtest_filter="$filter"
+# One test binary of the normal build (brought up to date first), with a filter.
+suite_tests() {
+  local target=$1 binary=$2 filter=$3
+  [[ -f "$BUILD_DIR/CMakeCache.txt" ]] || cmake -S . -B "$BUILD_DIR" >/dev/null
+  cmake --build "$BUILD_DIR" -j"$JOBS" --target "$target" quorvantile
+  "$BUILD_DIR/$binary" --gtest_filter="$filter"
 }
+
+reliability_tests() { suite_tests reliability_tests tests/reliability/reliability_tests "$1"; }
 
 stage_durability() {
   say "reliability: the store against SIGKILL (${QV_DURABILITY_KILLS:-200} kills)"
@@ -193,6 +199,13 @@ stage_lifecycle() {
 stage_leaving() {
   say "reliability: wins left at once, a held store, two copies on one folder"
   reliability_tests 'WinKept.*:HeldStore.*:TwoCopies.*'
+}
+
+stage_limits() {
+  say "reliability: what the store refuses and keeps, the limits on pictures, particles and run options"
+  suite_tests fw_tests tests/fw_tests \
+    'StoreSafety.*:StoreTest.*:TextureLimits.*:ParticlesTest.ValuesBeyond*:ParticlesTest.AHeldValue*:HeadlessScript.*:HeadlessOptions.*:WallClockSeed.*'
+  suite_tests flow_tests tests/flow_tests 'AutoplayRun.ProgressThatWasNotSaved*:AutoplayReportText.*'
 }
 
 stage_bionic() {
@@ -215,10 +228,10 @@ stages=("$@")
 if [[ ${#stages[@]} -eq 0 ]]; then
   stages=(sanitize threads fuzz longplay)
 elif [[ ${stages[0]} == all ]]; then
-  stages=(sanitize threads fuzz durability damaged longplay lifecycle leaving bionic)
+  stages=(sanitize threads fuzz durability damaged longplay lifecycle leaving limits bionic)
 fi
 for s in "${stages[@]}"; do
-  declare -F "stage_$s" >/dev/null || die "unknown stage '$s' (sanitize threads fuzz durability damaged longplay lifecycle leaving bionic all)"
+  declare -F "stage_$s" >/dev/null || die "unknown stage '$s' (sanitize threads fuzz durability damaged longplay lifecycle leaving limits bionic all)"
 done
 for s in "${stages[@]}"; do
   "stage_$s"
