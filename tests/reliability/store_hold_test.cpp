@@ -1,11 +1,11 @@
 // A win kept however fast the player leaves, a store held by another program that never freezes the
 // game, and two copies of the game on one data folder that keep each other's settings.
 //
-//   WinKept      the win left by Back 1, 60 and 125 frames after it, the process ended by SIGTERM or
-//                SIGINT half a second after it (paced like a window), a win that found the store held:
-//                stored by the Back key, the background and quit once the store is free; and a headless
-//                run that ends on a signal through quit, as the window does, and puts back the handlers
-//                it found
+//   WinKept      the win left by Back 1, 60 and 125 frames after it or the process ended by SIGTERM or
+//                SIGINT half a second after it (one table, paced like a window); a win that found the
+//                store held: stored by the Back key, the background and quit once the store is free; a
+//                headless run that ends on a signal through quit, as the window does, and puts back the
+//                handlers it found
 //   HeldStore    the lock held by a stopped process at launch (the executable) and during play
 //   TwoCopies    music switched off in one copy, sound in the other with its stale switches: both kept,
 //                and the other copy's music stops
@@ -140,50 +140,55 @@ void pacedFrames(double seconds) {
 
 }  // namespace
 
-// Back is the only way out in the overlay's first seconds: whenever it comes, the whole win is stored.
-TEST(WinKept, LeftByBackAtOnce) {
-    for (int after : {1, 60, 125}) {
-        SCOPED_TRACE(testing::Message() << "Back " << after << " frames after the win");
-        const fs::path folder = freshFolder("qv-win-back");
-        {
-            GameSession session(QV_RESOURCES, folder.string());
-            ASSERT_TRUE(session.launched());
-            winLevelOne();
-            GameSession::frames(after);
-            GameSession::back();
-            GameSession::frames(300);
-            EXPECT_EQ(GameSession::screen(), "StartLayer");
-        }
-        expectWinOnDisk(folder);
-        fs::remove_all(folder);
-    }
-}
-
-// A window closed by a signal half a second after the winning shot (its frames paced in real time, the
-// process ending as the signal ends it) keeps the win.
-TEST(WinKept, EndedByASignalHalfASecondAfter) {
-    for (int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
-        const fs::path folder = freshFolder("qv-win-signal");
+// The player leaves at once, in a process of its own paced like a window: Back (the only way out in the
+// overlay's first seconds) 1, 60 and 125 frames after the winning shot, or the process ended by SIGTERM
+// or SIGINT half a second after it (the signal's own action: nothing is flushed on the way out). Whenever
+// it comes, the whole win is on disk.
+TEST(WinKept, LeftAtOnce) {
+    struct Case {
+        const char* name;
+        int backAfterFrames;  // Back this many frames after the win (no signal)
+        int signal;           // or this signal half a second after the win reached the file
+    };
+    const Case cases[] = {{"Back 1 frame after", 1, 0},
+                          {"Back 60 frames after", 60, 0},
+                          {"Back 125 frames after", 125, 0},
+                          {"SIGTERM 0.5 s after", 0, SIGTERM},
+                          {"SIGINT 0.5 s after", 0, SIGINT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = freshFolder("qv-win-left");
         Watchdog watchdog(60);
         pid_t pid = ::fork();
         if (pid == 0) {
-            ::signal(signal, SIG_DFL);
+            if (c.signal) ::signal(c.signal, SIG_DFL);
             GameSession session(QV_RESOURCES, folder.string());
             if (!session.launched()) ::_exit(3);
             winLevelOne();
-            for (;;) pacedFrames(1);
+            if (c.signal)
+                for (;;) pacedFrames(1);
+            GameSession::frames(c.backAfterFrames);
+            GameSession::back();
+            GameSession::frames(300);
+            ::_exit(GameSession::screen() == "StartLayer" ? 0 : 4);
         }
         ASSERT_GT(pid, 0);
-        // The win happens when the stars reach the file; the signal follows 0.5 s later.
-        const auto giveUp = Clock::now() + std::chrono::seconds(30);
-        while (diskInt(folder, "xinxinnumber1") < 0 && Clock::now() < giveUp)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ::kill(pid, signal);
+        if (c.signal) {
+            // The win happens when the stars reach the file; the signal follows 0.5 s later.
+            const auto giveUp = Clock::now() + std::chrono::seconds(30);
+            while (diskInt(folder, "xinxinnumber1") < 0 && Clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ::kill(pid, c.signal);
+        }
         int status = 0;
         ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status)) << status;
+        if (c.signal) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no launch, 4: Back did not lead to the start screen";
+        }
         expectWinOnDisk(folder);
         fs::remove_all(folder);
     }
