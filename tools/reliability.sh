@@ -27,7 +27,8 @@
 #               own, no claim in the log that was not done), the pictures, particles, clock, window and
 #               script limits, and the autoplayer's report of progress that was not saved
 #   bionic      the store and data-folder tests under two preloaded shims with the phone C library's
-#               rules (faccessat refusing flags, hard links refused with EACCES); also in ctest
+#               rules (faccessat refusing flags, hard links refused with EACCES; also in ctest), and the
+#               Java host check under each
 #   all         every stage above
 #
 # The durability, damaged and lifecycle tests are also part of the ordinary ctest suite (and so of the
@@ -213,6 +214,19 @@ stage_bionic() {
   cmake -S . -B "$BUILD_DIR" >/dev/null
   cmake --build "$BUILD_DIR" -j"$JOBS" --target fw_tests reliability_tests
   (cd "$BUILD_DIR" && ctest --output-on-failure -R '^bionic_rules_')
+  # The Java host check (the library in a VM, its store in the folder the host named) under each shim,
+  # where the build has it (a JDK was found).
+  if (cd "$BUILD_DIR" && ctest -N -R '^java_host$' | grep -q 'java_host'); then
+    cmake --build "$BUILD_DIR" -j"$JOBS" --target host_java
+    local shim
+    for shim in bionic_faccessat link_eacces; do
+      say "reliability: the Java host check under the $shim shim"
+      (cd "$BUILD_DIR" && LD_PRELOAD="$PWD/tests/reliability/libqv_shim_$shim.so" \
+        ctest --output-on-failure -R '^java_host$' --no-tests=error)
+    done
+  else
+    echo "SKIPPED: the Java host check (no JDK in this build)"
+  fi
 }
 
 stage_longplay() {
