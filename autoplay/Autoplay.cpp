@@ -11,12 +11,15 @@
 #include <memory>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "fw/Director.h"
 #include "fw/Files.h"
 #include "fw/Log.h"
 #include "fw/Platform.h"
 #include "fw/Ref.h"
 #include "fw/Session.h"
+#include "fw/Store.h"
 #include "fw/headless/HeadlessPlatform.h"
 #include "fw/automation/Recording.h"
 #include "gameplay/GameScene.h"
@@ -174,6 +177,11 @@ AutoplayReport playLevels(const AutoplayOptions& options) {
             (report.levels.back().won ? report.won : report.lost) += 1;
         }
         report.frames = director().frameCount();
+        // What is not stored yet gets its last chance now; a run whose progress was lost says so.
+        fw::Store& store = fw::Store::instance();
+        store.flushBeforeExit();
+        report.progressSaved = !store.hasSaveProblem();
+        report.saveProblem = store.saveProblem();
     } else {
         fw::warn("autoplay: the game did not launch");
     }
@@ -195,10 +203,13 @@ std::string autoplayReportJson(const AutoplayReport& report) {
                       static_cast<unsigned long long>(r.frames));
         out += line;
     }
-    std::snprintf(line, sizeof line, "%s],\n  \"won\": %d,\n  \"lost\": %d,\n  \"frames\": %llu,\n  \"cpuSeconds\": %.3f\n}\n",
+    std::snprintf(line, sizeof line, "%s],\n  \"won\": %d,\n  \"lost\": %d,\n  \"frames\": %llu,\n  \"cpuSeconds\": %.3f,\n",
                   report.levels.empty() ? "" : "\n  ", report.won, report.lost,
                   static_cast<unsigned long long>(report.frames), report.cpuSeconds);
     out += line;
+    out += std::string("  \"progressSaved\": ") + (report.progressSaved ? "true" : "false");
+    if (!report.progressSaved) out += ",\n  \"saveProblem\": " + nlohmann::json(report.saveProblem).dump();
+    out += "\n}\n";
     return out;
 }
 
@@ -297,5 +308,9 @@ int runAutoplay(int argc, char** argv, const std::string& defaultResources) {
                 report.cpuSeconds, misses);
     for (const AutoplayLevelResult& r : report.levels)
         if (!r.won) std::printf("autoplay: lost level %d after %d shots\n", r.level, r.shots);
+    if (!report.progressSaved) {
+        std::fprintf(stderr, "%s: autoplay: the progress was not saved: %s\n", name, report.saveProblem.c_str());
+        return 1;
+    }
     return 0;
 }

@@ -48,6 +48,9 @@ struct AutoplayReport {
     uint64_t frames = 0;
     double cpuSeconds = 0;
     bool launched = false;  // false: the game could not be launched (nothing was played)
+    // False when the data folder was asked for and the progress could not be kept in it; then why.
+    bool progressSaved = true;
+    std::string saveProblem;
 };
 
 // Plays the levels on a headless platform of its own (set up and torn down here).

@@ -6,6 +6,7 @@
 
 #include "fw/Log.h"
 #include "fw/Platform.h"
+#include "fw/Store.h"
 
 namespace fw {
 
@@ -159,6 +160,8 @@ void Director::handleEvent(const InputEvent& e) {
             return;
         case InputEvent::Type::Back:
             if (!m_fading) m_touchDispatcher.backKey();
+            // Back may be the player's way out: nothing this run changed waits past it.
+            if (Store::instance().hasPendingWrites()) Store::instance().flush();
             return;
         case InputEvent::Type::KeyDown:
         case InputEvent::Type::KeyUp:
@@ -172,11 +175,13 @@ void Director::handleEvent(const InputEvent& e) {
             m_touchActive = false;
             releaseKeys();
             if (Application* app = Application::instance()) app->applicationDidEnterBackground();
+            Store::instance().flushBeforeExit();  // a phone may end the process in the background
             return;
         case InputEvent::Type::Foreground:
             if (Application* app = Application::instance()) app->applicationWillEnterForeground();
             return;
         case InputEvent::Type::Quit:
+            Store::instance().flushBeforeExit();
             end();
             return;
     }
@@ -233,6 +238,7 @@ void Director::handleQueuedEvents() {
 }
 
 void Director::mainLoop() {
+    Store::instance().retryPendingFlush();  // a save that found the store held by another writer
     handleQueuedEvents();
     if (m_animating) {
         if (!m_paused) m_scheduler.tick(kFrameInterval);

@@ -28,7 +28,7 @@ GameScene::GameScene() {
     registerGameDump();
     // The next-colour rule draws from the C library's generator, seeded with the wall clock's seconds.
     const fw::Clock* clock = fw::platform().clock.get();
-    std::srand(unsigned(clock ? clock->wallSeconds() : 0.0));
+    std::srand(fw::seedFromWallSeconds(clock ? clock->wallSeconds() : 0.0));
 }
 
 GameScene::~GameScene() = default;

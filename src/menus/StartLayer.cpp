@@ -7,6 +7,7 @@
 #include "fw/Audio.h"
 #include "fw/Director.h"
 #include "fw/Log.h"
+#include "fw/Notification.h"
 #include "fw/Sprite.h"
 #include "fw/Texture.h"
 #include "menus/LayerThemeSelect.h"
@@ -116,6 +117,14 @@ bool StartLayer::init() {
 void StartLayer::onEnter() {
     fw::Layer::onEnter();
     showToggles();
+    // Switched in another copy of the game: shown here at this copy's next save.
+    fw::NotificationCenter::instance().addObserver(this, AFEUserDefaultManager::kSwitchesChanged,
+                                                   [this](fw::Ref*) { showToggles(); });
+}
+
+void StartLayer::onExit() {
+    fw::NotificationCenter::instance().removeObserver(this, AFEUserDefaultManager::kSwitchesChanged);
+    fw::Layer::onExit();
 }
 
 void StartLayer::showToggles() {

@@ -24,6 +24,7 @@ public:
     static StartLayer* create();
     bool init() override;
     void onEnter() override;
+    void onExit() override;
 
     void startGameFun(fw::Ref* sender);
     void helpFun(fw::Ref* sender);

@@ -4,6 +4,7 @@
 
 #include "fw/Audio.h"
 #include "fw/Log.h"
+#include "fw/Notification.h"
 #include "fw/Store.h"
 
 namespace {
@@ -29,9 +30,29 @@ void AFEUserDefaultManager::resetForTests() {
 AFEUserDefaultManager::~AFEUserDefaultManager() = default;
 
 bool AFEUserDefaultManager::init() {
-    fw::Store::instance().setKeepsHigher(isProgressKey);
+    fw::Store& store = fw::Store::instance();
+    store.setKeepsHigher(isProgressKey);
+    store.setKeepsOwn(isLiveStateKey);
+    store.setOnChangedElsewhere([](const std::set<std::string>& keys) {
+        if (s_instance && (keys.count(kSoundKey) || keys.count(kMusicKey))) s_instance->takeInSwitches();
+    });
     loadSettingFromUserDefault();
     return true;
+}
+
+// Another copy of the game switched sound or music: this one follows at once, and the screens show it.
+void AFEUserDefaultManager::takeInSwitches() {
+    fw::Store& store = fw::Store::instance();
+    const bool music = store.getBool(kMusicKey, true);
+    m_soundOn = store.getBool(kSoundKey, true);
+    if (music != m_musicOn) {
+        m_musicOn = music;
+        if (music)
+            fw::Audio::resumeBackgroundMusic();
+        else
+            fw::Audio::pauseBackgroundMusic();
+    }
+    fw::NotificationCenter::instance().post(kSwitchesChanged);
 }
 
 void AFEUserDefaultManager::loadSettingFromUserDefault() {
@@ -42,12 +63,14 @@ void AFEUserDefaultManager::loadSettingFromUserDefault() {
     fw::log("loading sound setting from UserDefault");
 }
 
+// Only the switch the player changed is written: the other one may have been switched since in another
+// copy of the game, and this copy's flag for it is then stale (the flush brings the new value in).
 void AFEUserDefaultManager::saveSoundSetting(bool sound, bool music) {
+    fw::Store& store = fw::Store::instance();
+    if (sound != m_soundOn) store.setBool(kSoundKey, sound);
+    if (music != m_musicOn) store.setBool(kMusicKey, music);
     m_soundOn = sound;
     m_musicOn = music;
-    fw::Store& store = fw::Store::instance();
-    store.setBool(kSoundKey, sound);
-    store.setBool(kMusicKey, music);
     store.flush();
 }
 
@@ -81,9 +104,13 @@ void writeStoredInt(const std::string& key, int value) {
     store.flush();
 }
 
+void keepStoredInt(const std::string& key, int value) { fw::Store::instance().setInt(key, value); }
+
 int readStoredScore(const std::string& key) { return std::max(readStoredInt(key, 0), 0); }
 
 int readStoredStars(const std::string& key) { return std::clamp(readStoredInt(key, 0), 0, kMostStars); }
+
+bool isLiveStateKey(const std::string& key) { return key == "highcol"; }
 
 bool isProgressKey(const std::string& key) {
     auto startsWith = [&](const char* prefix) { return key.rfind(prefix, 0) == 0; };

@@ -8,6 +8,7 @@
 #include "fw/Director.h"
 #include "fw/Log.h"
 #include "fw/Particles.h"
+#include "fw/Store.h"
 #include "gameplay/GameScene.h"
 #include "menus/StartLayer.h"
 #include "progress/AFEUserDefaultManager.h"
@@ -98,21 +99,26 @@ bool LevelCompleteLayer::init() {
     return true;
 }
 
+// The whole win is stored as the overlay arrives, in one flush: leaving at once (Back, closing the
+// window, the phone ending the app) loses none of it. The animation later only shows what is stored.
 void LevelCompleteLayer::onEnter() {
     fw::Layer::onEnter();
-    saveHighCol(0);
+    keepStoredInt("highcol", 0);
     setXinXinNumber();
+    if (m_score > getLevelScore()) saveLevelScore(m_score);
+    if (getMaxLevel() < m_levelnumber + 1) saveLevel(m_levelnumber + 1);
+    fw::Store::instance().flush();
 }
 
 // ----- the store
 
 int LevelCompleteLayer::getLevelScore() { return readStoredScore(levelKey("levelscore%d", m_levelnumber)); }
-void LevelCompleteLayer::saveLevelScore(int score) { writeStoredInt(levelKey("levelscore%d", m_levelnumber), score); }
+void LevelCompleteLayer::saveLevelScore(int score) { keepStoredInt(levelKey("levelscore%d", m_levelnumber), score); }
 int LevelCompleteLayer::getMaxLevel() { return AFEUserDefaultManager::sharedAFEUserDefaultManager()->getMaxLevel(); }
-void LevelCompleteLayer::saveLevel(int level) { writeStoredInt("maxlevelpop", level); }
+void LevelCompleteLayer::saveLevel(int level) { keepStoredInt("maxlevelpop", level); }
 int LevelCompleteLayer::getXinXinNumber() { return readStoredStars(levelKey("xinxinnumber%d", m_levelnumber)); }
 void LevelCompleteLayer::saveXinXinLevelNumber(int stars) {
-    if (stars > getXinXinNumber()) writeStoredInt(levelKey("xinxinnumber%d", m_levelnumber), stars);
+    if (stars > getXinXinNumber()) keepStoredInt(levelKey("xinxinnumber%d", m_levelnumber), stars);
 }
 void LevelCompleteLayer::saveHighCol(int value) { writeStoredInt("highcol", value); }
 
@@ -123,11 +129,10 @@ void LevelCompleteLayer::setXinXinNumber() {
     saveXinXinLevelNumber(awarded);
 }
 
+// 2.5 s in: the stars fly in (what onEnter stored).
 void LevelCompleteLayer::doSomething(float) {
     unschedule(&LevelCompleteLayer::doSomething);
     fw::log("(this->m_levelnumber: %d", m_levelnumber);
-    if (m_score > getLevelScore()) saveLevelScore(m_score);
-    if (getMaxLevel() < m_levelnumber + 1) saveLevel(m_levelnumber + 1);
     createXinXin();
 }
 

@@ -1,6 +1,6 @@
-// The overlay that slides over the play scene when a level is won: awards the stars for the shots
-// needed (stored as it enters the stage), 2.5 s later stores the best score and the unlock of the next
-// level and animates the stars; then home, replay or continue, each through a 0.8 s fade.
+// The overlay that slides over the play scene when a level is won: as it enters the stage it stores the
+// whole win at once (the stars for the shots needed, the best score, the unlock of the next level), 2.5 s
+// later animates the stars; then home, replay or continue, each through a 0.8 s fade.
 #pragma once
 
 #include "fw/Layer.h"
@@ -26,9 +26,9 @@ public:
     void levelSelectFun(fw::Ref* sender);
     void onBackKey() override;
 
-    // Awards and stores the stars of this attempt.
+    // Awards the stars of this attempt (kept for onEnter's flush).
     void setXinXinNumber();
-    // The save step, once, 2.5 s after entering the stage.
+    // The star animation's start, once, 2.5 s after entering the stage.
     void doSomething(float dt);
     void createXinXin();
     void playSound1(fw::Node* node);

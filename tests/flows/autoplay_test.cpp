@@ -112,6 +112,24 @@ TEST_F(AutoplayRun, ALevelPlayedStoresWhatTheOverlaysStore) {
     }
 }
 
+// Progress that could not be kept in the data folder asked for is no success: the report says so and
+// why, and the exit status is 1 (a folder nobody may write into, and one whose store another program
+// holds all the while).
+TEST_F(AutoplayRun, ProgressThatWasNotSavedIsReportedAndFailsTheRun) {
+    if (!fs::is_directory("/proc/self")) GTEST_SKIP() << "no /proc";
+    ASSERT_EQ(run("--headless --autoplay 1-1 --report " + path("report.json") + " --data-dir /proc/self"), 1);
+    EXPECT_NE(m_stderr.find("progress was not saved"), std::string::npos) << m_stderr;
+    const json report = readJson("report.json");
+    EXPECT_EQ(report["progressSaved"], false);
+    EXPECT_NE(report["saveProblem"].get<std::string>().find("/proc/self"), std::string::npos) << report.dump();
+    EXPECT_EQ(report["won"], 1) << "the level itself was played";
+
+    const std::string data = (m_dir / "data").string();
+    ASSERT_EQ(run("--headless --autoplay 1-1 --report " + path("saved.json") + " --data-dir " + quote(data)), 0)
+        << m_stderr;
+    EXPECT_EQ(readJson("saved.json")["progressSaved"], true);
+}
+
 TEST_F(AutoplayRun, BadArgumentsExitWithTwoAndSayWhy) {
     const std::string report = " --report " + path("r.json");
     const std::pair<std::string, std::string> cases[] = {
@@ -193,8 +211,13 @@ TEST(AutoplayReportText, HasTheContractsFieldsInOrder) {
     EXPECT_EQ(j, json::parse(R"({"levels": [
         {"level": 3, "won": true, "shots": 12, "stars": 3, "score": 1450, "frames": 600},
         {"level": 4, "won": false, "shots": 30, "stars": 0, "score": 900, "frames": 2000}],
-        "won": 1, "lost": 1, "frames": 2900, "cpuSeconds": 0.25})"));
+        "won": 1, "lost": 1, "frames": 2900, "cpuSeconds": 0.25, "progressSaved": true})"));
     EXPECT_EQ(json::parse(autoplayReportJson(AutoplayReport()))["levels"], json::array());
+    report.progressSaved = false;
+    report.saveProblem = "progress cannot be saved: \"x\"";
+    const json unsaved = json::parse(autoplayReportJson(report));
+    EXPECT_EQ(unsaved["progressSaved"], false);
+    EXPECT_EQ(unsaved["saveProblem"], "progress cannot be saved: \"x\"");
 }
 
 // In the test's own process: a level is played on the autoplayer's own session, and the framework is left

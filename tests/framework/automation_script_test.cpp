@@ -130,6 +130,22 @@ TEST(HeadlessScript, RefusesBadLinesNamingTheLine) {
     }
 }
 
+// A script's commands are capped (a tap makes three), so a large script cannot take memory without bound.
+TEST(HeadlessScript, RefusesMoreCommandsThanTheCap) {
+    const size_t taps = fw::automation::Script::kMostCommands / 3 + 1;
+    std::string text;
+    text.reserve(taps * 8);
+    for (size_t i = 0; i < taps; ++i) text += "tap 1 1\n";
+    fw::automation::Script script;
+    std::string error;
+    EXPECT_FALSE(fw::automation::Script::parse(text, script, error));
+    EXPECT_EQ(error, "script line " + std::to_string(taps) + ": more than " +
+                         std::to_string(fw::automation::Script::kMostCommands) + " commands (taps and keys count three)");
+    EXPECT_TRUE(script.empty());
+    text.resize(text.size() - 8);  // one tap fewer fits
+    EXPECT_TRUE(fw::automation::Script::parse(text, script, error)) << error;
+}
+
 TEST(HeadlessScript, AFailedParseLeavesAPreviouslyParsedScriptEmpty) {
     Script s;
     std::string error;
@@ -234,15 +250,24 @@ TEST(HeadlessOptions, RefusesWhatItDoesNotUnderstand) {
         {{"--frames", "ten"}, "--frames needs a number of frames (0 to 100000000), not 'ten'"},
         {{"--frames", "-3"}, "--frames needs a number of frames (0 to 100000000), not '-3'"},
         {{"--level", "0"}, "--level needs a level number of 1 or more, not '0'"},
-        {{"--clock-start", "yesterday"}, "--clock-start needs a number of seconds since the epoch, not 'yesterday'"},
+        {{"--clock-start", "yesterday"},
+         "--clock-start needs a number of seconds since the epoch (0 to 253402300799), not 'yesterday'"},
+        {{"--clock-start", "1e308"}, "--clock-start needs a number of seconds since the epoch (0 to 253402300799), not '1e308'"},
+        {{"--clock-start", "nan"}, "--clock-start needs a number of seconds since the epoch (0 to 253402300799), not 'nan'"},
+        {{"--clock-start", "inf"}, "--clock-start needs a number of seconds since the epoch (0 to 253402300799), not 'inf'"},
+        {{"--clock-start", "-1"}, "--clock-start needs a number of seconds since the epoch (0 to 253402300799), not '-1'"},
+        {{"--clock-start", "253402300800"},
+         "--clock-start needs a number of seconds since the epoch (0 to 253402300799), not '253402300800'"},
+        {{"--window-size", "16384x16384"},
+         "--window-size needs a size WxH from 64 to 4096 on each side, like 1280x800, not '16384x16384'"},
         {{"--data-dir"}, "--data-dir needs a folder"},
         {{"--dump="}, "--dump needs a file (or -)"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--window-size"}, "--window-size needs a size WxH"},
-        {{"--window-size", "1280"}, "--window-size needs a size WxH from 64 to 16384 on each side, like 1280x800, not '1280'"},
-        {{"--window-size", "10x800"}, "--window-size needs a size WxH from 64 to 16384 on each side, like 1280x800, not '10x800'"},
-        {{"--window-size", "1280x-8"}, "--window-size needs a size WxH from 64 to 16384 on each side, like 1280x800, not '1280x-8'"},
-        {{"--window-size=99999x800"}, "--window-size needs a size WxH from 64 to 16384 on each side, like 1280x800, not '99999x800'"},
+        {{"--window-size", "1280"}, "--window-size needs a size WxH from 64 to 4096 on each side, like 1280x800, not '1280'"},
+        {{"--window-size", "10x800"}, "--window-size needs a size WxH from 64 to 4096 on each side, like 1280x800, not '10x800'"},
+        {{"--window-size", "1280x-8"}, "--window-size needs a size WxH from 64 to 4096 on each side, like 1280x800, not '1280x-8'"},
+        {{"--window-size=99999x800"}, "--window-size needs a size WxH from 64 to 4096 on each side, like 1280x800, not '99999x800'"},
         {{"--stretch=1"}, "--stretch takes no value"},
         {{"--hd=2"}, "--hd takes no value"},
         {{"--host"}, "--host needs phone, desktop or browser"},

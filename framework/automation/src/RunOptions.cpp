@@ -22,7 +22,8 @@ std::string usageText() {
            "  --dump FILE|-         write the state as JSON at the end (- writes standard output)\n"
            "  --screenshot FILE     write a PNG of the last frame (the window's whole drawable)\n"
            "  --verbose             print the debug log lines too (warnings are always printed)\n"
-           "  --window-size WxH     the window's first size, e.g. 1280x800 (desktop)\n"
+           "  --window-size WxH     the window's first size, e.g. 1280x800, at most 4096 a side and\n"
+           "                        what the display shows (desktop)\n"
            "  --fullscreen          start fullscreen; F11 switches (desktop)\n"
            "  --stretch             stretch the picture over the whole window instead of keeping\n"
            "                        its shape between bands (desktop)\n"
@@ -44,7 +45,11 @@ std::string usageText() {
 namespace {
 
 constexpr long long kMinWindowSide = 64;
-constexpr long long kMaxWindowSide = 16384;
+// A window's pixels are drawn and kept on the CPU for some ways of drawing: 4096 a side is 64 MiB.
+constexpr long long kMaxWindowSide = 4096;
+// The wall clock's start: from the epoch to the last second of the year 9999 (finite, and whole seconds
+// of it fit every seed computation).
+constexpr double kLatestClockStart = 253402300799.0;
 
 // "1280x800" (an x or X between two whole numbers in range).
 bool parseWindowSize(const std::string& text, int& width, int& height) {
@@ -143,8 +148,9 @@ bool parseRunOptions(int argc, char** argv, RunOptions& out, std::string& error)
         } else if (arg == "--clock-start") {
             if (!takeValue("a number of seconds")) return false;
             double v = 0;
-            if (!parseReal(value, v) || v < 0) {
-                error = "--clock-start needs a number of seconds since the epoch, not '" + value + "'";
+            if (!parseReal(value, v) || !(v >= 0 && v <= kLatestClockStart)) {
+                error = "--clock-start needs a number of seconds since the epoch (0 to 253402300799), not '" +
+                        value + "'";
                 return false;
             }
             opts.clockStart = v;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <algorithm>
 #include <sstream>
 
 #include "TextParse.h"
@@ -157,22 +158,31 @@ bool parseLine(const std::string& line, int lineNumber, std::vector<ScriptComman
 
 }  // namespace
 
+// Line by line out of the text (no copy of it), the commands capped: a script's size in memory stays a
+// small multiple of its file's.
 bool Script::parse(const std::string& text, Script& out, std::string& error) {
     out.m_commands.clear();
     std::vector<ScriptCommand> commands;
-    std::istringstream in(text);
     std::string line;
     int lineNumber = 0;
-    while (std::getline(in, line)) {
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
         ++lineNumber;
-        size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
+        line.assign(text, start, std::min(text.find('#', start), end) - start);
+        start = end + 1;
         std::string why;
         if (!parseLine(line, lineNumber, commands, why)) {
             error = "script line " + std::to_string(lineNumber) + ": " + why;
             return false;
         }
+        if (commands.size() > kMostCommands) {
+            error = "script line " + std::to_string(lineNumber) + ": more than " + std::to_string(kMostCommands) +
+                    " commands (taps and keys count three)";
+            return false;
+        }
     }
+    commands.shrink_to_fit();
     out.m_commands = std::move(commands);
     return true;
 }

@@ -39,6 +39,10 @@ public:
     virtual void frameDone() {}
 };
 
+// A generator seed from wall-clock seconds: the whole seconds modulo 2^32, as unsigned(seconds) gives for
+// the values it is defined for; 0 for negative, NaN or infinite ones, nothing undefined for any value.
+uint32_t seedFromWallSeconds(double seconds);
+
 // The clock the headless backend and tests use: exactly one frame interval (1/60 s) per frame.
 class VirtualClock : public Clock {
 public:
