@@ -12,17 +12,12 @@
 #include "menus/StartLayer.h"
 #include "progress/AFEUserDefaultManager.h"
 #include "progress/StarRules.h"
+#include "rules/Levels.h"
 #include "shell/AAABridge.h"
 #include "widgets/AFEMenu.h"
 #include "widgets/AFENumber.h"
 
 namespace {
-
-std::string levelKey(const char* pattern, int level) {
-    char key[32];
-    std::snprintf(key, sizeof key, pattern, level);
-    return key;
-}
 
 // True when the overlay sits in a play scene, which already clicks on every Back key.
 bool inPlayScene(const fw::Node* node) {
@@ -105,13 +100,13 @@ void LevelCompleteLayer::onEnter() {
 
 // ----- the store
 
-int LevelCompleteLayer::getLevelScore() { return readStoredScore(levelKey("levelscore%d", m_levelnumber)); }
-void LevelCompleteLayer::saveLevelScore(int score) { writeStoredInt(levelKey("levelscore%d", m_levelnumber), score); }
+int LevelCompleteLayer::getLevelScore() { return readStoredScore(levels::scoreKey(m_levelnumber)); }
+void LevelCompleteLayer::saveLevelScore(int score) { writeStoredInt(levels::scoreKey(m_levelnumber), score); }
 int LevelCompleteLayer::getMaxLevel() { return AFEUserDefaultManager::sharedAFEUserDefaultManager()->getMaxLevel(); }
 void LevelCompleteLayer::saveLevel(int level) { writeStoredInt("maxlevelpop", level); }
-int LevelCompleteLayer::getXinXinNumber() { return readStoredStars(levelKey("xinxinnumber%d", m_levelnumber)); }
+int LevelCompleteLayer::getXinXinNumber() { return readStoredStars(levels::starsKey(m_levelnumber)); }
 void LevelCompleteLayer::saveXinXinLevelNumber(int stars) {
-    if (stars > getXinXinNumber()) writeStoredInt(levelKey("xinxinnumber%d", m_levelnumber), stars);
+    if (stars > getXinXinNumber()) writeStoredInt(levels::starsKey(m_levelnumber), stars);
 }
 void LevelCompleteLayer::saveHighCol(int value) { writeStoredInt("highcol", value); }
 
@@ -126,7 +121,8 @@ void LevelCompleteLayer::doSomething(float) {
     unschedule(&LevelCompleteLayer::doSomething);
     fw::log("(this->m_levelnumber: %d", m_levelnumber);
     if (m_score > getLevelScore()) saveLevelScore(m_score);
-    if (getMaxLevel() < m_levelnumber + 1) saveLevel(m_levelnumber + 1);
+    // Only a built-in level unlocks the next one.
+    if (levels::isBuiltin(m_levelnumber) && getMaxLevel() < m_levelnumber + 1) saveLevel(m_levelnumber + 1);
     createXinXin();
 }
 

@@ -190,7 +190,7 @@ TEST(HeadlessOptions, ParsesEveryOption) {
                           "1280x800",    "--fullscreen",   "--stretch",     "--hd"};
     RunOptions o;
     std::string error;
-    ASSERT_TRUE(fw::automation::parseRunOptions(int(std::size(argv)), const_cast<char**>(argv), o, error)) << error;
+    ASSERT_TRUE(fw::parseLaunchOptions(int(std::size(argv)), const_cast<char**>(argv), o, error)) << error;
     EXPECT_TRUE(o.headless);
     EXPECT_TRUE(o.sample);
     EXPECT_EQ(o.dataDir, "/tmp/d");
@@ -210,7 +210,7 @@ TEST(HeadlessOptions, ParsesEveryOption) {
 
     const char* bare[] = {"quorvantile"};
     RunOptions d;
-    ASSERT_TRUE(fw::automation::parseRunOptions(1, const_cast<char**>(bare), d, error));
+    ASSERT_TRUE(fw::parseLaunchOptions(1, const_cast<char**>(bare), d, error));
     EXPECT_FALSE(d.headless);
     EXPECT_FALSE(d.hd);
     EXPECT_DOUBLE_EQ(d.clockStart, 1700000000.0);
@@ -249,7 +249,7 @@ TEST(HeadlessOptions, RefusesWhatItDoesNotUnderstand) {
         RunOptions o;
         o.frames = 42;
         std::string error;
-        EXPECT_FALSE(fw::automation::parseRunOptions(int(argv.size()), const_cast<char**>(argv.data()), o, error));
+        EXPECT_FALSE(fw::parseLaunchOptions(int(argv.size()), const_cast<char**>(argv.data()), o, error));
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(o.frames, 42) << "options are left alone on failure";
     }

@@ -25,7 +25,7 @@
 #include <functional>
 
 #include "fw/Platform.h"
-#include "fw/automation/Automation.h"
+#include "fw/LaunchOptions.h"
 
 namespace fw::web {
 
@@ -33,7 +33,7 @@ namespace fw::web {
 // the loop is installed (main() then returns while the page keeps running), 1 when there is no WebGL or
 // the application did not launch (the page shows why). `afterLaunch` (may be empty) runs once right
 // after the application launched; options.level is honoured through it by the caller.
-int runWeb(const fw::automation::RunOptions& options, const std::function<fw::Application*()>& makeApp,
+int runWeb(const fw::LaunchOptions& options, const std::function<fw::Application*()>& makeApp,
            const std::function<void()>& afterLaunch);
 
 }  // namespace fw::web
