@@ -16,8 +16,10 @@ namespace {
 const fw::Vec2 kCannon(float(grid::kScreenWidth) / 2.f, 115.f);
 // A touch waits this many frames after the one before (the play scene's touch guard).
 constexpr int kGuardFrames = int(rules::kTouchGuardMs * rules::kFramesPerSecond / 1000.f + 0.999f);
-// The bubble hops onto the cannon and the landing settles before the next shot is aimed.
-constexpr int kSettleFrames = 2;
+// A touch takes a frame down and a frame up; after a landing (and a swap) the bubbles hop into place
+// before the next shot is aimed.
+constexpr int kTouchFrames = 2;
+constexpr int kHopFrames = int(rules::kHopSeconds * rules::kFramesPerSecond + 0.999f);
 
 // The park-miller generator: small, fixed across platforms.
 struct Draws {
@@ -90,14 +92,14 @@ PlayResult playLevel(const LevelLayout& layout, uint32_t seed, int shotLimit) {
             planner::chooseShot(plan, kCannon, ready, kCannon, swapped ? -1 : wait, context);
         if (choice.swap) {
             std::swap(ready, wait);
-            frames += kGuardFrames;
+            frames += std::max(kGuardFrames, kTouchFrames + kHopFrames);
             swapped = true;
             continue;  // plan again with the swapped bubbles
         }
         swapped = false;
         const planner::ShotForecast& shot = choice.forecast;
         ++result.shots;
-        frames += std::max(kGuardFrames, shot.flightFrames + kSettleFrames);
+        frames += std::max(kGuardFrames, kTouchFrames + shot.flightFrames + kHopFrames);
         if (shot.landed) {
             // The bubbles that stay keep their order; the landed one is the newest.
             Field after;

@@ -19,6 +19,8 @@ constexpr float kWarningY = 271.f;
 constexpr float kFailY = 225.f;
 // A touch that starts sooner than this after the last one the play scene let through is refused.
 constexpr float kTouchGuardMs = 500.f;
+// Seconds a bubble takes to hop onto the cannon (after a landing, and both bubbles on a swap).
+constexpr float kHopSeconds = 0.3f;
 
 // ----- stars
 
