@@ -16,8 +16,8 @@
 #include "AppIcon.h"
 #include "SampleScene.h"
 #include "fw/Director.h"
-#include "fw/Log.h"
 #include "fw/LaunchOptions.h"
+#include "fw/Log.h"
 #include "fw/automation/Automation.h"
 #include "fw/headless/Runner.h"
 #include "gameplay/GameScene.h"
@@ -38,7 +38,8 @@
 #endif
 
 #if !defined(QV_DEFAULT_RESOURCES) || !defined(QV_INSTALLED_RESOURCES)
-#error "the build names the source tree's and the installed resource folders (QV_DEFAULT_RESOURCES, QV_INSTALLED_RESOURCES)"
+#error \
+    "the build names the source tree's and the installed resource folders (QV_DEFAULT_RESOURCES, QV_INSTALLED_RESOURCES)"
 #endif
 
 namespace {
@@ -78,7 +79,8 @@ int checkLevelCommand(const std::string& fileOrCode) {
         std::fprintf(stderr, "%s: %s\n", fw::appInfo().name.c_str(), error.c_str());
         return 2;
     }
-    std::printf("%d bubbles, %d rows\n", layout.bubbleCount(), layout.rows);
+    std::printf("%d bubble%s, %d row%s\n", layout.bubbleCount(), layout.bubbleCount() == 1 ? "" : "s", layout.rows,
+                layout.rows == 1 ? "" : "s");
     const levelcheck::CheckResult result = levelcheck::checkLevel(layout);
     if (!result.won) {
         std::printf("no win found\n");
