@@ -240,6 +240,8 @@ def check_reproduced(res, problems):
         for dirpath, _, files in os.walk(res):
             for fn in files:
                 have.add(os.path.relpath(os.path.join(dirpath, fn), res))
+        # The levels have their own generator and check (tools/design_levels.py --check).
+        have = {rel for rel in have if not rel.startswith("levels" + os.sep)}
         for rel in sorted(fresh - have):
             problems.append("not committed: the generator writes %s, resources/ lacks it" % rel)
         for rel in sorted(have - fresh):

@@ -14,6 +14,8 @@ constexpr float kAdvanceInterval = 18.f;
 constexpr int kAdvanceStep = 46;
 // Frames from a level's start to its first timed advance.
 constexpr int kAdvanceFrames = int(kAdvanceInterval * kFramesPerSecond);
+// The countdown ring shows this long before an advance that will move the field.
+constexpr float kWarningLeadSeconds = 3.f;
 // A bubble at or below the warning height lights the red line; one below the fail line loses the level.
 constexpr float kWarningY = 271.f;
 constexpr float kFailY = 225.f;
