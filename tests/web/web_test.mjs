@@ -443,6 +443,18 @@ async function checkLevelAndDamagedFile(context, url) {
   await page.close();
 }
 
+// ?code= plays a player's level from its share code (made here by another zlib than the page's): the
+// board holds its rows.
+async function checkLevelCode(context, url) {
+  const page = await context.newPage();
+  await page.goto(url + "?code=Q1-eNozNDI2MTUzNDLmMjCEMA24ACfQA6Y");
+  await page.waitForFunction(() => document.documentElement.dataset.game, null, { timeout: 60000 });
+  const s = await waitForState(page, (x) => x.game && !x.director.transitioning, "the player's level");
+  check(s.game.board[0] === "123456123" && s.game.board[1] === ".1234561." && s.game.board[2] === ".........",
+        `?code= plays the code's rows (${s.game.board.slice(0, 3)})`);
+  await page.close();
+}
+
 // ----- the picture's shape, the keyboard, the wheel and the console
 
 // The frozen frame as WebGL drew it (a screenshot) against the rasteriser's picture of the same draw list
@@ -767,6 +779,7 @@ async function main() {
     await checkReload(page, store);
     await checkBackKey(page);
     await checkLevelAndDamagedFile(context, server.url);
+    await checkLevelCode(context, server.url);
     await checkShapes(context, server.url, args.out);
     await checkTwoTabs(context, await context.newPage(), server.url);  // last: it leaves a level won
     check(errors.length === 0, `the page reported no errors${errors.length ? ": " + errors.join("; ") : ""}`);
