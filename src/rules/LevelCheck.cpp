@@ -74,7 +74,7 @@ bool belowFailLine(const Field& f) {
 
 }  // namespace
 
-PlayResult playLevel(const LevelLayout& layout, uint32_t seed, int shotLimit) {
+PlayResult playLevel(const LevelLayout& layout, uint32_t seed, int shotLimit, int advanceFrames) {
     PlayResult result;
     Field field = fieldOf(layout);
     Draws draws(seed);
@@ -85,7 +85,7 @@ PlayResult playLevel(const LevelLayout& layout, uint32_t seed, int shotLimit) {
     bool swapped = false;  // at most one swap a shot, as the autoplayer
     while (result.shots < shotLimit) {
         planner::PlanContext context;
-        const int nextAdvance = (advances + 1) * rules::kAdvanceFrames;
+        const int nextAdvance = (advances + 1) * advanceFrames;
         context.advanceSoon = frames + kGuardFrames * 2 >= nextAdvance;
         const planner::PlanField plan = planFieldOf(field);
         const planner::ShotChoice choice =
@@ -115,7 +115,7 @@ PlayResult playLevel(const LevelLayout& layout, uint32_t seed, int shotLimit) {
             break;
         }
         // The advances that came due by now (one owed to a landing runs at it).
-        while (frames >= (advances + 1) * rules::kAdvanceFrames) {
+        while (frames >= (advances + 1) * advanceFrames) {
             ++advances;
             field.highcol += rules::kAdvanceStep;
         }
@@ -127,10 +127,10 @@ PlayResult playLevel(const LevelLayout& layout, uint32_t seed, int shotLimit) {
     return result;
 }
 
-CheckResult checkLevel(const LevelLayout& layout, int tries) {
+CheckResult checkLevel(const LevelLayout& layout, int tries, int advanceFrames) {
     CheckResult out;
     for (int seed = 1; seed <= tries; ++seed) {
-        const PlayResult r = playLevel(layout, uint32_t(seed));
+        const PlayResult r = playLevel(layout, uint32_t(seed), 400, advanceFrames);
         ++out.tries;
         if (r.won && (!out.won || r.shots < out.shots)) {
             out.won = true;

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "rules/LevelFormat.h"
+#include "rules/Rules.h"
 
 namespace levelcheck {
 
@@ -21,8 +22,10 @@ struct PlayResult {
     int frames = 0;  // frames of play the model counted
 };
 
-// One try with the draws of `seed`; gives up after `shotLimit` shots.
-PlayResult playLevel(const LevelLayout& layout, uint32_t seed, int shotLimit = 400);
+// One try with the draws of `seed`; gives up after `shotLimit` shots. The field is lowered every
+// `advanceFrames` frames of play (the rule's interval unless a caller asks what another would do).
+PlayResult playLevel(const LevelLayout& layout, uint32_t seed, int shotLimit = 400,
+                     int advanceFrames = rules::kAdvanceFrames);
 
 struct CheckResult {
     bool won = false;
@@ -32,6 +35,6 @@ struct CheckResult {
 
 // kTries tries (seeds 1 to kTries).
 constexpr int kTries = 6;
-CheckResult checkLevel(const LevelLayout& layout, int tries = kTries);
+CheckResult checkLevel(const LevelLayout& layout, int tries = kTries, int advanceFrames = rules::kAdvanceFrames);
 
 }  // namespace levelcheck
