@@ -27,8 +27,8 @@
 
 #include <functional>
 
-#include "fw/Platform.h"
 #include "fw/LaunchOptions.h"
+#include "fw/Platform.h"
 
 namespace fw::sdl2 {
 

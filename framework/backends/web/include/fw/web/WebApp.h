@@ -24,8 +24,8 @@
 
 #include <functional>
 
-#include "fw/Platform.h"
 #include "fw/LaunchOptions.h"
+#include "fw/Platform.h"
 
 namespace fw::web {
 
