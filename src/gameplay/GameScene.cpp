@@ -96,6 +96,8 @@ bool GameScene::init() {
         m_levelLabel->setScale(0.6f);
         m_levelLabel->setNumberWithAnimation(levelNumber);
         m_levelLabel->setPosition(82, numberY);
+        // A player's level has no number of its own to show.
+        m_levelLabel->setVisible(levels::isBuiltin(levelNumber));
         addChild(m_levelLabel, kNumberDepth, kNumberTag);
     }
 
