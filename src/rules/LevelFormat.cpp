@@ -9,7 +9,7 @@
 #if defined(QV_HAVE_ZLIB)
 #include <zlib.h>
 #else
-// Without zlib (the browser build) the same zlib streams come from stb's inflate and deflate.
+// Without zlib (the browser build, the phone's library) the same streams come from stb's coder.
 #include "rules/StbZlib.h"
 #endif
 

@@ -1,7 +1,8 @@
-// stb's zlib coder and decoder, used only where the build has no zlib (see LevelFormat.cpp).
-#if !defined(QV_HAVE_ZLIB)
+// stb's zlib coder and decoder: what LevelFormat.cpp uses where the build has no zlib (built everywhere,
+// so the tests hold it to zlib's streams).
 #include "rules/StbZlib.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -39,16 +40,30 @@ std::string deflate(const std::string& raw) {
     return out;
 }
 
+namespace {
+// The stream's closing checksum (stb's decoder does not check it).
+uint32_t adler32(const char* data, size_t size) {
+    uint32_t a = 1, b = 0;
+    for (size_t i = 0; i < size; ++i) {
+        a = (a + uint8_t(data[i])) % 65521u;
+        b = (b + a) % 65521u;
+    }
+    return b << 16 | a;
+}
+}  // namespace
+
 int inflate(const std::string& packed, size_t limit, std::string& out) {
+    if (packed.size() < 6) return 1;
     int size = 0;
     char* raw =
         stbi_zlib_decode_malloc_guesssize_headerflag(packed.data(), int(packed.size()), int(limit) + 1, &size, 1);
     if (!raw) return 1;
-    const int result = size_t(size) > limit ? 2 : 0;
+    const uint8_t* tail = reinterpret_cast<const uint8_t*>(packed.data() + packed.size() - 4);
+    const uint32_t stored = uint32_t(tail[0]) << 24 | uint32_t(tail[1]) << 16 | uint32_t(tail[2]) << 8 | tail[3];
+    const int result = size_t(size) > limit ? 2 : adler32(raw, size_t(size)) != stored ? 1 : 0;
     if (result == 0) out.assign(raw, size_t(size));
     STBI_FREE(raw);
     return result;
 }
 
 }  // namespace stbzlib
-#endif

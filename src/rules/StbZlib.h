@@ -1,4 +1,4 @@
-// zlib streams through stb's inflate and deflate, for the builds without zlib (the browser's).
+// zlib streams through stb's inflate and deflate, for the builds without zlib (the browser's, the phone's).
 #pragma once
 
 #include <cstddef>

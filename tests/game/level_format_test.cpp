@@ -8,6 +8,7 @@
 #include <string>
 
 #include "rules/LevelFormat.h"
+#include "rules/StbZlib.h"
 
 namespace {
 
@@ -185,6 +186,29 @@ TEST(Base64Url, RoundTripsEveryLengthAndRefusesNonCanonicalTails) {
     EXPECT_TRUE(levelformat::decodeBase64Url("QQ", out));
     EXPECT_EQ(out, "A");
     EXPECT_FALSE(levelformat::decodeBase64Url("QR", out)) << "stray bits after the last byte";
+}
+
+}  // namespace
+
+namespace {
+
+// The builds without zlib (browser, phone) code and decode with stb: the two agree on every stream.
+TEST(LevelCodeStreams, StbAndZlibReadEachOthersStreams) {
+    const std::string rows[] = {"111111111\n", "123456123\n012345610\n000000000\n", std::string(120, '5')};
+    for (const std::string& raw : rows) {
+        std::string out;
+        ASSERT_EQ(levelformat::inflateBounded(stbzlib::deflate(raw), 200, out), levelformat::InflateResult::Ok);
+        EXPECT_EQ(out, raw);
+        out.clear();
+        ASSERT_EQ(stbzlib::inflate(levelformat::deflateBytes(raw), 200, out), 0);
+        EXPECT_EQ(out, raw);
+    }
+    std::string out;
+    EXPECT_EQ(stbzlib::inflate(levelformat::deflateBytes(std::string(1000, '1')), 130, out), 2) << "too long";
+    EXPECT_EQ(stbzlib::inflate("not a stream", 130, out), 1);
+    std::string badChecksum = levelformat::deflateBytes("222222222\n");
+    badChecksum.back() = char(badChecksum.back() ^ 1);
+    EXPECT_EQ(stbzlib::inflate(badChecksum, 130, out), 1);
 }
 
 }  // namespace
