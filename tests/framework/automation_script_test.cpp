@@ -208,6 +208,21 @@ TEST(HeadlessOptions, ParsesEveryOption) {
     EXPECT_TRUE(o.stretch);
     EXPECT_TRUE(o.hd);
 
+    // The options of a player's level, the level check and the autoplayer.
+    const char* more[] = {"quorvantile", "--level-code", "Q1-abc", "--headless"};
+    RunOptions m;
+    ASSERT_TRUE(fw::parseLaunchOptions(int(std::size(more)), const_cast<char**>(more), m, error)) << error;
+    EXPECT_EQ(m.levelCode, "Q1-abc");
+    const char* check[] = {"quorvantile", "--check-level", "my.txt", "--verbose"};
+    ASSERT_TRUE(fw::parseLaunchOptions(int(std::size(check)), const_cast<char**>(check), m, error)) << error;
+    EXPECT_EQ(m.checkLevel, "my.txt");
+    const char* autoplay[] = {"quorvantile", "--headless", "--autoplay", "7", "--report=r.json", "--data-dir", "d"};
+    ASSERT_TRUE(fw::parseLaunchOptions(int(std::size(autoplay)), const_cast<char**>(autoplay), m, error)) << error;
+    EXPECT_TRUE(m.autoplay());
+    EXPECT_EQ(m.autoplayFirst, 7);
+    EXPECT_EQ(m.autoplayLast, 7);
+    EXPECT_EQ(m.reportPath, "r.json");
+
     const char* bare[] = {"quorvantile"};
     RunOptions d;
     ASSERT_TRUE(fw::parseLaunchOptions(1, const_cast<char**>(bare), d, error));
@@ -242,6 +257,16 @@ TEST(HeadlessOptions, RefusesWhatItDoesNotUnderstand) {
         {{"--window-size=99999x800"}, "--window-size needs a size WxH from 64 to 16384 on each side, like 1280x800, not '99999x800'"},
         {{"--stretch=1"}, "--stretch takes no value"},
         {{"--hd=2"}, "--hd takes no value"},
+        {{"--level-file"}, "--level-file needs a level file"},
+        {{"--level-code="}, "--level-code needs a level code"},
+        {{"--level-file", "a.txt", "--level-code", "Q1-x"}, "--level-file and --level-code both name the level to play: give one"},
+        {{"--level", "2", "--level-file", "a.txt"}, "--level and --level-file both name the level to play: give one"},
+        {{"--check-level", "a.txt", "--frames", "3"}, "unknown option '--frames' with --check-level"},
+        {{"--autoplay", "5-2", "--report", "r"}, "--autoplay needs a range of levels FIRST-LAST with 1 <= FIRST <= LAST, not '5-2'"},
+        {{"--autoplay", "0", "--report", "r"}, "--autoplay needs a range of levels FIRST-LAST with 1 <= FIRST <= LAST, not '0'"},
+        {{"--autoplay", "1-3"}, "--autoplay needs --report FILE"},
+        {{"--autoplay", "1-3", "--report", "r", "--script", "s"}, "unknown option '--script' with --autoplay"},
+        {{"--report", "r"}, "--report goes with --autoplay"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"quorvantile"};
