@@ -73,6 +73,7 @@ bool LevelCompleteLayer::init() {
     }
     if (AFENumber3* level = AFENumber3::create(m_levelnumber, 25)) {
         level->setPosition(241, 390);
+        level->setVisible(levels::isBuiltin(m_levelnumber));  // a player's level has no number to show
         addChild(level, 9, 9);
     }
 
