@@ -127,6 +127,16 @@ def code_names(src):
                 for lineno, line in enumerate(f, 1):
                     for m in NAME_RE.finditer(line):
                         found.setdefault(m.group(1), "%s:%d" % (os.path.relpath(path, ROOT), lineno))
+    # The theme table names the play backgrounds, the music and the theme-selection pages.
+    themes = os.path.join(ROOT, "resources", "levels", "themes.txt")
+    if os.path.isfile(themes):
+        with open(themes, encoding="utf-8") as f:
+            for lineno, line in enumerate(f, 1):
+                if line.strip().startswith("#"):
+                    continue
+                for word in line.split():
+                    if re.fullmatch(r"[A-Za-z0-9_./-]+\.(?:png|jpg|plist|mp3|wav)", word):
+                        found.setdefault(word, "resources/levels/themes.txt:%d" % lineno)
     return found
 
 
