@@ -187,7 +187,8 @@ TEST(HeadlessOptions, ParsesEveryOption) {
                           "--clock-start", "1234.5",       "--level",      "7",        "--script",
                           "-",           "--frames",       "90",           "--dump",   "out.json",
                           "--screenshot", "shot.png",      "--sample",     "--verbose", "--window-size",
-                          "1280x800",    "--fullscreen",   "--stretch",     "--hd"};
+                          "1280x800",    "--fullscreen",   "--stretch",     "--hd",     "--host",
+                          "browser"};
     RunOptions o;
     std::string error;
     ASSERT_TRUE(fw::parseLaunchOptions(int(std::size(argv)), const_cast<char**>(argv), o, error)) << error;
@@ -207,6 +208,7 @@ TEST(HeadlessOptions, ParsesEveryOption) {
     EXPECT_TRUE(o.fullscreen);
     EXPECT_TRUE(o.stretch);
     EXPECT_TRUE(o.hd);
+    EXPECT_EQ(o.host, "browser");
 
     // The options of a player's level, the level check and the autoplayer.
     const char* more[] = {"quorvantile", "--level-code", "Q1-abc", "--headless"};
@@ -233,6 +235,7 @@ TEST(HeadlessOptions, ParsesEveryOption) {
     EXPECT_EQ(d.frames, 0);
     EXPECT_FALSE(d.verbose || d.fullscreen || d.stretch);
     EXPECT_EQ(d.windowWidth, 0);
+    EXPECT_EQ(d.host, "phone");
 }
 
 TEST(HeadlessOptions, RefusesWhatItDoesNotUnderstand) {
@@ -267,6 +270,8 @@ TEST(HeadlessOptions, RefusesWhatItDoesNotUnderstand) {
         {{"--autoplay", "1-3"}, "--autoplay needs --report FILE"},
         {{"--autoplay", "1-3", "--report", "r", "--script", "s"}, "unknown option '--script' with --autoplay"},
         {{"--report", "r"}, "--report goes with --autoplay"},
+        {{"--host"}, "--host needs phone, desktop or browser"},
+        {{"--host=Desktop"}, "--host needs phone, desktop or browser, not 'Desktop'"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"quorvantile"};

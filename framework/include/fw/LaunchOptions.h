@@ -4,7 +4,7 @@
 //   quorvantile [--headless] [--data-dir DIR] [--resources DIR] [--clock-start SECONDS] [--level N]
 //               [--level-file FILE | --level-code CODE] [--script FILE|-] [--frames N] [--dump FILE|-]
 //               [--screenshot FILE] [--sample] [--verbose] [--hd] [--window-size WxH] [--fullscreen]
-//               [--stretch] [--help] [--version]
+//               [--stretch] [--host phone|desktop|browser] [--help] [--version]
 //   quorvantile --headless --autoplay FIRST-LAST --report FILE [--data-dir DIR] [--resources DIR]
 //               [--clock-start SECONDS]
 //   quorvantile --check-level FILE|CODE
@@ -40,6 +40,9 @@ struct LaunchOptions {
     bool fullscreen = false;
     bool stretch = false;
     bool hd = false;  // headless: the double-resolution pictures on a surface of twice the pixels
+    // headless: the host the run plays under: "phone" (every host page, the default), "desktop" (no phone
+    // pages, a fullscreen switch) or "browser" (no phone pages, no quitting).
+    std::string host = "phone";
     // The autoplayer: the levels FIRST to LAST (autoplayFirst > 0 when asked for) and its report.
     int autoplayFirst = 0, autoplayLast = 0;
     std::string reportPath;
