@@ -26,6 +26,7 @@ Usage: tools/design_levels.py [--check]   (--check: fail if a committed level fi
                                           the tool makes or breaks a rule above)
 """
 
+import functools
 import os
 import random
 import sys
@@ -74,13 +75,14 @@ def mirror(cell):
     return (r, 8 - c) if r % 2 == 0 else (r, 7 - c)
 
 
+@functools.lru_cache(maxsize=None)
 def neighbours(r, c):
     cand = [(r, c - 1), (r, c + 1)]
     if r % 2:
         cand += [(r - 1, c), (r + 1, c), (r - 1, c + 1), (r + 1, c + 1)]
     else:
         cand += [(r - 1, c - 1), (r + 1, c - 1), (r - 1, c), (r + 1, c)]
-    return [(a, b) for a, b in cand if 0 <= a < 20 and 0 <= b < 9]
+    return tuple((a, b) for a, b in cand if 0 <= a < 20 and 0 <= b < 9)
 
 
 def parse_fixed(text):
@@ -159,8 +161,13 @@ def grow_mask(rng, level, count, full_row0, symmetric, style):
             break
         scored = []
         for cell in frontier:
-            vert = sum(1 for n in neighbours(*cell) if n in mask and n[0] != cell[0])
-            horiz = sum(1 for n in neighbours(*cell) if n in mask and n[0] == cell[0])
+            vert = horiz = 0
+            for n in neighbours(*cell):
+                if n in mask:
+                    if n[0] == cell[0]:
+                        horiz += 1
+                    else:
+                        vert += 1
             w = 0.2 + weights[0] * vert + weights[1] * horiz
             if full_row0 is False and cell[0] == 0:
                 w *= 0.05  # keep row 0 open for the shapes that hang from a few anchors
