@@ -135,10 +135,6 @@ int main(int argc, char** argv) {
         return 2;
 #endif
     }
-    if (options.sample && (options.level > 0 || !options.levelFile.empty() || !options.levelCode.empty())) {
-        std::fprintf(stderr, "quorvantile: --level applies to the game, not to --sample\n");
-        return 2;
-    }
     int level = options.level;
     if (!options.levelFile.empty() || !options.levelCode.empty()) {
         if (!setPlayersLevel(options, error)) {

@@ -87,6 +87,13 @@ bool checkCombinations(const LaunchOptions& o, const std::set<std::string>& give
                 " both name the level to play: give one";
         return false;
     }
+    if (o.sample && (o.level > 0 || !o.levelFile.empty() || !o.levelCode.empty())) {
+        error = std::string(o.level > 0            ? "--level"
+                            : !o.levelFile.empty() ? "--level-file"
+                                                   : "--level-code") +
+                " plays a level of the game, not of --sample";
+        return false;
+    }
     if (!o.checkLevel.empty()) {
         for (const std::string& name : given)
             if (name != "--check-level" && name != "--verbose") {

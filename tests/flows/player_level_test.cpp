@@ -31,14 +31,21 @@ bool showsImage(const json& node, const std::string& image) {
     return false;
 }
 
-const std::string kTenRows = "name: Ten rows\n# a comment\n123456123\n012345610\n" + std::string("000000000\n") +
-                             "000000000\n000000000\n000000000\n000000000\n000000000\n000000000\n000000000\n";
+// Ten rows, every one holding bubbles (an odd row's last cell stays empty), so the dump shows each of them.
+const std::vector<std::string> kTenRowsRows = {"123456123", "234561230", "345612345", "456123450", "561234561",
+                                               "612345610", "123456123", "234561230", "000345000", "000450000"};
+
+std::string tenRowsText() {
+    std::string text = "name: Ten rows\n# a comment\n";
+    for (const std::string& row : kTenRowsRows) text += row + "\n";
+    return text;
+}
 
 TEST_F(PlayerLevel, AFileAndItsCodePlayTheirRowsInTheThemeOfTheirRowCount) {
     LevelLayout layout;
     std::string error;
-    ASSERT_TRUE(levelformat::parseLevelText(kTenRows, "t", layout, error)) << error;
-    const std::vector<std::string> runs = {"--level-file " + write("ten.txt", kTenRows),
+    ASSERT_TRUE(levelformat::parseLevelText(tenRowsText(), "t", layout, error)) << error;
+    const std::vector<std::string> runs = {"--level-file " + write("ten.txt", tenRowsText()),
                                            "--level-code " + quote(levelformat::encodeCode(layout))};
     for (const std::string& how : runs) {
         SCOPED_TRACE(how);
@@ -48,9 +55,13 @@ TEST_F(PlayerLevel, AFileAndItsCodePlayTheirRowsInTheThemeOfTheirRowCount) {
         ASSERT_TRUE(game.is_object());
         EXPECT_EQ(game["level"], levels::kCustomLevel);
         EXPECT_EQ(game["rowCount"], 10);
-        EXPECT_EQ(game["board"][0], "123456123");
-        EXPECT_EQ(game["board"][1], ".1234561.");
-        for (int r = 2; r < 20; ++r) EXPECT_EQ(game["board"][r], ".........") << r;
+        // The board shows an empty cell as '.': row for row, the file's rows and then empty ones.
+        for (size_t r = 0; r < game["board"].size(); ++r) {
+            std::string want = r < kTenRowsRows.size() ? kTenRowsRows[r] : "000000000";
+            std::replace(want.begin(), want.end(), '0', '.');
+            EXPECT_EQ(game["board"][r], want) << "row " << r;
+        }
+        EXPECT_GE(game["board"].size(), kTenRowsRows.size());
         EXPECT_TRUE(showsImage(d["scene"], "spritebg2.png")) << "ten rows play in the second theme";
     }
 }

@@ -42,6 +42,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import zlib from "node:zlib";
 
 import { chromium } from "playwright-core";
 
@@ -447,15 +448,18 @@ async function checkLevelAndDamagedFile(context, url) {
   await page.close();
 }
 
-// ?code= plays a player's level from its share code (made here by another zlib than the page's): the
-// board holds its rows.
+// ?code= plays a player's level from its share code (made here by node's zlib, not the page's): the board
+// holds its rows, row for row (an empty cell shows as '.').
 async function checkLevelCode(context, url) {
+  const rows = ["123456123", "012345610", "000330000", "000440000"];
+  const code = "Q1-" + zlib.deflateSync(rows.map((r) => r + "\n").join("")).toString("base64url");
   const page = await context.newPage();
-  await page.goto(url + "?code=Q1-eNozNDI2MTUzNDLmMjCEMA24ACfQA6Y");
+  await page.goto(url + "?code=" + code);
   await page.waitForFunction(() => document.documentElement.dataset.game, null, { timeout: 60000 });
   const s = await waitForState(page, (x) => x.game && !x.director.transitioning, "the player's level");
-  check(s.game.board[0] === "123456123" && s.game.board[1] === ".1234561." && s.game.board[2] === ".........",
-        `?code= plays the code's rows (${s.game.board.slice(0, 3)})`);
+  const want = s.game.board.map((_, r) => (rows[r] ?? "000000000").replaceAll("0", "."));
+  check(JSON.stringify(s.game.board) === JSON.stringify(want),
+        `?code= plays the code's rows (${s.game.board.slice(0, rows.length + 1)})`);
   await page.close();
 }
 
