@@ -265,6 +265,13 @@ def check_reproduced(res, problems):
         return len(fresh)
 
 
+def _seconds_to_lost_level():
+    """Level 1 left alone crosses the fail line at its fifth timed advance; its panel has long slid in 10 s on."""
+    sys.path.insert(0, HERE)
+    from resgen import rules
+    return 5 * rules.values()["kAdvanceInterval"] + 10
+
+
 # (name, extra arguments, script)
 SESSIONS = [
     ("start screen and toggles", [], "frames 60\ntap 182 276\nframes 5\ntap 182 276\nframes 5\n"
@@ -278,7 +285,8 @@ SESSIONS = [
     ("world 1: shot, burst, pause", ["--level", "1"], "wait 1\ntap 240 600\nwait 1\ntap 385 676\nwait 1\n"),
     ("world 2: shot, pause", ["--level", "26"], "wait 1\ntap 240 600\nwait 1\ntap 385 676\nwait 1\n"),
     ("world 3: shot, pause", ["--level", "51"], "wait 1\ntap 240 600\nwait 1\ntap 385 676\nwait 1\n"),
-    ("warning line, level failed, more", ["--level", "1"], "wait 100\ntap 232 303\nwait 1.5\n"),
+    ("warning line, level failed, more", ["--level", "1"],
+     "wait %g\ntap 232 303\nwait 1.5\n" % _seconds_to_lost_level()),
     ("settings panel, its switches", ["--host", "desktop"], "wait 1\ntap 412 213\nwait 0.5\ntap 96 556\n"
                                                             "tap 370 390\ntap 370 318\nwait 0.5\n"),
     ("settings over the pause panel", ["--level", "1"], "wait 1\ntap 385 676\nwait 1\ntap 240 250\nwait 0.5\n"),

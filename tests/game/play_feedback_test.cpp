@@ -256,7 +256,7 @@ TEST_F(PlayFeedback, DropMeterAndHurryBannerFollowTheAdvance) {
     ASSERT_TRUE(meter);
     float lastFill = -1.f;
     int wraps = 0;
-    for (int i = 0; i < 18 * 60 + 30; ++i) {
+    for (int i = 0; i < rules::kAdvanceFrames + 30; ++i) {
         frames(1);
         const double left = s->nextAdvanceIn();
         const float fill = s->m_controlLayer->shownDropFill();
