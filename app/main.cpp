@@ -70,15 +70,21 @@ void jumpToLevel(int level) {
     fw::Director::instance().replaceScene(scene);
 }
 
+// Bad input: one line on standard error (and on the page in the browser), exit status 2.
+int refuse(const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n", fw::appInfo().name.c_str(), what.c_str());
+#ifdef QV_HAVE_WEB
+    fw::web::showRefusal("The game cannot start: " + what);
+#endif
+    return 2;
+}
+
 // --check-level: the level's bubbles and rows, then whether a win was found. 0 winnable, 1 no win
 // found, 2 not a sound level.
 int checkLevelCommand(const std::string& fileOrCode) {
     LevelLayout layout;
     std::string error;
-    if (!levelformat::loadFileOrCode(fileOrCode, layout, error)) {
-        std::fprintf(stderr, "%s: %s\n", fw::appInfo().name.c_str(), error.c_str());
-        return 2;
-    }
+    if (!levelformat::loadFileOrCode(fileOrCode, layout, error)) return refuse(error);
     std::printf("%d bubble%s, %d row%s\n", layout.bubbleCount(), layout.bubbleCount() == 1 ? "" : "s", layout.rows,
                 layout.rows == 1 ? "" : "s");
     const levelcheck::CheckResult result = levelcheck::checkLevel(layout);
@@ -112,10 +118,7 @@ int main(int argc, char** argv) {
 
     fw::LaunchOptions options;
     std::string error;
-    if (!fw::parseLaunchOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "quorvantile: %s (see --help)\n", error.c_str());
-        return 2;
-    }
+    if (!fw::parseLaunchOptions(argc, argv, options, error)) return refuse(error + " (see --help)");
     fw::setLogVerbose(options.verbose);
     if (options.help) {
         std::fputs((fw::launchOptionsUsage() + fw::automation::scriptUsageText()).c_str(), stdout);
@@ -137,10 +140,7 @@ int main(int argc, char** argv) {
     }
     int level = options.level;
     if (!options.levelFile.empty() || !options.levelCode.empty()) {
-        if (!setPlayersLevel(options, error)) {
-            std::fprintf(stderr, "quorvantile: %s\n", error.c_str());
-            return 2;
-        }
+        if (!setPlayersLevel(options, error)) return refuse(error);
         level = levels::kCustomLevel;
     }
 

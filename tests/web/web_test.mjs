@@ -461,6 +461,16 @@ async function checkLevelCode(context, url) {
   check(JSON.stringify(s.game.board) === JSON.stringify(want),
         `?code= plays the code's rows (${s.game.board.slice(0, rows.length + 1)})`);
   await page.close();
+
+  // A damaged code starts nothing: the page says what is wrong, as the command line does.
+  const bad = await context.newPage();
+  await bad.goto(url + "?code=Q1-abcde");
+  await bad.waitForFunction(() => document.documentElement.dataset.game, null, { timeout: 60000 });
+  const shown = await bad.evaluate(() => [document.documentElement.dataset.game,
+                                          document.getElementById("status").textContent]);
+  check(shown[0] === "failed" && shown[1] === "The game cannot start: level code: not valid base64url",
+        `a damaged ?code= is refused on the page (${shown})`);
+  await bad.close();
 }
 
 // ----- the picture's shape, the keyboard, the wheel and the console

@@ -155,6 +155,8 @@ WebSession* session() { return g_session.get(); }
 
 // ----- [setup]
 
+void showRefusal(const std::string& text) { qv_pageFailed(text.c_str()); }
+
 int runWeb(const fw::LaunchOptions& options, const std::function<fw::Application*()>& makeApp,
            const std::function<void()>& afterLaunch) {
     FW_ASSERT(!g_session, "the game runs once per page");

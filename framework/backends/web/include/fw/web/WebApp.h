@@ -23,6 +23,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "fw/LaunchOptions.h"
 #include "fw/Platform.h"
@@ -35,5 +36,9 @@ namespace fw::web {
 // after the application launched; options.level is honoured through it by the caller.
 int runWeb(const fw::LaunchOptions& options, const std::function<fw::Application*()>& makeApp,
            const std::function<void()>& afterLaunch);
+
+// Tells the page that the game will not start and why (the line a command line would print, e.g. a
+// damaged level code): the page shows it in place of the game.
+void showRefusal(const std::string& text);
 
 }  // namespace fw::web
