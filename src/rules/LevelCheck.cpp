@@ -130,7 +130,7 @@ PlayResult playLevel(const LevelLayout& layout, uint32_t seed, int shotLimit, in
 CheckResult checkLevel(const LevelLayout& layout, int tries, int advanceFrames) {
     CheckResult out;
     for (int seed = 1; seed <= tries; ++seed) {
-        const PlayResult r = playLevel(layout, uint32_t(seed), 400, advanceFrames);
+        const PlayResult r = playLevel(layout, uint32_t(seed), kShotLimit, advanceFrames);
         ++out.tries;
         if (r.won && (!out.won || r.shots < out.shots)) {
             out.won = true;

@@ -22,9 +22,12 @@ struct PlayResult {
     int frames = 0;  // frames of play the model counted
 };
 
+// A try gives up after this many shots: what bounds the check's time whatever the level.
+constexpr int kShotLimit = 400;
+
 // One try with the draws of `seed`; gives up after `shotLimit` shots. The field is lowered every
 // `advanceFrames` frames of play (the rule's interval unless a caller asks what another would do).
-PlayResult playLevel(const LevelLayout& layout, uint32_t seed, int shotLimit = 400,
+PlayResult playLevel(const LevelLayout& layout, uint32_t seed, int shotLimit = kShotLimit,
                      int advanceFrames = rules::kAdvanceFrames);
 
 struct CheckResult {
