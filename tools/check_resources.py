@@ -128,6 +128,16 @@ def code_names(src):
                 for lineno, line in enumerate(f, 1):
                     for m in NAME_RE.finditer(line):
                         found.setdefault(m.group(1), "%s:%d" % (os.path.relpath(path, ROOT), lineno))
+    # The theme table names the play backgrounds, the music and the theme-selection pages.
+    themes = os.path.join(ROOT, "resources", "levels", "themes.txt")
+    if os.path.isfile(themes):
+        with open(themes, encoding="utf-8") as f:
+            for lineno, line in enumerate(f, 1):
+                if line.strip().startswith("#"):
+                    continue
+                for word in line.split():
+                    if re.fullmatch(r"[A-Za-z0-9_./-]+\.(?:png|jpg|plist|mp3|wav)", word):
+                        found.setdefault(word, "resources/levels/themes.txt:%d" % lineno)
     return found
 
 
@@ -241,6 +251,8 @@ def check_reproduced(res, problems):
         for dirpath, _, files in os.walk(res):
             for fn in files:
                 have.add(os.path.relpath(os.path.join(dirpath, fn), res))
+        # The levels have their own generator and check (tools/design_levels.py --check).
+        have = {rel for rel in have if not rel.startswith("levels" + os.sep)}
         for rel in sorted(fresh - have):
             problems.append("not committed: the generator writes %s, resources/ lacks it" % rel)
         for rel in sorted(have - fresh):
@@ -251,6 +263,13 @@ def check_reproduced(res, problems):
             problems.append("differs: resources/%s is not what the generator writes now "
                             "(re-run tools/gen_resources.py and commit)" % rel)
         return len(fresh)
+
+
+def _seconds_to_lost_level():
+    """Level 1 left alone crosses the fail line at its fifth timed advance; its panel has long slid in 10 s on."""
+    sys.path.insert(0, HERE)
+    from resgen import rules
+    return 5 * rules.values()["kAdvanceInterval"] + 10
 
 
 # (name, extra arguments, script)
@@ -266,7 +285,8 @@ SESSIONS = [
     ("world 1: shot, burst, pause", ["--level", "1"], "wait 1\ntap 240 600\nwait 1\ntap 385 676\nwait 1\n"),
     ("world 2: shot, pause", ["--level", "26"], "wait 1\ntap 240 600\nwait 1\ntap 385 676\nwait 1\n"),
     ("world 3: shot, pause", ["--level", "51"], "wait 1\ntap 240 600\nwait 1\ntap 385 676\nwait 1\n"),
-    ("warning line, level failed, more", ["--level", "1"], "wait 100\ntap 232 303\nwait 1.5\n"),
+    ("warning line, level failed, more", ["--level", "1"],
+     "wait %g\ntap 232 303\nwait 1.5\n" % _seconds_to_lost_level()),
     ("settings panel, its switches", ["--host", "desktop"], "wait 1\ntap 412 213\nwait 0.5\ntap 96 556\n"
                                                             "tap 370 390\ntap 370 318\nwait 0.5\n"),
     ("settings over the pause panel", ["--level", "1"], "wait 1\ntap 385 676\nwait 1\ntap 240 250\nwait 0.5\n"),

@@ -107,14 +107,12 @@ stage_threads() {
 
 # ----- fuzzing
 
-# The fuzz targets and the resource files that seed each (see fuzz/FuzzTargets.cmake).
-FUZZ_TARGETS=(plist sheet particles store script base64 decrypt picture)
+# The fuzz targets and the resource files that seed each, read from fuzz/FuzzTargets.cmake (the one list
+# the libFuzzer build and the test suite's replay use too).
+read -r -a FUZZ_TARGETS <<<"$(sed -n 's/^set(QV_FUZZ_TARGETS \(.*\))$/\1/p' fuzz/FuzzTargets.cmake)"
+[[ ${#FUZZ_TARGETS[@]} -gt 0 ]] || die "no fuzz targets found in fuzz/FuzzTargets.cmake"
 fuzz_resource_suffix() {
-  case "$1" in
-    plist | sheet | particles) echo .plist ;;
-    picture) echo .png .jpg ;;
-    *) echo "" ;;
-  esac
+  sed -n "s/^set(QV_FUZZ_SUFFIX_$1 \(.*\))$/\1/p" fuzz/FuzzTargets.cmake | tr ',' ' '
 }
 
 stage_fuzz() {

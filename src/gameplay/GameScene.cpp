@@ -15,7 +15,8 @@
 #include "gameplay/FirePop.h"
 #include "gameplay/GameDump.h"
 #include "progress/AFEUserDefaultManager.h"
-#include "progress/LevelTable.h"
+#include "rules/Levels.h"
+#include "rules/Themes.h"
 #include "shell/AAABridge.h"
 #include "shell/ControlLayer.h"
 #include "widgets/AFEMenu.h"
@@ -34,8 +35,8 @@ GameScene::GameScene() {
 GameScene::~GameScene() = default;
 
 GameScene* GameScene::create(int level) {
-    if (level < 1 || level > kPlayableLevels) {
-        fw::warn("GameScene: no layout for level %d (levels 1 to %d), no play scene", level, kPlayableLevels);
+    if (!levels::hasLayout(level)) {
+        fw::warn("GameScene: no layout for level %d (levels 1 to %d), no play scene", level, levels::builtinCount());
         return nullptr;
     }
     GameScene* scene = new (std::nothrow) GameScene();
@@ -68,10 +69,8 @@ bool GameScene::init() {
 
     if (!fw::Layer::init()) return false;
 
-    const char* background = levelNumber <= 25   ? "spritebg1.png"
-                             : levelNumber <= 50 ? "spritebg2.png"
-                             : levelNumber <= 75 ? "spritebg3.png"
-                                                 : nullptr;
+    const themes::Theme* theme = themes::theme(themes::themeOfLevel(levelNumber));
+    const char* background = theme ? theme->background : nullptr;
     if (background) {
         fw::Sprite* bg = fw::Sprite::createWithSpriteFrameName(background);
         if (!bg) return false;
@@ -97,6 +96,8 @@ bool GameScene::init() {
         m_levelLabel->setScale(0.6f);
         m_levelLabel->setNumberWithAnimation(levelNumber);
         m_levelLabel->setPosition(82, numberY);
+        // A player's level has no number of its own to show.
+        m_levelLabel->setVisible(levels::isBuiltin(levelNumber));
         addChild(m_levelLabel, kNumberDepth, kNumberTag);
     }
 
@@ -145,11 +146,11 @@ bool GameScene::init() {
 
 bool GameScene::initBoard() {
     fw::log("this->levelNumber: %d", levelNumber);
-    m_rowCount = levelRowCount(levelNumber);
+    m_rowCount = levels::levelRowCount(levelNumber);
     m_colCount = grid::kCols;
     for (int r = 0; r < m_rowCount && r < grid::kRows; ++r) {
         for (int c = 0; c < m_colCount; ++c) {
-            const int kind = levelCell(levelNumber, r, c);
+            const int kind = levels::levelCell(levelNumber, r, c);
             if (kind == 0) {
                 m_board[r][c] = nullptr;
                 continue;
@@ -191,10 +192,8 @@ void GameScene::bgsnd() {
         fw::Audio::stopBackgroundMusic();
         return;
     }
-    const char* music = levelNumber <= 25   ? "sound/bg_game_1.mp3"
-                        : levelNumber <= 50 ? "sound/bg_game_2.mp3"
-                        : levelNumber <= 75 ? "sound/bg_game_3.mp3"
-                                            : "sound/bg_game_1.mp3";
+    const themes::Theme* theme = themes::theme(themes::themeOfLevel(levelNumber));
+    const char* music = theme ? theme->music : themes::theme(1)->music;
     fw::Audio::playBackgroundMusic(music, true);
 }
 

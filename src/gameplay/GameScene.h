@@ -20,6 +20,7 @@
 #include "gameplay/BoardRules.h"
 #include "gameplay/Bubble.h"
 #include "gameplay/Grid.h"
+#include "rules/Rules.h"
 
 class AFENumber4;
 class AimGuide;
@@ -45,15 +46,14 @@ public:
     static constexpr int kAimGuideDepth = 6, kAimGuideTag = 191;
     static constexpr int kScorePopupsDepth = 170, kScorePopupsTag = 192;
 
-    // Field constants of the advance, the warning and the fail line.
-    static constexpr int kAdvanceStep = 46;
-    static constexpr float kAdvanceInterval = 18.f;
-    static constexpr float kWarningY = 271.f;
-    static constexpr float kFailY = 225.f;
-    // A touch that starts sooner than this after the last one it let through is refused.
-    static constexpr float kTouchGuardMs = 500.f;
+    // Field constants of the advance, the warning and the fail line, and the touch guard (rules/Rules.h).
+    static constexpr int kAdvanceStep = rules::kAdvanceStep;
+    static constexpr float kAdvanceInterval = rules::kAdvanceInterval;
+    static constexpr float kWarningY = rules::kWarningY;
+    static constexpr float kFailY = rules::kFailY;
+    static constexpr float kTouchGuardMs = rules::kTouchGuardMs;
 
-    // Null when the level has no layout (one log line for a number outside 1 to 75) or the build fails.
+    // Null when the level has no layout (one log line for a number without a layout) or the build fails.
     static GameScene* create(int level);
     ~GameScene() override;
 

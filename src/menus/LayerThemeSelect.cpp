@@ -9,6 +9,7 @@
 #include "menus/StartLayer.h"
 #include "progress/AFEUserDefaultManager.h"
 #include "progress/LevelSelectLayer.h"
+#include "rules/Themes.h"
 #include "shell/AAABridge.h"
 #include "widgets/AFEMenu.h"
 
@@ -41,15 +42,15 @@ fw::Scene* LayerThemeSelect::scene(int page) {
 
 int LayerThemeSelect::getMaxLevel() { return AFEUserDefaultManager::sharedAFEUserDefaultManager()->getMaxLevel(); }
 
+int LayerThemeSelect::pageCount() { return themes::count(); }
+
 fw::Vec2 LayerThemeSelect::dotPosition(int page) {
-    FW_ASSERT(page >= 1 && page <= kPageCount, "theme selection opened on a page outside 1 to 3");
-    const fw::Vec2 anchors[kPageCount] = {fw::Vec2(210, 100), fw::Vec2(240, 100), fw::Vec2(270, 100)};
-    const int i = page - 1;
-    return anchors[i] + fw::Vec2(float(15 * i - 20), 30);
+    FW_ASSERT(page >= 1 && page <= pageCount(), "theme selection opened on a page it does not have");
+    return fw::Vec2(235.f + 45.f * (float(page - 1) - float(pageCount() - 1) / 2.f), 130.f);
 }
 
 bool LayerThemeSelect::mayEnter(int page, int m) {
-    if (page < 1 || page > kPageCount) return false;
+    if (page < 1 || page > pageCount()) return false;
     return LevelSelectLayer::levelOf(page, 1) <= m;
 }
 
@@ -61,14 +62,14 @@ bool LayerThemeSelect::init() {
 
     m_pageContainer = fw::Layer::create();
     if (!m_pageContainer) return false;
-    for (int t = 1; t <= kPageCount; ++t) {
+    for (int t = 1; t <= pageCount(); ++t) {
         CCSubjectItem* item = CCSubjectItem::create();
         if (!item) continue;
         if (!item->initSubjectIdx(t)) fw::warn("theme page %d has no picture", t);
         item->setPosition((float(t) - 0.5f) * w, h / 2 - 20);
         m_pageContainer->addChild(item, 0, t);
     }
-    m_pageContainer->setContentSize(fw::Size(kPageCount * w, h));
+    m_pageContainer->setContentSize(fw::Size(float(pageCount()) * w, h));
 
     m_scrollView = fw::ScrollView::create(fw::Size(w, h), m_pageContainer);
     if (!m_scrollView) return false;
@@ -97,8 +98,8 @@ bool LayerThemeSelect::init() {
 }
 
 void LayerThemeSelect::initExtra() {
-    for (int i = 0; i < kPageCount; ++i)
-        ui::addPicture(this, ui::frame("dian2.png"), m_dotAnchors[i] + fw::Vec2(float(15 * i - 20), 30), kDotDepth);
+    for (int page = 1; page <= pageCount(); ++page)
+        ui::addPicture(this, ui::frame("dian2.png"), dotPosition(page), kDotDepth);
     m_whitePoint = ui::addPicture(this, ui::frame("dian1.png"), dotPosition(m_curPage), kWhiteDotDepth);
 }
 
@@ -160,10 +161,10 @@ void LayerThemeSelect::adjustView(float dx) {
         menuBack(this);
         return;
     }
-    if (m_curPage <= kPageCount)
+    if (m_curPage <= pageCount())
         updateWhitePoint();
     else
-        m_curPage = kPageCount;
+        m_curPage = pageCount();
     scrollToCurrentPage(true);
     playButtonSound();
 }

@@ -1,4 +1,4 @@
-// Theme selection: the three themes as three full-screen pages side by side. A swipe turns one page, a
+// Theme selection: the themes (rules/Themes.h) as full-screen pages side by side. A swipe turns one page, a
 // tap on the picture enters that theme once the player has reached it, and the back button, the Back key
 // and a swipe right on the first page return to the start screen.
 #pragma once
@@ -9,7 +9,8 @@
 
 class LayerThemeSelect : public fw::Layer, public fw::ScrollViewDelegate {
 public:
-    static constexpr int kPageCount = 3;
+    // One page a theme.
+    static int pageCount();
     static constexpr int kDotDepth = 22;
     static constexpr int kWhiteDotDepth = 23;
     // A touch that moves less than this on both axes is a tap; one that moves more than kSwipe turns.
@@ -28,7 +29,8 @@ public:
     void initExtra();
     // "maxlevelpop", written as 1 when it holds 0.
     int getMaxLevel();
-    // The dot of page p (1 to 3): (190, 130), (235, 130), (280, 130).
+    // The dot of page p: a row of dots 45 apart centred on x = 235 at y = 130 (for three pages (190, 130),
+    // (235, 130), (280, 130)).
     static fw::Vec2 dotPosition(int page);
     // Whether a tap on page p enters its theme for the max level m: a theme is open once its first level
     // is (any finished theme stays open, and all three are after the last level is won).
@@ -49,7 +51,6 @@ public:
     int m_curPage = 1;
     fw::Layer* m_pageContainer = nullptr;    // child of the scroll view
     fw::Sprite* m_whitePoint = nullptr;      // child
-    fw::Vec2 m_dotAnchors[kPageCount] = {fw::Vec2(210, 100), fw::Vec2(240, 100), fw::Vec2(270, 100)};
 
 protected:
     LayerThemeSelect() = default;

@@ -6,6 +6,7 @@
 #include "fw/Log.h"
 #include "fw/Notification.h"
 #include "fw/Store.h"
+#include "rules/Themes.h"
 
 namespace {
 AFEUserDefaultManager* s_instance = nullptr;
@@ -80,14 +81,11 @@ int AFEUserDefaultManager::getMaxLevel() {
         writeStoredInt(kMaxLevelKey, 1);
         level = 1;
     }
-    return std::clamp(level, 1, kHighestMaxLevel);
+    return std::clamp(level, 1, highestMaxLevel());
 }
 
 int AFEUserDefaultManager::getMaxTheme() {
-    int m = getMaxLevel();
-    if (m > 50) return 3;
-    if (m > 25) return 2;
-    return 1;
+    return themes::themeOfLevel(std::min(getMaxLevel(), themes::lastLevel()));
 }
 
 void playSoundEffect(const std::string& file) {
@@ -105,6 +103,8 @@ void writeStoredInt(const std::string& key, int value) {
 }
 
 void keepStoredInt(const std::string& key, int value) { fw::Store::instance().setInt(key, value); }
+
+int highestMaxLevel() { return themes::lastLevel() + 1; }
 
 int readStoredScore(const std::string& key) { return std::max(readStoredInt(key, 0), 0); }
 

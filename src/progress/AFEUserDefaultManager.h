@@ -26,7 +26,7 @@ public:
     static constexpr const char* kSwitchesChanged = "settings.switchesChanged";
     // "maxlevelpop", written as 1 (and flushed) when it holds 0.
     int getMaxLevel();
-    // 3 above level 50, 2 above 25, else 1.
+    // The theme of the max level (the last theme once every level is won).
     int getMaxTheme();
 
     // Forgets the instance (tests only: the next call loads the store afresh).
@@ -49,7 +49,7 @@ void keepStoredInt(const std::string& key, int value);
 
 // Stored values are held to their meaningful ranges where they are read, so a damaged or hand-edited
 // store can neither lock every level nor show an empty list nor overflow a sum.
-constexpr int kHighestMaxLevel = 76;  // "maxlevelpop" after level 75
+int highestMaxLevel();  // "maxlevelpop" after the last level is won: one past it
 constexpr int kMostStars = 3;
 int readStoredScore(const std::string& key);  // "levelscore%d": 0 or more
 int readStoredStars(const std::string& key);  // "xinxinnumber%d": 0 to 3

@@ -14,17 +14,12 @@
 #include "progress/AFEUserDefaultManager.h"
 #include "progress/GameSettings.h"
 #include "progress/StarRules.h"
+#include "rules/Levels.h"
 #include "shell/AAABridge.h"
 #include "widgets/AFEMenu.h"
 #include "widgets/AFENumber.h"
 
 namespace {
-
-std::string levelKey(const char* pattern, int level) {
-    char key[32];
-    std::snprintf(key, sizeof key, pattern, level);
-    return key;
-}
 
 // True when the overlay sits in a play scene, which already clicks on every Back key.
 bool inPlayScene(const fw::Node* node) {
@@ -80,6 +75,7 @@ bool LevelCompleteLayer::init() {
     }
     if (AFENumber3* level = AFENumber3::create(m_levelnumber, 25)) {
         level->setPosition(241, 390);
+        level->setVisible(levels::isBuiltin(m_levelnumber));  // a player's level has no number to show
         addChild(level, 9, 9);
     }
 
@@ -106,19 +102,20 @@ void LevelCompleteLayer::onEnter() {
     keepStoredInt("highcol", 0);
     setXinXinNumber();
     if (m_score > getLevelScore()) saveLevelScore(m_score);
-    if (getMaxLevel() < m_levelnumber + 1) saveLevel(m_levelnumber + 1);
+    // Only a built-in level unlocks the next one.
+    if (levels::isBuiltin(m_levelnumber) && getMaxLevel() < m_levelnumber + 1) saveLevel(m_levelnumber + 1);
     fw::Store::instance().flush();
 }
 
 // ----- the store
 
-int LevelCompleteLayer::getLevelScore() { return readStoredScore(levelKey("levelscore%d", m_levelnumber)); }
-void LevelCompleteLayer::saveLevelScore(int score) { keepStoredInt(levelKey("levelscore%d", m_levelnumber), score); }
+int LevelCompleteLayer::getLevelScore() { return readStoredScore(levels::scoreKey(m_levelnumber)); }
+void LevelCompleteLayer::saveLevelScore(int score) { keepStoredInt(levels::scoreKey(m_levelnumber), score); }
 int LevelCompleteLayer::getMaxLevel() { return AFEUserDefaultManager::sharedAFEUserDefaultManager()->getMaxLevel(); }
 void LevelCompleteLayer::saveLevel(int level) { keepStoredInt("maxlevelpop", level); }
-int LevelCompleteLayer::getXinXinNumber() { return readStoredStars(levelKey("xinxinnumber%d", m_levelnumber)); }
+int LevelCompleteLayer::getXinXinNumber() { return readStoredStars(levels::starsKey(m_levelnumber)); }
 void LevelCompleteLayer::saveXinXinLevelNumber(int stars) {
-    if (stars > getXinXinNumber()) keepStoredInt(levelKey("xinxinnumber%d", m_levelnumber), stars);
+    if (stars > getXinXinNumber()) keepStoredInt(levels::starsKey(m_levelnumber), stars);
 }
 void LevelCompleteLayer::saveHighCol(int value) { writeStoredInt("highcol", value); }
 

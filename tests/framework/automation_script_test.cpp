@@ -1,5 +1,5 @@
-// The automation script language and the command line: what is accepted, what it expands to, and the
-// messages that name a refused line or option.
+// The automation script language: what is accepted, what it expands to, and the messages that name a
+// refused line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +8,6 @@
 #include "fw/Platform.h"
 #include "fw/automation/Automation.h"
 
-using fw::automation::RunOptions;
 using fw::automation::Script;
 using fw::automation::ScriptCommand;
 using K = ScriptCommand::Kind;
@@ -196,91 +195,4 @@ TEST(HeadlessScript, PlayerQueuesEventsBeforeTheFramesThatFollowThem) {
     EXPECT_TRUE(player.finished());
     EXPECT_TRUE(player.ok());
     EXPECT_EQ(player.feed(), -1);
-}
-
-TEST(HeadlessOptions, ParsesEveryOption) {
-    const char* argv[] = {"quorvantile", "--headless",     "--data-dir",   "/tmp/d",   "--resources=/r",
-                          "--clock-start", "1234.5",       "--level",      "7",        "--script",
-                          "-",           "--frames",       "90",           "--dump",   "out.json",
-                          "--screenshot", "shot.png",      "--sample",     "--verbose", "--window-size",
-                          "1280x800",    "--fullscreen",   "--stretch",     "--hd",     "--host",
-                          "browser"};
-    RunOptions o;
-    std::string error;
-    ASSERT_TRUE(fw::automation::parseRunOptions(int(std::size(argv)), const_cast<char**>(argv), o, error)) << error;
-    EXPECT_TRUE(o.headless);
-    EXPECT_TRUE(o.sample);
-    EXPECT_EQ(o.dataDir, "/tmp/d");
-    EXPECT_EQ(o.resources, "/r");
-    EXPECT_DOUBLE_EQ(o.clockStart, 1234.5);
-    EXPECT_EQ(o.level, 7);
-    EXPECT_EQ(o.scriptPath, "-");
-    EXPECT_EQ(o.frames, 90);
-    EXPECT_EQ(o.dumpPath, "out.json");
-    EXPECT_EQ(o.screenshotPath, "shot.png");
-    EXPECT_TRUE(o.verbose);
-    EXPECT_EQ(o.windowWidth, 1280);
-    EXPECT_EQ(o.windowHeight, 800);
-    EXPECT_TRUE(o.fullscreen);
-    EXPECT_TRUE(o.stretch);
-    EXPECT_TRUE(o.hd);
-    EXPECT_EQ(o.host, "browser");
-
-    const char* bare[] = {"quorvantile"};
-    RunOptions d;
-    ASSERT_TRUE(fw::automation::parseRunOptions(1, const_cast<char**>(bare), d, error));
-    EXPECT_FALSE(d.headless);
-    EXPECT_FALSE(d.hd);
-    EXPECT_DOUBLE_EQ(d.clockStart, 1700000000.0);
-    EXPECT_EQ(d.level, 0);
-    EXPECT_EQ(d.frames, 0);
-    EXPECT_FALSE(d.verbose || d.fullscreen || d.stretch);
-    EXPECT_EQ(d.windowWidth, 0);
-    EXPECT_EQ(d.host, "phone");
-}
-
-TEST(HeadlessOptions, RefusesWhatItDoesNotUnderstand) {
-    struct Case {
-        std::vector<const char*> args;
-        const char* error;
-    } cases[] = {
-        {{"--jump"}, "unknown option '--jump'"},
-        {{"level", "3"}, "unknown option 'level'"},
-        {{"--frames"}, "--frames needs a number of frames"},
-        {{"--frames", "ten"}, "--frames needs a number of frames (0 to 100000000), not 'ten'"},
-        {{"--frames", "-3"}, "--frames needs a number of frames (0 to 100000000), not '-3'"},
-        {{"--level", "0"}, "--level needs a level number of 1 or more, not '0'"},
-        {{"--clock-start", "yesterday"},
-         "--clock-start needs a number of seconds since the epoch (0 to 253402300799), not 'yesterday'"},
-        {{"--clock-start", "1e308"}, "--clock-start needs a number of seconds since the epoch (0 to 253402300799), not '1e308'"},
-        {{"--clock-start", "nan"}, "--clock-start needs a number of seconds since the epoch (0 to 253402300799), not 'nan'"},
-        {{"--clock-start", "inf"}, "--clock-start needs a number of seconds since the epoch (0 to 253402300799), not 'inf'"},
-        {{"--clock-start", "-1"}, "--clock-start needs a number of seconds since the epoch (0 to 253402300799), not '-1'"},
-        {{"--clock-start", "253402300800"},
-         "--clock-start needs a number of seconds since the epoch (0 to 253402300799), not '253402300800'"},
-        {{"--window-size", "16384x16384"},
-         "--window-size needs a size WxH from 64 to 4096 on each side, like 1280x800, not '16384x16384'"},
-        {{"--data-dir"}, "--data-dir needs a folder"},
-        {{"--dump="}, "--dump needs a file (or -)"},
-        {{"--headless=yes"}, "--headless takes no value"},
-        {{"--window-size"}, "--window-size needs a size WxH"},
-        {{"--window-size", "1280"}, "--window-size needs a size WxH from 64 to 4096 on each side, like 1280x800, not '1280'"},
-        {{"--window-size", "10x800"}, "--window-size needs a size WxH from 64 to 4096 on each side, like 1280x800, not '10x800'"},
-        {{"--window-size", "1280x-8"}, "--window-size needs a size WxH from 64 to 4096 on each side, like 1280x800, not '1280x-8'"},
-        {{"--window-size=99999x800"}, "--window-size needs a size WxH from 64 to 4096 on each side, like 1280x800, not '99999x800'"},
-        {{"--stretch=1"}, "--stretch takes no value"},
-        {{"--hd=2"}, "--hd takes no value"},
-        {{"--host"}, "--host needs phone, desktop or browser"},
-        {{"--host=Desktop"}, "--host needs phone, desktop or browser, not 'Desktop'"},
-    };
-    for (const Case& c : cases) {
-        std::vector<const char*> argv{"quorvantile"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        RunOptions o;
-        o.frames = 42;
-        std::string error;
-        EXPECT_FALSE(fw::automation::parseRunOptions(int(argv.size()), const_cast<char**>(argv.data()), o, error));
-        EXPECT_EQ(error, c.error);
-        EXPECT_EQ(o.frames, 42) << "options are left alone on failure";
-    }
 }

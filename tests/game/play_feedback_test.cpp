@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/PlaySupport.h"
+#include "rules/Rules.h"
 #include "gameplay/AimGuide.h"
 #include "gameplay/DescentWarning.h"
 #include "gameplay/ScorePopups.h"
@@ -175,11 +176,11 @@ TEST_F(PlayFeedback, WarningInTheLastThreeSecondsBeforeAnAdvance) {
     int shownFrames = 0, lastStep = -1;
     bool stepsRise = true;
     float highcol = float(s->getHighCol());
-    for (int i = 0; i < 2 * 18 * 60; ++i) {
+    for (int i = 0; i < 2 * rules::kAdvanceFrames; ++i) {
         frames(1);
         const double left = s->nextAdvanceIn();
         ASSERT_GT(left, 0.0);
-        ASSERT_LE(left, 18.0 + 1e-6);
+        ASSERT_LE(left, rules::kAdvanceInterval + 1e-6);
         const bool inLead = left <= 3.0 + 1e-6;
         ASSERT_EQ(warningShown(), inLead) << "frame " << i << " left " << left;
         if (warningShown()) {
@@ -255,7 +256,7 @@ TEST_F(PlayFeedback, DropMeterAndHurryBannerFollowTheAdvance) {
     ASSERT_TRUE(meter);
     float lastFill = -1.f;
     int wraps = 0;
-    for (int i = 0; i < 18 * 60 + 30; ++i) {
+    for (int i = 0; i < rules::kAdvanceFrames + 30; ++i) {
         frames(1);
         const double left = s->nextAdvanceIn();
         const float fill = s->m_controlLayer->shownDropFill();

@@ -42,6 +42,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import zlib from "node:zlib";
 
 import { chromium } from "playwright-core";
 
@@ -447,6 +448,31 @@ async function checkLevelAndDamagedFile(context, url) {
   await page.close();
 }
 
+// ?code= plays a player's level from its share code (made here by node's zlib, not the page's): the board
+// holds its rows, row for row (an empty cell shows as '.').
+async function checkLevelCode(context, url) {
+  const rows = ["123456123", "012345610", "000330000", "000440000"];
+  const code = "Q1-" + zlib.deflateSync(rows.map((r) => r + "\n").join("")).toString("base64url");
+  const page = await context.newPage();
+  await page.goto(url + "?code=" + code);
+  await page.waitForFunction(() => document.documentElement.dataset.game, null, { timeout: 60000 });
+  const s = await waitForState(page, (x) => x.game && !x.director.transitioning, "the player's level");
+  const want = s.game.board.map((_, r) => (rows[r] ?? "000000000").replaceAll("0", "."));
+  check(JSON.stringify(s.game.board) === JSON.stringify(want),
+        `?code= plays the code's rows (${s.game.board.slice(0, rows.length + 1)})`);
+  await page.close();
+
+  // A damaged code starts nothing: the page says what is wrong, as the command line does.
+  const bad = await context.newPage();
+  await bad.goto(url + "?code=Q1-abcde");
+  await bad.waitForFunction(() => document.documentElement.dataset.game, null, { timeout: 60000 });
+  const shown = await bad.evaluate(() => [document.documentElement.dataset.game,
+                                          document.getElementById("status").textContent]);
+  check(shown[0] === "failed" && shown[1] === "The game cannot start: level code: not valid base64url",
+        `a damaged ?code= is refused on the page (${shown})`);
+  await bad.close();
+}
+
 // ----- the picture's shape, the keyboard, the wheel and the console
 
 // The frozen frame as WebGL drew it (a screenshot) against the rasteriser's picture of the same draw list
@@ -771,6 +797,7 @@ async function main() {
     await checkReload(page, store);
     await checkBackKey(page);
     await checkLevelAndDamagedFile(context, server.url);
+    await checkLevelCode(context, server.url);
     await checkShapes(context, server.url, args.out);
     await checkTwoTabs(context, await context.newPage(), server.url);  // last: it leaves a level won
     check(errors.length === 0, `the page reported no errors${errors.length ? ": " + errors.join("; ") : ""}`);

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "fw/Automation.h"
+#include "fw/DumpSections.h"
 #include "fw/Director.h"
 #include "fw/Log.h"
 #include "fw/Node.h"

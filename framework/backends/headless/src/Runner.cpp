@@ -56,7 +56,7 @@ void pushQuitWhenSignalled() {
 
 }  // namespace
 
-int runHeadless(const automation::RunOptions& options, const std::function<Application*()>& makeApp,
+int runHeadless(const LaunchOptions& options, const std::function<Application*()>& makeApp,
                 const std::function<void()>& afterLaunch) {
     automation::ScriptedRun run;
     std::string error;

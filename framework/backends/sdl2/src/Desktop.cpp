@@ -144,7 +144,7 @@ void keepLargeBlocksApart() {
 
 // The platform of the window. A scripted run plays the same game as the same headless run: virtual
 // time, recorded sound and host calls.
-Platform desktopPlatform(const automation::RunOptions& options, DesktopRun& run,
+Platform desktopPlatform(const LaunchOptions& options, DesktopRun& run,
                          const std::shared_future<std::shared_ptr<MixerAudio>>& mixer) {
     Platform p;
     p.name = "sdl2";
@@ -182,7 +182,7 @@ struct WindowOutcome {
 // that cannot be opened one way is tried the other way. It runs beside the launch and so writes no log
 // line; the renderer is not used by the launch before the first frame. `drawable` hears the drawable's
 // pixels as soon as they are known (or that there is no window).
-WindowOutcome openWindowAndContext(DesktopRun& run, const automation::RunOptions& options,
+WindowOutcome openWindowAndContext(DesktopRun& run, const LaunchOptions& options,
                                    std::promise<Viewport>& drawable) {
     WindowOutcome out;
     // The launch sets the design on the other thread; the window opens at the design's own size unless
@@ -242,7 +242,7 @@ void showIcon(Window& window) {
 // opens the window (and makes the GL context, when drawing with GL), and the sound device opens on a third thread (the game's
 // first sound waits for it). Until the join this thread touches neither the framework nor its log.
 // True when the window is open and the application launched.
-bool launchBesideWindow(DesktopRun& run, const automation::RunOptions& options,
+bool launchBesideWindow(DesktopRun& run, const LaunchOptions& options,
                         const Session::MakeApplication& makeApp) {
     SteadyClock::time_point launchedAt, audioAt;
     std::string audioWarning;
@@ -401,7 +401,7 @@ void teardown(DesktopRun& run) {
 
 }  // namespace
 
-int runDesktop(const fw::automation::RunOptions& options, const std::function<fw::Application*()>& makeApp,
+int runDesktop(const fw::LaunchOptions& options, const std::function<fw::Application*()>& makeApp,
                const std::function<void()>& afterLaunch) {
     // The whole script is checked before anything runs.
     automation::ScriptedRun script;

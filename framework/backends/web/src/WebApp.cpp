@@ -155,7 +155,9 @@ WebSession* session() { return g_session.get(); }
 
 // ----- [setup]
 
-int runWeb(const fw::automation::RunOptions& options, const std::function<fw::Application*()>& makeApp,
+void showRefusal(const std::string& text) { qv_pageFailed(text.c_str()); }
+
+int runWeb(const fw::LaunchOptions& options, const std::function<fw::Application*()>& makeApp,
            const std::function<void()>& afterLaunch) {
     FW_ASSERT(!g_session, "the game runs once per page");
     g_session = std::make_unique<WebSession>();

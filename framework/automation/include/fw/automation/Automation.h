@@ -1,12 +1,7 @@
 // The automation contract shared by every backend that can be driven by a script: the command line, the
 // script language, the player that feeds a script to the frame loop, and the JSON state dump.
 //
-// Command line (parseRunOptions):
-//
-//   quorvantile [--headless] [--data-dir DIR] [--resources DIR] [--clock-start SECONDS] [--level N]
-//               [--script FILE|-] [--frames N] [--dump FILE|-] [--screenshot FILE] [--sample]
-//               [--verbose] [--window-size WxH] [--fullscreen] [--stretch] [--host phone|desktop|browser]
-//               [--help] [--version]
+// The command line is the core's (fw/LaunchOptions.h); RunOptions is its old name here.
 //
 // Script (Script::parse): one command a line, '#' starts a comment, blank lines are ignored.
 // Coordinates are design points (480 x 800, origin lower left).
@@ -28,7 +23,7 @@
 //
 // State (dumpStateJson): {frame, time, director {paused, animating, ended, transitioning}, scene (node
 // tree or null), store {key: number|boolean}, audio [...], bridge [...], log [...]} plus every block
-// registered through fw/Automation.h. The audio and bridge lists come from the recording devices of
+// registered through fw/DumpSections.h. The audio and bridge lists come from the recording devices of
 // fw/automation/Recording.h when the platform has them installed (the desktop wraps its own devices in
 // them), otherwise they are empty.
 #pragma once
@@ -37,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "fw/LaunchOptions.h"
 #include "fw/Touch.h"
 #include "fw/Types.h"
 
@@ -46,38 +42,11 @@ class Node;
 
 namespace fw::automation {
 
-// ----- the command line
+// ----- the command line (fw/LaunchOptions.h)
 
-struct RunOptions {
-    bool headless = false;
-    bool sample = false;          // run the small sample scene instead of the game
-    bool help = false;
-    bool version = false;
-    std::string dataDir;          // empty: a fresh temporary folder (headless) / the user's data folder (desktop)
-    std::string resources;        // empty: the build's default resource folder
-    double clockStart = 1700000000.0;  // the wall clock's start, seconds since the epoch
-    int level = 0;                // > 0: replace the start screen with this level's play scene at launch
-    std::string scriptPath;       // empty: no script; "-": standard input
-    int frames = 0;               // frames to run after the script
-    std::string dumpPath;         // empty: no dump at the end; "-": standard output
-    std::string screenshotPath;   // empty: none; a PNG of the last frame
-    bool verbose = false;         // debug log lines to standard error too
-    // The desktop window: its first size in points (0: the design's own), fullscreen from the start, and
-    // the design stretched over the whole window instead of kept in shape.
-    int windowWidth = 0, windowHeight = 0;
-    bool fullscreen = false;
-    bool stretch = false;
-    bool hd = false;              // headless: the double-resolution pictures on a surface of twice the pixels
-    // headless: the host the run plays under: "phone" (every host page, the default), "desktop" (no phone
-    // pages, a fullscreen switch) or "browser" (no phone pages, no quitting).
-    std::string host = "phone";
-};
-
-// Parses argv[1..argc-1]. False with `error` set ("unknown option '--jump'", "--frames needs a number")
-// on anything it does not understand; the caller prints the error and exits with status 2.
-bool parseRunOptions(int argc, char** argv, RunOptions& out, std::string& error);
-// The usage text printed by --help.
-std::string usageText();
+using RunOptions = fw::LaunchOptions;
+// The script commands and exit statuses part of the --help text.
+std::string scriptUsageText();
 
 // ----- the script
 

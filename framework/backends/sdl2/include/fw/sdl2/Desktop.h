@@ -27,15 +27,15 @@
 
 #include <functional>
 
+#include "fw/LaunchOptions.h"
 #include "fw/Platform.h"
-#include "fw/automation/Automation.h"
 
 namespace fw::sdl2 {
 
 // Returns the exit status: 0 on success, 2 on a bad script (nothing runs then), 1 when no window could
 // be opened, the application did not launch or a dump or screenshot could not be written.
 // `afterLaunch` (may be empty) runs once right after the application launched.
-int runDesktop(const fw::automation::RunOptions& options, const std::function<fw::Application*()>& makeApp,
+int runDesktop(const fw::LaunchOptions& options, const std::function<fw::Application*()>& makeApp,
                const std::function<void()>& afterLaunch);
 
 }  // namespace fw::sdl2

@@ -1,5 +1,5 @@
 // The registry of the game's own blocks of the automation state dump.
-#include "fw/Automation.h"
+#include "fw/DumpSections.h"
 
 #include <algorithm>
 #include <utility>

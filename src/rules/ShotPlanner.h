@@ -1,10 +1,11 @@
-// The autoplayer's shot planner: forecasts where a bubble fired at a point lands and what the landing
+// The shot planner, a part of the game's rules: forecasts where a bubble fired at a point lands and what the landing
 // bursts and drops, with the play field's own flight, snapping, burst and fall rules (BoardRules.h) run on
 // a copy of the field, and picks the aim (and whether to swap in the waiting bubble first) that leaves
 // the best field.
 //
-// Nothing here touches a node, the store or the clock: the planner sees a snapshot of the play scene
-// (PlanField) and hands back a touch point.
+// Nothing here touches a node, the store or the clock: the planner sees a snapshot of the field
+// (PlanField: the autoplayer takes one from a play scene, the level checker from its own simulation)
+// and hands back a touch point. The autoplayer and the level checker (rules/LevelCheck.h) use it.
 #pragma once
 
 #include <vector>
@@ -13,9 +14,7 @@
 #include "gameplay/BoardRules.h"
 #include "gameplay/Grid.h"
 
-class GameScene;
-
-namespace autoplay {
+namespace planner {
 
 // The field as the play scene holds it at the moment of a shot.
 struct PlanField {
@@ -26,9 +25,6 @@ struct PlanField {
     bool held = true;                 // every bubble hangs from row 0 (as after every landing)
 };
 
-// Reads the snapshot from a play scene.
-PlanField planFieldOf(const GameScene& scene);
-
 // What one shot would do.
 struct ShotForecast {
     bool landed = false;  // false: the flight never stopped, or found no free cell (the bubble is lost)
@@ -37,7 +33,7 @@ struct ShotForecast {
     int fell = 0;         // bubbles that lose their hold and fall
     int group = 0;        // the same-coloured group the bubble joins, itself included (before any burst)
     int flightFrames = 0;
-    FieldGrid after;      // the field once the landing is over
+    FieldGrid after;  // the field once the landing is over
 };
 
 // Fires a bubble of `kind` from `from` towards the touch point `aim`, as the play scene does.
@@ -61,8 +57,8 @@ struct PlanContext {
 double judgeShot(const ShotForecast& shot, const PlanField& before, const PlanContext& context);
 
 struct ShotChoice {
-    bool swap = false;    // tap the waiting bubble first (then plan again from the new ready bubble)
-    fw::Vec2 aim;         // the touch point for the ready bubble (when not swapping)
+    bool swap = false;  // tap the waiting bubble first (then plan again from the new ready bubble)
+    fw::Vec2 aim;       // the touch point for the ready bubble (when not swapping)
     double value = 0;
     ShotForecast forecast;
 };
@@ -71,4 +67,4 @@ struct ShotChoice {
 ShotChoice chooseShot(const PlanField& field, const fw::Vec2& readyAt, int readyKind, const fw::Vec2& readyHome,
                       int waitKind, const PlanContext& context);
 
-}  // namespace autoplay
+}  // namespace planner

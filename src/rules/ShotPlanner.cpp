@@ -1,12 +1,12 @@
-#include "autoplay/ShotPlanner.h"
+#include "rules/ShotPlanner.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "gameplay/GameScene.h"
+#include "rules/Rules.h"
 
-namespace autoplay {
+namespace planner {
 
 namespace {
 
@@ -14,7 +14,7 @@ constexpr float kPi = 3.14159265358979f;
 // The fire zone as the planner uses it: touches end at y >= 216 (the scene fires from 215 up) and stay
 // below 600, well clear of the pause button at the top right; x stays on the screen.
 constexpr float kAimLeft = 1.f, kAimRight = 479.f, kAimBottom = 216.f, kAimTop = 600.f;
-constexpr float kFailLine = GameScene::kFailY;
+constexpr float kFailLine = rules::kFailY;
 
 int lowestRow(const FieldGrid& field, int from = grid::kRows - 1) {
     for (int r = from; r >= 0; --r)
@@ -206,8 +206,8 @@ struct Best {
 
 // The best of the forecast landings for a bubble of `kind`. Neighbouring aims often end in the same
 // cell; each cell is resolved and judged once.
-Best bestShot(const PlanBasis& basis, const std::vector<fw::Vec2>& aims, const std::vector<Landing>& landings,
-              int kind, const PlanContext& context) {
+Best bestShot(const PlanBasis& basis, const std::vector<fw::Vec2>& aims, const std::vector<Landing>& landings, int kind,
+              const PlanContext& context) {
     Best best;
     std::array<bool, grid::kRows * grid::kCols> judged{};
     std::array<double, grid::kRows * grid::kCols> judgedValue;
@@ -250,20 +250,6 @@ std::vector<Landing> landingsOf(const PlanBasis& basis, AimPaths& paths) {
 }
 
 }  // namespace
-
-PlanField planFieldOf(const GameScene& scene) {
-    PlanField field;
-    field.grid = scene.fieldGrid();
-    field.highcol = scene.getHighCol();
-    field.positions.reserve(scene.m_liveBubbles.size());
-    field.cells.reserve(scene.m_liveBubbles.size());
-    for (const Bubble* b : scene.m_liveBubbles) {
-        field.positions.push_back(b->getPosition());
-        field.cells.emplace_back(b->getRowIndex(), b->getColumnIndex());
-    }
-    field.held = findLooseCells(field.grid).empty();
-    return field;
-}
 
 ShotForecast forecastLanding(const PlanField& field, const fw::Vec2& from, const fw::Vec2& aim) {
     FlightPath path(from, unitDirection(from, aim));
@@ -315,7 +301,7 @@ double judgeOutcome(const ShotForecast& shot, const Outcome& outcome, const Plan
 
     // A bubble below the fail line ends the level at the next check.
     const int lowest = outcome.lowest;
-    const int highcol = before.highcol + (context.advanceSoon ? GameScene::kAdvanceStep : 0);
+    const int highcol = before.highcol + (context.advanceSoon ? rules::kAdvanceStep : 0);
     const float lowestY = cellCentreAt(lowest, 0, highcol).y;
     if (lowestY < kFailLine) return -1e5 + lowestY;
 
@@ -336,7 +322,7 @@ double judgeOutcome(const ShotForecast& shot, const Outcome& outcome, const Plan
     value += 10.0 * outcome.kindsGone;
     // Keep the lowest bubble well above the fail line: two steps of the field are a comfortable margin.
     const float margin = lowestY - kFailLine;
-    const float comfortable = 2.f * GameScene::kAdvanceStep;
+    const float comfortable = 2.f * rules::kAdvanceStep;
     if (margin < comfortable) value -= 0.4 * (comfortable - margin);
     return value;
 }
@@ -370,4 +356,4 @@ ShotChoice chooseShot(const PlanField& field, const fw::Vec2& readyAt, int ready
     return choice;
 }
 
-}  // namespace autoplay
+}  // namespace planner
