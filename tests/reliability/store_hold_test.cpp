@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "ReliabilitySupport.h"
+#include "fw/LaunchOptions.h"
 #include "fw/automation/Recording.h"
 #include "fw/headless/Runner.h"
 #include "gameplay/GameScene.h"
@@ -277,7 +278,7 @@ TEST(WinKept, AHeadlessRunPutsBackTheSignalHandlersItFound) {
     if (pid == 0) {
         ::signal(SIGTERM, keepSignal);
         ::signal(SIGINT, SIG_IGN);
-        fw::automation::RunOptions options;
+        fw::LaunchOptions options;
         options.headless = true;
         options.dataDir = folder.string();
         options.resources = QV_RESOURCES;
