@@ -71,6 +71,29 @@ Vec2 ScrollView::clampedOffset(const Vec2& offset) const {
     return r;
 }
 
+namespace {
+// How far [lo, hi] must move to lie inside [viewLo, viewHi] (the low end wins when it cannot fit).
+float shiftInto(float lo, float hi, float viewLo, float viewHi) {
+    if (lo < viewLo) return viewLo - lo;
+    if (hi > viewHi) return std::max(viewHi - hi, viewLo - lo);
+    return 0.f;
+}
+}  // namespace
+
+void ScrollView::scrollToShow(const Rect& worldRect, float margin) {
+    if (!m_container) return;
+    const Vec2 lo = convertToNodeSpace(worldRect.origin);
+    const Vec2 hi = convertToNodeSpace(Vec2(worldRect.maxX(), worldRect.maxY()));
+    Vec2 shift;
+    if (m_direction != ScrollDirection::Vertical)
+        shift.x = shiftInto(lo.x, hi.x, margin, m_viewSize.width - margin);
+    if (m_direction != ScrollDirection::Horizontal)
+        shift.y = shiftInto(lo.y, hi.y, margin, m_viewSize.height - margin);
+    if (shift.x == 0.f && shift.y == 0.f) return;
+    stopGliding();
+    setContentOffset(clampedOffset(getContentOffset() + shift), true);
+}
+
 void ScrollView::notifyScrolled() {
     if (m_delegate) m_delegate->scrollViewDidScroll(this);
 }

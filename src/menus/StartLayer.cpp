@@ -78,6 +78,7 @@ bool StartLayer::init() {
     fw::MenuItem* more =
         ui::frameItem("bubblemorebtn1.png", "bubblemorebtn2.png", this, &StartLayer::moreFun);
     if (!play || !help || !more) return false;
+    play->setDefaultFocus(true);  // the keys start on Play
     if (!ui::addMenu(this, play, fw::Vec2(240, 415), 1)) return false;
     if (!ui::addMenu(this, help, fw::Vec2(297, 273), 11)) return false;
     m_moreMenu = ui::addMenu(this, more, fw::Vec2(414, 333), 11);

@@ -47,8 +47,10 @@ bool LayerExitGame::init() {
         {"exit/exitmorebtn1.png", "exit/exitmorebtn2.png", &LayerExitGame::moreFun, {240, 40}, 5},
     };
     for (const Button& b : buttons) {
-        fw::Menu* menu = ui::addMenu(this, ui::fileItem(b.normal, b.selected, this, b.handler), b.position, b.z);
+        fw::MenuItem* item = ui::fileItem(b.normal, b.selected, this, b.handler);
+        fw::Menu* menu = ui::addMenu(this, item, b.position, b.z);
         if (!menu) return false;
+        if (b.handler == &LayerExitGame::cancelFun) item->setDefaultFocus(true);  // the keys start on Cancel
         if (b.handler == &LayerExitGame::moreFun) m_moreMenu = menu;
     }
 

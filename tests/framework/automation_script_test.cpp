@@ -38,6 +38,11 @@ std::string describe(const Script& s) {
             case K::KeyDown: out += std::string("keydown ") + fw::keyName(c.key); break;
             case K::KeyUp: out += std::string("keyup ") + fw::keyName(c.key); break;
             case K::Wheel: out += pt("wheel") + " " + std::to_string(c.notches).substr(0, 4); break;
+            case K::ButtonDown: out += std::string("buttondown ") + fw::padButtonName(c.button); break;
+            case K::ButtonUp: out += std::string("buttonup ") + fw::padButtonName(c.button); break;
+            case K::Stick: out += pt("stick"); break;
+            case K::Blur: out += "blur"; break;
+            case K::Focus: out += "focus"; break;
         }
         out += "@" + std::to_string(c.line);
     }
@@ -77,6 +82,10 @@ TEST(HeadlessScript, AcceptsEveryCommandAndExpandsTapAndWait) {
          "keydown escape@6 frames 1@6 keyup escape@6"},
         {"wheel 240 400 1", "wheel 240 400 1.00@1"},
         {"wheel 10 20 -2.5", "wheel 10 20 -2.5@1"},
+        {"button a\nbuttondown left\nbuttonup start",
+         "buttondown a@1 frames 1@1 buttonup a@1 buttondown left@2 buttonup start@3"},
+        {"stick 0.5 -1\nstick 0 0", "stick 0.5 -1@1 stick 0 0@2"},
+        {"blur\nfocus", "blur@1 focus@2"},
     };
     for (const Case& c : cases) {
         Script s;
@@ -120,6 +129,14 @@ TEST(HeadlessScript, RefusesBadLinesNamingTheLine) {
         {"wheel 1 2 up", "script line 1: 'wheel' needs a number of notches DY, not 'up'"},
         {"wheel 1 2 1e9", "script line 1: 'wheel' needs a number of notches DY, not '1e9'"},
         {"wheel x 2 1", "script line 1: 'wheel' needs two numbers X Y, not 'x 2'"},
+        {"button", "script line 1: 'button' needs a button name"},
+        {"button z", "script line 1: 'button' needs a button (a b x y start back up down left right), not 'z'"},
+        {"buttondown A", "script line 1: 'buttondown' needs a button (a b x y start back up down left right), not 'A'"},
+        {"stick 1", "script line 1: 'stick' needs X Y"},
+        {"stick 1.5 0", "script line 1: 'stick' needs X and Y from -1 to 1, not '1.5 0'"},
+        {"stick 0 nan", "script line 1: 'stick' needs two numbers X Y, not '0 nan'"},
+        {"blur now", "script line 1: 'blur' takes no arguments"},
+        {"focus 1", "script line 1: 'focus' takes no arguments"},
     };
     for (const Case& c : cases) {
         Script s;

@@ -58,6 +58,9 @@ public:
     Vec2 getContentOffset() const;
     Vec2 minContainerOffset() const;
     Vec2 maxContainerOffset() const;
+    // Slides (along the view's direction, within its range) just far enough that a rectangle in design
+    // points lies inside the view with `margin` points to spare on each side; nothing when it does.
+    void scrollToShow(const Rect& worldRect, float margin);
     bool isDragging() const { return m_dragging; }
     bool isGliding() const { return m_gliding; }
 

@@ -1,0 +1,292 @@
+// The key focus over the menu items a tap could reach: which item holds it, moving and pressing it,
+// and its ring.
+#include "fw/KeyFocus.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "fw/DrawList.h"
+#include "fw/Menu.h"
+#include "fw/ScrollView.h"
+
+namespace fw {
+
+namespace {
+
+constexpr size_t kHistoryLength = 8;
+constexpr float kSameRow = 20.f;            // centres this close in height read as one row
+constexpr float kSideWeight = 2.f;          // an arrow prefers what lies straight ahead
+constexpr float kStickPush = 0.5f;          // the stick moves the focus once past this
+constexpr float kStickRest = 0.3f;          // and again after coming back inside this
+constexpr float kScrollMarginShare = 0.2f;  // a scrolled-to item keeps this share of the view clear
+
+Rect worldBox(const Node* node) {
+    const Size size = node->getContentSize();
+    const Affine t = node->nodeToWorldTransform();
+    const Vec2 corners[4] = {t.apply(Vec2(0, 0)), t.apply(Vec2(size.width, 0)), t.apply(Vec2(size.width, size.height)),
+                             t.apply(Vec2(0, size.height))};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vec2& c : corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+Vec2 centreOf(const Node* node) {
+    const Rect r = worldBox(node);
+    return Vec2(r.minX() + r.size.width / 2, r.minY() + r.size.height / 2);
+}
+
+bool readsBefore(const MenuItem* a, const MenuItem* b) {
+    const Vec2 pa = centreOf(a), pb = centreOf(b);
+    if (std::fabs(pa.y - pb.y) > kSameRow) return pa.y > pb.y;
+    return pa.x < pb.x;
+}
+
+const Node* rootOf(const Node* node) {
+    while (node->getParent()) node = node->getParent();
+    return node;
+}
+
+// How far `to` lies ahead of `from` in a direction, and how far to the side.
+void aheadAndAside(Key direction, const Vec2& from, const Vec2& to, float& ahead, float& aside) {
+    const Vec2 d = to - from;
+    switch (direction) {
+        case Key::Right: ahead = d.x, aside = d.y; break;
+        case Key::Left: ahead = -d.x, aside = d.y; break;
+        case Key::Up: ahead = d.y, aside = d.x; break;
+        default: ahead = -d.y, aside = d.x; break;
+    }
+}
+
+DrawCommand solid(const Rect& r, Color4B color) {
+    DrawCommand quad;
+    quad.corners[0] = Vec2(r.minX(), r.minY());
+    quad.corners[1] = Vec2(r.maxX(), r.minY());
+    quad.corners[2] = Vec2(r.maxX(), r.maxY());
+    quad.corners[3] = Vec2(r.minX(), r.maxY());
+    quad.uvs[0] = Vec2(0, 1);
+    quad.uvs[1] = Vec2(1, 1);
+    quad.uvs[2] = Vec2(1, 0);
+    quad.uvs[3] = Vec2(0, 0);
+    quad.color = color;
+    return quad;
+}
+
+// A frame `width` wide whose inner edge lies `inset` outside `r`: four quads that do not overlap, so a
+// translucent colour is even all round.
+void addFrame(DrawList& out, const Rect& r, float inset, float width, Color4B color) {
+    const float x0 = r.minX() - inset - width, x1 = r.maxX() + inset + width;
+    const float y0 = r.minY() - inset - width, y1 = r.maxY() + inset + width;
+    out.add(solid(Rect(x0, y1 - width, x1 - x0, width), color));                      // top
+    out.add(solid(Rect(x0, y0, x1 - x0, width), color));                              // bottom
+    out.add(solid(Rect(x0, y0 + width, width, y1 - y0 - 2 * width), color));          // left
+    out.add(solid(Rect(x1 - width, y0 + width, width, y1 - y0 - 2 * width), color));  // right
+}
+
+Color4B withAlpha(Color4B c, float share) {
+    c.a = uint8_t(std::lround(std::max(0.f, std::min(1.f, share)) * float(c.a)));
+    return c;
+}
+
+}  // namespace
+
+KeyFocus::KeyFocus() = default;
+KeyFocus::~KeyFocus() = default;
+
+// ----- what can be focused
+
+bool KeyFocus::isFocusable(const MenuItem* item) const {
+    return std::find(m_readingOrder.begin(), m_readingOrder.end(), item) != m_readingOrder.end();
+}
+
+bool KeyFocus::wasKnown(const MenuItem* item) const {
+    for (const RefPtr<MenuItem>& k : m_known)
+        if (k.get() == item) return true;
+    return false;
+}
+
+void KeyFocus::gather(const TouchDispatcher& touches, std::vector<MenuItem*>& out) const {
+    // In the order a touch asks the menus: an item counts when no swallowing menu asked before its own
+    // has an item under its centre (the overlay's blocker, a page on top).
+    std::vector<const Menu*> covering;
+    for (TouchHandler* handler : touches.handlersInOrder()) {
+        const Menu* menu = dynamic_cast<const Menu*>(handler);
+        if (!menu || !menu->isRunning() || !menu->isShown() || rootOf(menu) != m_scene) continue;
+        for (Node* child : menu->getChildren()) {
+            MenuItem* item = dynamic_cast<MenuItem*>(child);
+            if (!item || !item->isVisible() || !item->isEnabled() || !item->hasAction()) continue;
+            const Vec2 at = centreOf(item);
+            const bool covered = std::any_of(covering.begin(), covering.end(),
+                                             [&](const Menu* above) { return above->itemAt(at) != nullptr; });
+            if (!covered) out.push_back(item);
+        }
+        if (!menu->isKeyOnly() && menu->isSwallowsTouches()) covering.push_back(menu);
+    }
+}
+
+void KeyFocus::refresh(Node* scene, const TouchDispatcher& touches) {
+    if (scene != m_scene) {
+        reset();
+        m_scene = scene;
+    }
+    std::vector<MenuItem*> now;
+    // A key handler that takes Return (a scene played with the keys) has the keys to itself.
+    if (scene && !touches.isKeyTaken(Key::Return)) gather(touches, now);
+
+    // A default item that has just appeared takes the focus (an overlay's main button).
+    MenuItem* arrived = nullptr;
+    for (MenuItem* item : now) {
+        if (item->isDefaultFocus() && !wasKnown(item)) {
+            arrived = item;
+            break;
+        }
+    }
+    m_known.clear();
+    for (MenuItem* item : now) m_known.emplace_back(item);
+    // An earlier focus that has left the stage never comes back: let it go.
+    m_history.erase(
+        std::remove_if(m_history.begin(), m_history.end(), [](const RefPtr<MenuItem>& h) { return !h->isRunning(); }),
+        m_history.end());
+    m_readingOrder = now;
+    std::stable_sort(m_readingOrder.begin(), m_readingOrder.end(), readsBefore);
+
+    if (arrived)
+        setFocus(arrived);
+    else if (!m_focus || !isFocusable(m_focus.get()))
+        setFocus(fallback());
+}
+
+MenuItem* KeyFocus::fallback() const {
+    for (auto it = m_history.rbegin(); it != m_history.rend(); ++it)
+        if (isFocusable(it->get())) return it->get();
+    for (MenuItem* item : m_readingOrder)
+        if (item->isDefaultFocus()) return item;
+    return m_readingOrder.empty() ? nullptr : m_readingOrder.front();
+}
+
+void KeyFocus::setFocus(MenuItem* item) {
+    if (item == m_focus.get()) return;
+    if (m_focus) {
+        m_history.erase(std::remove_if(m_history.begin(), m_history.end(),
+                                       [&](const RefPtr<MenuItem>& h) { return h.get() == m_focus.get(); }),
+                        m_history.end());
+        if (m_focus->isRunning()) m_history.push_back(m_focus);
+        if (m_history.size() > kHistoryLength) m_history.erase(m_history.begin());
+    }
+    m_focus.reset(item);
+    if (m_keysInUse) showFocused();
+}
+
+// An item inside a scroll view is brought into its view.
+void KeyFocus::showFocused() {
+    if (!m_focus) return;
+    for (Node* n = m_focus->getParent(); n; n = n->getParent()) {
+        if (auto* scroll = dynamic_cast<ScrollView*>(n)) {
+            const float margin =
+                kScrollMarginShare * std::min(scroll->getViewSize().width, scroll->getViewSize().height);
+            scroll->scrollToShow(worldBox(m_focus.get()), margin);
+            return;
+        }
+    }
+}
+
+void KeyFocus::reset() {
+    m_scene = nullptr;
+    m_focus.reset();
+    m_history.clear();
+    m_known.clear();
+    m_readingOrder.clear();
+    m_stickPushed = false;
+}
+
+// ----- keys
+
+void KeyFocus::keyUsed() {
+    if (m_keysInUse) return;
+    m_keysInUse = true;
+    showFocused();
+}
+
+void KeyFocus::pointerUsed() { m_keysInUse = false; }
+
+bool KeyFocus::keyDown(Key key, bool shift) {
+    if (!m_focus) return false;
+    switch (key) {
+        case Key::Left:
+        case Key::Right:
+        case Key::Up:
+        case Key::Down: move(key); return true;
+        case Key::Tab: step(shift ? -1 : 1); return true;
+        case Key::Return:
+        case Key::Space: press(); return true;
+        default: return false;
+    }
+}
+
+void KeyFocus::move(Key direction) {
+    const Vec2 from = centreOf(m_focus.get());
+    MenuItem* best = nullptr;
+    float bestScore = 0;
+    for (MenuItem* item : m_readingOrder) {
+        if (item == m_focus.get()) continue;
+        float ahead = 0, aside = 0;
+        aheadAndAside(direction, from, centreOf(item), ahead, aside);
+        if (ahead < 1.f) continue;
+        const float score = ahead + kSideWeight * std::fabs(aside);
+        if (!best || score < bestScore) {
+            best = item;
+            bestScore = score;
+        }
+    }
+    if (best) setFocus(best);
+}
+
+void KeyFocus::step(int by) {
+    const auto at = std::find(m_readingOrder.begin(), m_readingOrder.end(), m_focus.get());
+    if (at == m_readingOrder.end()) return;
+    const int n = int(m_readingOrder.size());
+    const int i = int(at - m_readingOrder.begin());
+    setFocus(m_readingOrder[size_t(((i + by) % n + n) % n)]);
+}
+
+void KeyFocus::press() {
+    RefPtr<MenuItem> item = m_focus;  // its callback may take it off the screen
+    item->selected();
+    item->unselected();
+    item->activate();
+}
+
+void KeyFocus::stick(const Vec2& position) {
+    const float ax = std::fabs(position.x), ay = std::fabs(position.y);
+    if (std::max(ax, ay) < kStickRest) {
+        m_stickPushed = false;
+        return;
+    }
+    if (m_stickPushed || std::max(ax, ay) < kStickPush || !m_focus) return;
+    m_stickPushed = true;
+    if (ax > ay)
+        move(position.x > 0 ? Key::Right : Key::Left);
+    else
+        move(position.y > 0 ? Key::Up : Key::Down);
+}
+
+// ----- the ring
+
+Rect KeyFocus::focusRect() const { return m_focus ? worldBox(m_focus.get()) : Rect(); }
+
+void KeyFocus::drawRing(DrawList& out, uint64_t frame) const {
+    if (!ringShown()) return;
+    const Rect r = focusRect();
+    // The glow breathes once a second between 70 % and full strength.
+    const float breath = 0.85f + 0.15f * float(std::sin(double(frame % 60) * 2.0 * 3.14159265358979 / 60.0));
+    addFrame(out, r, 9.f, 3.f, withAlpha(m_style.halo, breath));
+    addFrame(out, r, 6.f, 3.f, m_style.edge);
+    addFrame(out, r, 2.f, 4.f, withAlpha(m_style.glow, breath));
+    addFrame(out, r, 0.f, 2.f, m_style.core);
+}
+
+}  // namespace fw
