@@ -2,6 +2,7 @@
 #include "fw/Touch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "fw/Ref.h"
@@ -212,6 +213,14 @@ bool padButtonFromName(const std::string& name, PadButton& out) {
 }
 
 const char* padButtonName(PadButton button) { return kPadButtonNames[size_t(button)]; }
+
+bool StickReport::update(const Vec2& raw) {
+    const Vec2 moved = raw - m_reported;
+    const bool backToRest = raw.x == 0.f && raw.y == 0.f && moved.length() > 0.f;
+    if (!backToRest && std::max(std::fabs(moved.x), std::fabs(moved.y)) < kStep) return false;
+    m_reported = raw;
+    return true;
+}
 
 void TouchDispatcher::addKeyHandler(KeyHandler* handler) {
     if (!handler || hasKeyHandler(handler)) return;

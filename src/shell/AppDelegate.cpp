@@ -3,6 +3,7 @@
 #include "fw/Audio.h"
 #include "fw/Director.h"
 #include "fw/Log.h"
+#include "gameplay/GameScene.h"
 #include "menus/StartLayer.h"
 #include "progress/AFEUserDefaultManager.h"
 #include "shell/AAABridge.h"
@@ -46,6 +47,17 @@ void AppDelegate::applicationDidEnterBackground() {
     fw::Director::instance().stopAnimation();
     fw::log("applicationDidEnterBackground");
     if (musicOn()) fw::Audio::pauseBackgroundMusic();
+}
+
+void AppDelegate::applicationDidLoseFocus() {
+    fw::log("applicationDidLoseFocus");
+    applicationPauseGame();
+}
+
+// The play scene is the running scene itself; outside a level nothing pauses.
+bool AppDelegate::applicationPauseGame() {
+    auto* level = dynamic_cast<GameScene*>(fw::Director::instance().getRunningScene());
+    return level && level->pauseForFocusLoss();
 }
 
 // With the pause panel up the music stays paused until the player continues.

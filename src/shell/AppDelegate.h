@@ -17,4 +17,7 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    // A level being played pauses when the window loses the focus (its return does not resume it).
+    void applicationDidLoseFocus() override;
+    bool applicationPauseGame() override;
 };

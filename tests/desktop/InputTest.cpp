@@ -245,3 +245,71 @@ TEST(DesktopInput, TheGamesKeysArePressedAndReleased) {
     }
     EXPECT_TRUE(translate({key(SDLK_a), keyUp(SDLK_a), keyUp(SDLK_F11)}).events.empty());
 }
+
+namespace {
+
+SDL_Event padButton(Uint32 type, Uint8 button) {
+    SDL_Event e{};
+    e.type = type;
+    e.cbutton.button = button;
+    return e;
+}
+
+SDL_Event padAxis(Uint8 axis, Sint16 value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = axis;
+    e.caxis.value = value;
+    return e;
+}
+
+}  // namespace
+
+// The keyboard focus leaving and coming back is told once per change, beside the background's events.
+TEST(DesktopInput, TheWindowsFocusIsToldOncePerChange) {
+    const Translated run = translate({window(SDL_WINDOWEVENT_FOCUS_LOST), window(SDL_WINDOWEVENT_FOCUS_LOST),
+                                      window(SDL_WINDOWEVENT_MINIMIZED), window(SDL_WINDOWEVENT_RESTORED),
+                                      window(SDL_WINDOWEVENT_FOCUS_GAINED), window(SDL_WINDOWEVENT_FOCUS_GAINED)});
+    std::vector<T> types;
+    for (const InputEvent& e : run.events) types.push_back(e.type);
+    EXPECT_EQ(types, (std::vector<T>{T::FocusLost, T::Background, T::Foreground, T::FocusGained}));
+    EXPECT_TRUE(translate({window(SDL_WINDOWEVENT_FOCUS_GAINED)}).events.empty()) << "focused from the start";
+}
+
+// The pad's buttons are the game's (the shoulders and the guide button are not); the left stick is
+// reported with y up, in noticeable steps, and once more when it comes back to rest.
+TEST(DesktopInput, PadButtonsAndTheLeftStick) {
+    struct Case {
+        Uint8 sdl;
+        fw::PadButton button;
+    } cases[] = {{SDL_CONTROLLER_BUTTON_A, fw::PadButton::A},         {SDL_CONTROLLER_BUTTON_B, fw::PadButton::B},
+                 {SDL_CONTROLLER_BUTTON_X, fw::PadButton::X},         {SDL_CONTROLLER_BUTTON_Y, fw::PadButton::Y},
+                 {SDL_CONTROLLER_BUTTON_START, fw::PadButton::Start}, {SDL_CONTROLLER_BUTTON_BACK, fw::PadButton::Back},
+                 {SDL_CONTROLLER_BUTTON_DPAD_UP, fw::PadButton::Up},  {SDL_CONTROLLER_BUTTON_DPAD_DOWN, fw::PadButton::Down},
+                 {SDL_CONTROLLER_BUTTON_DPAD_LEFT, fw::PadButton::Left},
+                 {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, fw::PadButton::Right}};
+    for (const Case& c : cases) {
+        const Translated run = translate({padButton(SDL_CONTROLLERBUTTONDOWN, c.sdl), padButton(SDL_CONTROLLERBUTTONUP, c.sdl)});
+        ASSERT_EQ(run.events.size(), 2u) << int(c.sdl);
+        EXPECT_EQ(run.events[0].type, T::ButtonDown);
+        EXPECT_EQ(run.events[0].button, c.button);
+        EXPECT_EQ(run.events[1].type, T::ButtonUp);
+        EXPECT_EQ(run.events[1].button, c.button);
+    }
+    EXPECT_TRUE(translate({padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_LEFTSHOULDER),
+                           padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_GUIDE)})
+                    .events.empty());
+
+    const Translated stick = translate({padAxis(SDL_CONTROLLER_AXIS_LEFTX, 16384),
+                                        padAxis(SDL_CONTROLLER_AXIS_LEFTX, 16500),  // too small a step
+                                        padAxis(SDL_CONTROLLER_AXIS_LEFTY, -32768),
+                                        padAxis(SDL_CONTROLLER_AXIS_RIGHTX, 32767),  // not the left stick
+                                        padAxis(SDL_CONTROLLER_AXIS_LEFTX, 0), padAxis(SDL_CONTROLLER_AXIS_LEFTY, 0),
+                                        padAxis(SDL_CONTROLLER_AXIS_LEFTY, 500)});  // a tremble at rest
+    ASSERT_EQ(stick.events.size(), 4u);
+    EXPECT_NEAR(stick.events[0].point.x, 0.5f, 0.01f);
+    EXPECT_EQ(stick.events[1].point, Vec2(16500.f / 32767.f, 1.f)) << "pushed away from the player is up";
+    EXPECT_EQ(stick.events[2].point, Vec2(0.f, 1.f));
+    EXPECT_EQ(stick.events[3].point, Vec2(0.f, 0.f)) << "at rest once more";
+    for (const InputEvent& e : stick.events) EXPECT_EQ(e.type, T::Stick);
+}

@@ -67,6 +67,18 @@ enum class PadButton { A, B, X, Y, Start, Back, Up, Down, Left, Right };
 bool padButtonFromName(const std::string& name, PadButton& out);
 const char* padButtonName(PadButton button);
 
+// A backend's left stick: whether a new raw position (x right, y up, each -1..1) is worth an event,
+// i.e. it moved a noticeable step from the one reported last, or came back to rest.
+class StickReport {
+public:
+    static constexpr float kStep = 0.05f;  // a share of the stick's whole travel
+    bool update(const Vec2& raw);
+    Vec2 reported() const { return m_reported; }
+
+private:
+    Vec2 m_reported;
+};
+
 class KeyHandler {
 public:
     virtual ~KeyHandler() = default;

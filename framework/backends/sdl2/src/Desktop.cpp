@@ -119,6 +119,9 @@ bool startVideo(bool scripted) {
                  SDL_GetError());
         return false;
     }
+    // Game pads are welcome, not needed: without them the game plays on.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        fw::log("desktop: no game pads (%s)", SDL_GetError());
     const char* videoDriver = SDL_GetCurrentVideoDriver();
     const char* requested = std::getenv("SDL_VIDEODRIVER");
     if (videoDriver && std::string(videoDriver) == "offscreen" && !scripted &&
