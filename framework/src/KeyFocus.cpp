@@ -103,8 +103,8 @@ bool KeyFocus::isFocusable(const MenuItem* item) const {
     return std::find(m_readingOrder.begin(), m_readingOrder.end(), item) != m_readingOrder.end();
 }
 
-bool KeyFocus::wasKnown(const MenuItem* item) const {
-    for (const RefPtr<MenuItem>& k : m_known)
+bool KeyFocus::wasSeen(const MenuItem* item) const {
+    for (const RefPtr<MenuItem>& k : m_seenDefaults)
         if (k.get() == item) return true;
     return false;
 }
@@ -137,20 +137,19 @@ void KeyFocus::refresh(Node* scene, const TouchDispatcher& touches) {
     // A key handler that takes Return (a scene played with the keys) has the keys to itself.
     if (scene && !touches.isKeyTaken(Key::Return)) gather(touches, now);
 
-    // A default item that has just appeared takes the focus (an overlay's main button).
+    // What has left the stage never comes back: let it go.
+    const auto gone = [](const RefPtr<MenuItem>& h) { return !h->isRunning(); };
+    m_history.erase(std::remove_if(m_history.begin(), m_history.end(), gone), m_history.end());
+    m_seenDefaults.erase(std::remove_if(m_seenDefaults.begin(), m_seenDefaults.end(), gone), m_seenDefaults.end());
+
+    // A default item seen for the first time since it came on the stage takes the focus (an overlay's
+    // main button); one that was only covered for a while (a page sliding over it) does not.
     MenuItem* arrived = nullptr;
     for (MenuItem* item : now) {
-        if (item->isDefaultFocus() && !wasKnown(item)) {
-            arrived = item;
-            break;
-        }
+        if (!item->isDefaultFocus() || wasSeen(item)) continue;
+        m_seenDefaults.emplace_back(item);
+        if (!arrived) arrived = item;
     }
-    m_known.clear();
-    for (MenuItem* item : now) m_known.emplace_back(item);
-    // An earlier focus that has left the stage never comes back: let it go.
-    m_history.erase(
-        std::remove_if(m_history.begin(), m_history.end(), [](const RefPtr<MenuItem>& h) { return !h->isRunning(); }),
-        m_history.end());
     m_readingOrder = now;
     std::stable_sort(m_readingOrder.begin(), m_readingOrder.end(), readsBefore);
 
@@ -198,7 +197,7 @@ void KeyFocus::reset() {
     m_scene = nullptr;
     m_focus.reset();
     m_history.clear();
-    m_known.clear();
+    m_seenDefaults.clear();
     m_readingOrder.clear();
     m_stickPushed = false;
 }

@@ -6,9 +6,10 @@
 // So an overlay takes the focus from the screen beneath it, and gives it back when it goes.
 //
 // Which item is focused: an item marked as the default focus (MenuItem::setDefaultFocus) takes the focus
-// when it appears; when the focused item goes (removed, hidden, covered), the focus returns to the latest
-// earlier focus that can be focused again, else to a default item, else to the first item in reading
-// order (top to bottom, then left to right). A new scene starts afresh.
+// when it first appears after coming on the stage; when the focused item goes (removed, hidden,
+// covered), the focus returns to the latest earlier focus that can be focused again, else to a default
+// item, else to the first item in reading order (top to bottom, then left to right). A new scene starts
+// afresh.
 //
 // Keys: an arrow moves the focus to the nearest item in that direction (nothing when there is none);
 // Tab steps to the next item in reading order, Shift+Tab to the previous one (both wrap); Return and
@@ -80,15 +81,15 @@ public:
 private:
     Node* m_scene = nullptr;  // not owned: only compared
     RefPtr<MenuItem> m_focus;
-    std::vector<RefPtr<MenuItem>> m_history;  // earlier focuses, latest last
-    std::vector<RefPtr<MenuItem>> m_known;    // what could be focused at the last refresh
+    std::vector<RefPtr<MenuItem>> m_history;       // earlier focuses, latest last
+    std::vector<RefPtr<MenuItem>> m_seenDefaults;  // default items seen since they came on the stage
     std::vector<MenuItem*> m_readingOrder;
     FocusRingStyle m_style;
     bool m_keysInUse = false;
     bool m_stickPushed = false;
 
     void gather(const TouchDispatcher& touches, std::vector<MenuItem*>& out) const;
-    bool wasKnown(const MenuItem* item) const;
+    bool wasSeen(const MenuItem* item) const;
     bool isFocusable(const MenuItem* item) const;
     MenuItem* fallback() const;
     void setFocus(MenuItem* item);
