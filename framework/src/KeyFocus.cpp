@@ -282,8 +282,12 @@ void KeyFocus::drawRing(DrawList& out, uint64_t frame) const {
     const Rect r = focusRect();
     // The glow breathes once a second between 70 % and full strength.
     const float breath = 0.85f + 0.15f * float(std::sin(double(frame % 60) * 2.0 * 3.14159265358979 / 60.0));
-    addFrame(out, r, 9.f, 3.f, withAlpha(m_style.halo, breath));
-    addFrame(out, r, 6.f, 3.f, m_style.edge);
+    // A soft halo fading outwards, a dark line that holds it apart from light backgrounds, the glow
+    // band and its bright core against the button.
+    const float haloShares[] = {1.f, 0.6f, 0.3f};
+    for (int i = 0; i < 3; ++i)
+        addFrame(out, r, 8.f + 3.f * float(i), 3.f, withAlpha(m_style.halo, haloShares[i] * breath));
+    addFrame(out, r, 6.f, 2.f, m_style.edge);
     addFrame(out, r, 2.f, 4.f, withAlpha(m_style.glow, breath));
     addFrame(out, r, 0.f, 2.f, m_style.core);
 }

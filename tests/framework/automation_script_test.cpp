@@ -2,6 +2,9 @@
 // messages that name a refused line or option.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -269,5 +272,52 @@ TEST(HeadlessOptions, RefusesWhatItDoesNotUnderstand) {
         EXPECT_FALSE(fw::automation::parseRunOptions(int(argv.size()), const_cast<char**>(argv.data()), o, error));
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(o.frames, 42) << "options are left alone on failure";
+    }
+}
+
+namespace {
+
+// The text between the README's (or a docs/ page's) markers of the script command table.
+std::string documentedCommands(std::string& where) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> pages = {fs::path(QV_SOURCE_DIR) / "README.md"};
+    if (fs::is_directory(fs::path(QV_SOURCE_DIR) / "docs"))
+        for (const auto& entry : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / "docs"))
+            if (entry.path().extension() == ".md") pages.push_back(entry.path());
+    const std::string begin = "<!-- script commands: begin -->\n", end = "<!-- script commands: end -->";
+    for (const fs::path& page : pages) {
+        std::ifstream in(page);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t a = text.find(begin), b = text.find(end);
+        if (a == std::string::npos || b == std::string::npos || b < a) continue;
+        where = page.filename().string();
+        return text.substr(a + begin.size(), b - a - begin.size());
+    }
+    return {};
+}
+
+}  // namespace
+
+// The documentation's list of script commands is the parser's table, row for row; the usage text names
+// every command, and every row of the table parses.
+TEST(HeadlessScript, TheDocumentedCommandsAreTheParsersTable) {
+    std::string where;
+    const std::string documented = documentedCommands(where);
+    ASSERT_FALSE(documented.empty()) << "no '<!-- script commands: begin -->' block in README.md or docs/";
+    EXPECT_EQ(documented, "| command | meaning |\n|---|---|\n" + fw::automation::scriptCommandsMarkdown())
+        << "in " << where << ": write the rows of fw::automation::scriptCommandsMarkdown() there";
+    const std::string usage = fw::automation::usageText();
+    for (const auto& row : fw::automation::scriptCommandTable()) {
+        EXPECT_NE(usage.find(std::string("  ") + row.name), std::string::npos) << row.name;
+        std::string line = row.name;
+        const std::string args = row.arguments;
+        if (args == "N" || args == "S") line += " 1";
+        if (args == "X Y") line += " 0 0";
+        if (args == "X Y DY") line += " 0 0 1";
+        if (args == "NAME") line += std::string(row.name).find("key") == 0 ? " left" : " a";
+        if (args == "FILE") line += " -";
+        Script s;
+        std::string error;
+        EXPECT_TRUE(Script::parse(line, s, error)) << line << ": " << error;
     }
 }

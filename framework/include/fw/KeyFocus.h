@@ -40,7 +40,7 @@ class Node;
 struct FocusRingStyle {
     Color4B core{255, 250, 225, 255};
     Color4B glow{255, 196, 40, 255};
-    Color4B halo{255, 220, 90, 90};
+    Color4B halo{255, 214, 80, 130};
     Color4B edge{60, 25, 0, 170};
 };
 
