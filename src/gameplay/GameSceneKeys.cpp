@@ -1,8 +1,8 @@
 // The play scene's keyboard and game pad: Left / Right turn the cannon while held (finer with Shift), the
 // left stick points it, Space or Return fires along it, Tab swaps the ready and waiting bubbles. The
-// guide stays up to 3 s after the last key or stick aim. Losing the window's focus pauses the level. A keyboard shot goes through the same touch
-// rules as a finger (the half-second guard, the fire zone, the advance state), so it fires exactly when
-// a finger lifted on the cannon's line would.
+// guide stays up to 3 s after the last key or stick aim. Losing the window's focus pauses the level.
+// A keyboard shot goes through the same touch rules as a finger (the half-second guard, the fire zone,
+// the advance state), so it fires exactly when a finger lifted on the cannon's line would.
 #include "fw/Director.h"
 #include "gameplay/BoardRules.h"
 #include "gameplay/FirePop.h"

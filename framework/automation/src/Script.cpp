@@ -62,8 +62,8 @@ enum class Arguments { None, Count, Seconds, Point, Key, Button, Stick, Wheel, F
 struct CommandRow {
     ScriptCommandInfo info;
     Arguments arguments;
-    K kind;              // the command, or the press of a pressed-for-one-frame pair
-    K release;           // the release of a pair; == kind for a single command
+    K kind;     // the command, or the press of a pressed-for-one-frame pair
+    K release;  // the release of a pair; == kind for a single command
 };
 
 // The one table of script commands.
@@ -77,23 +77,29 @@ const CommandRow kCommands[] = {
     {{"tap", "X Y", "`down X Y`, `frames 1`, `up X Y`"}, Arguments::Point, K::Down, K::Up},
     {{"back", "", "the Back key"}, Arguments::None, K::Back, K::Back},
     {{"keydown", "NAME", "a key goes down (NAME: left right up down space return tab escape shift)"},
-     Arguments::Key, K::KeyDown, K::KeyDown},
+     Arguments::Key,
+     K::KeyDown,
+     K::KeyDown},
     {{"keyup", "NAME", "the key comes up"}, Arguments::Key, K::KeyUp, K::KeyUp},
     {{"key", "NAME", "`keydown NAME`, `frames 1`, `keyup NAME`"}, Arguments::Key, K::KeyDown, K::KeyUp},
-    {{"wheel", "X Y DY", "the mouse wheel at a point, DY notches (positive up)"}, Arguments::Wheel, K::Wheel,
-     K::Wheel},
+    {{"wheel", "X Y DY", "the mouse wheel at a point, DY notches (positive up)"}, Arguments::Wheel, K::Wheel, K::Wheel},
     {{"buttondown", "NAME", "a game-pad button goes down (NAME: a b x y start back up down left right)"},
-     Arguments::Button, K::ButtonDown, K::ButtonDown},
+     Arguments::Button,
+     K::ButtonDown,
+     K::ButtonDown},
     {{"buttonup", "NAME", "the game-pad button comes up"}, Arguments::Button, K::ButtonUp, K::ButtonUp},
-    {{"button", "NAME", "`buttondown NAME`, `frames 1`, `buttonup NAME`"}, Arguments::Button, K::ButtonDown,
+    {{"button", "NAME", "`buttondown NAME`, `frames 1`, `buttonup NAME`"},
+     Arguments::Button,
+     K::ButtonDown,
      K::ButtonUp},
     {{"stick", "X Y", "the game pad's left stick at X (right) and Y (up), each -1..1; `stick 0 0` lets it go"},
-     Arguments::Stick, K::Stick, K::Stick},
+     Arguments::Stick,
+     K::Stick,
+     K::Stick},
     {{"blur", "", "the window or page loses the keyboard focus"}, Arguments::None, K::Blur, K::Blur},
     {{"focus", "", "the window or page regains the keyboard focus"}, Arguments::None, K::Focus, K::Focus},
     {{"background", "", "the application leaves the foreground"}, Arguments::None, K::Background, K::Background},
-    {{"foreground", "", "the application returns to the foreground"}, Arguments::None, K::Foreground,
-     K::Foreground},
+    {{"foreground", "", "the application returns to the foreground"}, Arguments::None, K::Foreground, K::Foreground},
     {{"dump", "FILE", "write the state now (- writes standard output)"}, Arguments::File, K::Dump, K::Dump},
 };
 
