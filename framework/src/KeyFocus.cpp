@@ -185,9 +185,7 @@ void KeyFocus::showFocused() {
     if (!m_focus) return;
     for (Node* n = m_focus->getParent(); n; n = n->getParent()) {
         if (auto* scroll = dynamic_cast<ScrollView*>(n)) {
-            const float margin =
-                kScrollMarginShare * std::min(scroll->getViewSize().width, scroll->getViewSize().height);
-            scroll->scrollToShow(worldBox(m_focus.get()), margin);
+            scroll->scrollToShow(worldBox(m_focus.get()), kScrollMarginShare);
             return;
         }
     }

@@ -80,15 +80,14 @@ float shiftInto(float lo, float hi, float viewLo, float viewHi) {
 }
 }  // namespace
 
-void ScrollView::scrollToShow(const Rect& worldRect, float margin) {
+void ScrollView::scrollToShow(const Rect& worldRect, float marginShare) {
     if (!m_container) return;
     const Vec2 lo = convertToNodeSpace(worldRect.origin);
     const Vec2 hi = convertToNodeSpace(Vec2(worldRect.maxX(), worldRect.maxY()));
     Vec2 shift;
-    if (m_direction != ScrollDirection::Vertical)
-        shift.x = shiftInto(lo.x, hi.x, margin, m_viewSize.width - margin);
-    if (m_direction != ScrollDirection::Horizontal)
-        shift.y = shiftInto(lo.y, hi.y, margin, m_viewSize.height - margin);
+    const float mx = marginShare * m_viewSize.width, my = marginShare * m_viewSize.height;
+    if (m_direction != ScrollDirection::Vertical) shift.x = shiftInto(lo.x, hi.x, mx, m_viewSize.width - mx);
+    if (m_direction != ScrollDirection::Horizontal) shift.y = shiftInto(lo.y, hi.y, my, m_viewSize.height - my);
     if (shift.x == 0.f && shift.y == 0.f) return;
     stopGliding();
     setContentOffset(clampedOffset(getContentOffset() + shift), true);

@@ -76,6 +76,25 @@ TEST_F(FocusKeysScript, ReturnThreeTimesOpensTheHighestOpenLevel) {
     }
 }
 
+// On the level list Up and Down move one level and keep the focused row on the screen, the list
+// scrolling under it (25 levels open: the list opens on level 25, Up 20 times reaches level 5).
+TEST_F(FocusKeysScript, UpAndDownKeepTheFocusedLevelOnTheScreen) {
+    std::string script = "frames 30\nkey return\nwait 1\nkey return\nwait 1.5\n";
+    for (int i = 0; i < 20; ++i) script += "key up\nframes 20\n";
+    script += "wait 0.5\n" + mark("up");
+    for (int i = 0; i < 20; ++i) script += "key down\nframes 20\n";
+    script += "wait 0.5\n" + mark("down") + "key return\nwait 0.5\n";
+    const json end = play(script, "", 25);
+    for (const char* name : {"up", "down"}) {
+        const json focus = marked(name)["focus"];
+        ASSERT_TRUE(focus.is_object()) << name;
+        EXPECT_GE(focus["y"].get<float>(), 60.f) << name << ": above the Back button's strip";
+        EXPECT_LE(focus["y"].get<float>() + focus["height"].get<float>(), 700.f) << name << ": below the title";
+    }
+    ASSERT_TRUE(end.contains("game"));
+    EXPECT_EQ(end["game"]["level"], 25) << "20 up and 20 down: back on the highest open level";
+}
+
 // The ring: not before any key, at once after one, gone on the next touch, back on the next key.
 TEST_F(FocusKeysScript, TheRingShowsOnceAKeyIsUsedAndGoesOnATouch) {
     play("frames 30\n" + mark("fresh") + "key tab\n" + mark("tabbed") + "tap 10 790\nframes 1\n" + mark("touched") +

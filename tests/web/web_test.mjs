@@ -786,6 +786,26 @@ async function checkKeysAndFocus(build, flags, out) {
     await page.evaluate(() => window.dispatchEvent(new FocusEvent("focus")));
     await page.waitForTimeout(500);
     check((await state(page)).director.paused, "the window's focus back does not resume the level");
+
+    // A pad of the Gamepad API's standard mapping, made up in the page: Start on the pause panel presses
+    // the focused Continue, Start in play pauses again.
+    await page.evaluate(() => {
+      const pad = { id: "test pad", index: 0, connected: true, mapping: "standard", timestamp: 0,
+                    axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+      window.qvPad = pad;
+      navigator.getGamepads = () => [pad];
+    });
+    const padButton = async (index) => {
+      await page.evaluate((i) => { window.qvPad.buttons[i] = { pressed: true, value: 1 }; ++window.qvPad.timestamp; }, index);
+      await page.waitForTimeout(150);
+      await page.evaluate((i) => { window.qvPad.buttons[i] = { pressed: false, value: 0 }; ++window.qvPad.timestamp; }, index);
+      await page.waitForTimeout(150);
+    };
+    await padButton(9);
+    await waitForState(page, (x) => !x.director.paused && !hasNode(x, "PauseLayer"), "Continue by the pad's Start");
+    await page.waitForTimeout(300);
+    await padButton(9);
+    await waitForState(page, (x) => x.director.paused && hasNode(x, "PauseLayer"), "the pause by the pad's Start");
     if (out) {
       await page.setViewportSize({ width: 1280, height: 800 });
       await page.waitForTimeout(300);

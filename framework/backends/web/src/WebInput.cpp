@@ -242,6 +242,9 @@ EM_BOOL WebInput::onVisibility(int, const EmscriptenVisibilityChangeEvent* e, vo
         if (in->m_runFrameNow) in->m_runFrameNow();
     } else {
         in->push(InputEvent::Type::Foreground);
+        // Shown again, the page counts as focused: the next blur is a loss again (the focus event may
+        // not come when the page was never blurred itself).
+        in->focusChanged(true);
     }
     return EM_FALSE;
 }
