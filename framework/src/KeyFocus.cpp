@@ -212,6 +212,7 @@ void KeyFocus::pointerUsed() { m_keysInUse = false; }
 
 bool KeyFocus::keyDown(Key key, bool shift) {
     if (!m_focus) return false;
+    if (RefPtr<MenuItem> item = m_focus; item->onFocusedKey(key)) return true;
     switch (key) {
         case Key::Left:
         case Key::Right:

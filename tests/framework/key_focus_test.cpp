@@ -175,3 +175,44 @@ TEST_F(KeyFocusTest, PadButtonsAreTheKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// An item that uses Left and Right itself while focused, as a slider does.
+class Slider : public MenuItem {
+public:
+    static Slider* make() {
+        Slider* s = new Slider();
+        Node* picture = Node::create();
+        picture->setContentSize(Size(200, 40));
+        s->initWith(picture, nullptr, [](Ref*) {});
+        s->autorelease();
+        return s;
+    }
+    bool onFocusedKey(Key key) override {
+        if (key != Key::Left && key != Key::Right) return false;
+        value += key == Key::Right ? 10 : -10;
+        return true;
+    }
+    int value = 50;
+};
+
+}  // namespace
+
+TEST_F(KeyFocusTest, AFocusedItemMayTakeKeysItself) {
+    Slider* slider = Slider::make();
+    Menu* menu = Menu::create(slider);
+    menu->setPosition(240, 700);
+    scene->addChild(menu);
+    runFrames(1);
+    ASSERT_EQ(director().keyFocus().focused(), a) << "the slider is not the default";
+    key(Key::Up);
+    ASSERT_EQ(director().keyFocus().focused(), slider);
+    key(Key::Right);
+    key(Key::Right);
+    key(Key::Left);
+    EXPECT_EQ(slider->value, 60);
+    EXPECT_EQ(director().keyFocus().focused(), slider) << "Left and Right stayed with the slider";
+    key(Key::Down);
+    EXPECT_NE(director().keyFocus().focused(), slider) << "Down still moves on";
+}

@@ -11,7 +11,8 @@
 // item, else to the first item in reading order (top to bottom, then left to right). A new scene starts
 // afresh.
 //
-// Keys: an arrow moves the focus to the nearest item in that direction (nothing when there is none);
+// Keys: the focused item is asked first (MenuItem::onFocusedKey: a slider takes Left / Right); then an
+// arrow moves the focus to the nearest item in that direction (nothing when there is none);
 // Tab steps to the next item in reading order, Shift+Tab to the previous one (both wrap); Return and
 // Space press the focused item as a tap does (pressed look, its callback). The left stick pushed past
 // half-way moves the focus once, like an arrow. An item inside a scroll view is scrolled into view when

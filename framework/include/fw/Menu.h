@@ -45,6 +45,9 @@ public:
     // The item the key focus goes to when it appears (the screen's main button).
     void setDefaultFocus(bool on) { m_defaultFocus = on; }
     bool isDefaultFocus() const { return m_defaultFocus; }
+    // A key pressed while the item holds the key focus, before the focus moves or presses: an item that
+    // uses it itself (a slider taking Left / Right) returns true.
+    virtual bool onFocusedKey(Key) { return false; }
 
     void setNormalImage(Node* image);
     void setSelectedImage(Node* image);
