@@ -161,7 +161,9 @@ void Director::handleEvent(const InputEvent& e) {
                 m_touchDispatcher.touchCancelled(m_touch);
             return;
         case InputEvent::Type::Back:
-            if (!m_fading) m_touchDispatcher.backKey();
+            if (m_fading) return;
+            m_keyFocus.keyUsed();  // Escape on a keyboard, a remote's or pad's Back: the keys are in use
+            m_touchDispatcher.backKey();
             return;
         case InputEvent::Type::KeyDown:
         case InputEvent::Type::KeyUp:

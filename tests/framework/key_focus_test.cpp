@@ -106,6 +106,14 @@ TEST_F(KeyFocusTest, TheRingShowsAfterAKeyAndHidesOnATouch) {
     runFrames(1);
     EXPECT_TRUE(director().keyFocus().ringShown()) << "the pad's stick counts as the keys";
     EXPECT_EQ(focused(), "d") << "the stick pushed down moves the focus once";
+    down(10, 10);
+    up(10, 10);
+    runFrames(1);
+    InputEvent back;
+    back.type = Type::Back;
+    eventQueue().push(back);
+    runFrames(1);
+    EXPECT_TRUE(director().keyFocus().ringShown()) << "Escape or a remote's Back counts as the keys";
 }
 
 // An overlay with a blocker over the whole screen takes the focus to its default button and covers the
