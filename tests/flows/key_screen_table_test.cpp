@@ -102,7 +102,7 @@ const Row kRows[] = {
     {"StartMore", "tab tab return", "LayerMoreGames"},
     {"MoreClose", "tab tab return return", "StartLayer"},
     {"MoreBackKey", "tab tab return escape", "StartLayer"},
-    {"ShiftTabStepsBack", "shift+tab shift+tab shift+tab return", "LayerMoreGames"},
+    {"ShiftTabStepsBack", "shift+tab shift+tab shift+tab shift+tab return", "LayerMoreGames"},
     // theme selection
     {"ThemeEnter", "return return", "LevelSelectLayer"},
     {"ThemeBackKey", "return escape", "StartLayer"},
