@@ -201,6 +201,13 @@ void Director::handleEvent(const InputEvent& e) {
         case InputEvent::Type::Foreground:
             if (Application* app = Application::instance()) app->applicationWillEnterForeground();
             return;
+        case InputEvent::Type::Fullscreen: {
+            Application* app = Application::instance();
+            if (app && app->applicationToggleFullscreen()) return;
+            Platform& p = platform();
+            if (p.isFullscreen && p.setFullscreen) p.setFullscreen(!p.isFullscreen());
+            return;
+        }
         case InputEvent::Type::Quit:
             end();
             return;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr size_t kHistoryLength = 8;
 constexpr float kSameRow = 20.f;            // centres this close in height read as one row
-constexpr float kSideWeight = 2.f;          // an arrow prefers what lies straight ahead
+constexpr float kSideWeight = 1.5f;         // an arrow prefers what lies straight ahead
 constexpr float kStickPush = 0.5f;          // the stick moves the focus once past this
 constexpr float kStickRest = 0.3f;          // and again after coming back inside this
 constexpr float kScrollMarginShare = 0.2f;  // a scrolled-to item keeps this share of the view clear
@@ -51,15 +51,18 @@ const Node* rootOf(const Node* node) {
     return node;
 }
 
-// How far `to` lies ahead of `from` in a direction, and how far to the side.
-void aheadAndAside(Key direction, const Vec2& from, const Vec2& to, float& ahead, float& aside) {
-    const Vec2 d = to - from;
-    switch (direction) {
-        case Key::Right: ahead = d.x, aside = d.y; break;
-        case Key::Left: ahead = -d.x, aside = d.y; break;
-        case Key::Up: ahead = d.y, aside = d.x; break;
-        default: ahead = -d.y, aside = d.x; break;
-    }
+// How far `to` lies ahead of the box `from` in a direction (centre to centre), and how far to the side
+// of the band the box sweeps that way (0 while its centre lies within it: a wide slider leads straight
+// down to a switch under its right end).
+void aheadAndAside(Key direction, const Rect& from, const Vec2& to, float& ahead, float& aside) {
+    const Vec2 d = to - Vec2(from.minX() + from.size.width / 2, from.minY() + from.size.height / 2);
+    const bool across = direction == Key::Left || direction == Key::Right;
+    ahead = across ? d.x : d.y;
+    if (direction == Key::Left || direction == Key::Down) ahead = -ahead;
+    const float lo = across ? from.minY() : from.minX();
+    const float hi = across ? from.maxY() : from.maxX();
+    const float side = across ? to.y : to.x;
+    aside = side < lo ? lo - side : side > hi ? side - hi : 0.f;
 }
 
 DrawCommand solid(const Rect& r, Color4B color) {
@@ -118,7 +121,8 @@ void KeyFocus::gather(const TouchDispatcher& touches, std::vector<MenuItem*>& ou
         if (!menu || !menu->isRunning() || !menu->isShown() || rootOf(menu) != m_scene) continue;
         for (Node* child : menu->getChildren()) {
             MenuItem* item = dynamic_cast<MenuItem*>(child);
-            if (!item || !item->isVisible() || !item->isEnabled() || !item->hasAction()) continue;
+            if (!item || !item->isVisible() || !item->isEnabled() || !item->hasAction() || !item->isKeyFocusable())
+                continue;
             const Vec2 at = centreOf(item);
             const bool covered = std::any_of(covering.begin(), covering.end(),
                                              [&](const Menu* above) { return above->itemAt(at) != nullptr; });
@@ -226,7 +230,7 @@ bool KeyFocus::keyDown(Key key, bool shift) {
 }
 
 void KeyFocus::move(Key direction) {
-    const Vec2 from = centreOf(m_focus.get());
+    const Rect from = worldBox(m_focus.get());
     MenuItem* best = nullptr;
     float bestScore = 0;
     for (MenuItem* item : m_readingOrder) {

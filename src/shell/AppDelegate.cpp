@@ -9,6 +9,7 @@
 #include "progress/GameSettings.h"
 #include "shell/AAABridge.h"
 #include "shell/ControlLayer.h"
+#include "shell/SettingsLayer.h"
 
 namespace {
 bool musicOn() { return AFEUserDefaultManager::sharedAFEUserDefaultManager()->m_musicOn; }
@@ -60,6 +61,13 @@ void AppDelegate::applicationDidLoseFocus() {
 bool AppDelegate::applicationPauseGame() {
     auto* level = dynamic_cast<GameScene*>(fw::Director::instance().getRunningScene());
     return level && level->pauseForFocusLoss();
+}
+
+bool AppDelegate::applicationToggleFullscreen() {
+    if (!gamesettings::hasFullscreen()) return false;
+    gamesettings::setFullscreen(!gamesettings::fullscreen());
+    SettingsLayer::refreshShown();
+    return true;
 }
 
 // With the pause panel up the music stays paused until the player continues.

@@ -126,6 +126,9 @@ TEST(DesktopInput, OnePointerAtATimeIsTheFinger) {
         {"Escape and the Android back key are Back; a held key repeats nothing; Space is a key",
          {key(SDLK_ESCAPE), key(SDLK_ESCAPE, 1), key(SDLK_AC_BACK), key(SDLK_SPACE), key(SDLK_SPACE, 1)},
          {{T::Back, {}}, {T::Back, {}}, {T::KeyDown, {}}}},
+        {"F11 is the fullscreen key (the game switches it and keeps the choice); held, it repeats nothing",
+         {key(SDLK_F11), key(SDLK_F11, 1)},
+         {{T::Fullscreen, {}}}},
         {"minimised then hidden is one background; restored is one foreground",
          {window(SDL_WINDOWEVENT_MINIMIZED), window(SDL_WINDOWEVENT_HIDDEN), window(SDL_WINDOWEVENT_RESTORED),
           window(SDL_WINDOWEVENT_SHOWN)},
@@ -150,20 +153,18 @@ TEST(DesktopInput, WindowRequests) {
     struct Case {
         const char* name;
         SDL_Event in;
-        bool quit, fullscreen, resized, exposed;
+        bool quit, resized, exposed;
     };
     std::vector<Case> cases = {
-        {"closing the window ends the game", window(SDL_WINDOWEVENT_CLOSE), true, false, false, false},
-        {"the quit request ends the game", quit, true, false, false, false},
-        {"F11 toggles fullscreen", key(SDLK_F11), false, true, false, false},
-        {"a new size redraws", window(SDL_WINDOWEVENT_SIZE_CHANGED), false, false, true, true},
-        {"an exposed window redraws", window(SDL_WINDOWEVENT_EXPOSED), false, false, false, true},
+        {"closing the window ends the game", window(SDL_WINDOWEVENT_CLOSE), true, false, false},
+        {"the quit request ends the game", quit, true, false, false},
+        {"a new size redraws", window(SDL_WINDOWEVENT_SIZE_CHANGED), false, true, true},
+        {"an exposed window redraws", window(SDL_WINDOWEVENT_EXPOSED), false, false, true},
     };
     for (const Case& c : cases) {
         Translated run = translate({c.in});
         EXPECT_TRUE(run.events.empty()) << c.name;
         EXPECT_EQ(run.requests.quit, c.quit) << c.name;
-        EXPECT_EQ(run.requests.toggleFullscreen, c.fullscreen) << c.name;
         EXPECT_EQ(run.requests.resized, c.resized) << c.name;
         EXPECT_EQ(run.requests.exposed, c.exposed) << c.name;
     }

@@ -46,6 +46,7 @@ std::string describe(const Script& s) {
             case K::Stick: out += pt("stick"); break;
             case K::Blur: out += "blur"; break;
             case K::Focus: out += "focus"; break;
+            case K::Fullscreen: out += "fullscreen"; break;
         }
         out += "@" + std::to_string(c.line);
     }
@@ -89,6 +90,7 @@ TEST(HeadlessScript, AcceptsEveryCommandAndExpandsTapAndWait) {
          "buttondown a@1 frames 1@1 buttonup a@1 buttondown left@2 buttonup start@3"},
         {"stick 0.5 -1\nstick 0 0", "stick 0.5 -1@1 stick 0 0@2"},
         {"blur\nfocus", "blur@1 focus@2"},
+        {"fullscreen", "fullscreen@1"},
     };
     for (const Case& c : cases) {
         Script s;
@@ -140,6 +142,7 @@ TEST(HeadlessScript, RefusesBadLinesNamingTheLine) {
         {"stick 0 nan", "script line 1: 'stick' needs two numbers X Y, not '0 nan'"},
         {"blur now", "script line 1: 'blur' takes no arguments"},
         {"focus 1", "script line 1: 'focus' takes no arguments"},
+        {"fullscreen on", "script line 1: 'fullscreen' takes no arguments"},
     };
     for (const Case& c : cases) {
         Script s;

@@ -116,6 +116,33 @@ TEST_F(KeyFocusTest, TheRingShowsAfterAKeyAndHidesOnATouch) {
     EXPECT_TRUE(director().keyFocus().ringShown()) << "Escape or a remote's Back counts as the keys";
 }
 
+// An item kept from the keys is passed over by the arrows, Tab and the first focus, but still tapped.
+TEST_F(KeyFocusTest, AnItemKeptFromTheKeysIsPassedOver) {
+    a->setKeyFocusable(false);
+    b->setKeyFocusable(false);
+    runFrames(1);
+    EXPECT_EQ(focused(), "c") << "the first in reading order the keys may take";
+    EXPECT_EQ(after({Key::Left}), "d") << "past b and a: the only one to the left the keys may take";
+    EXPECT_EQ(after({Key::Tab}), "c");
+    EXPECT_EQ(after({Key::Tab}), "d");
+    down(100, 500);
+    up(100, 500);
+    runFrames(1);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"a"}));
+}
+
+// An arrow goes straight on to what lies within the band the focused item sweeps that way, before a
+// nearer item off to the side: under a wide bar, Down reaches a button beneath its right end.
+TEST_F(KeyFocusTest, AnArrowFollowsTheBandOfAWideItem) {
+    MenuItem* wide = button(scene, "wide", Vec2(240, 700), true, Size(300, 30));
+    button(scene, "under", Vec2(360, 620), true, Size(60, 30));
+    runFrames(1);
+    key(Key::Up);
+    key(Key::Up);
+    ASSERT_EQ(director().keyFocus().focused(), wide);
+    EXPECT_EQ(after({Key::Down}), "under") << "within the bar's band, though b lies nearer its centre's line";
+}
+
 // An overlay with a blocker over the whole screen takes the focus to its default button and covers the
 // buttons beneath; when it goes, the focus returns to where it was.
 TEST_F(KeyFocusTest, AnOverlayTakesTheFocusAndGivesItBack) {

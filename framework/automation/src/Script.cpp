@@ -98,6 +98,7 @@ const CommandRow kCommands[] = {
      K::Stick},
     {{"blur", "", "the window or page loses the keyboard focus"}, Arguments::None, K::Blur, K::Blur},
     {{"focus", "", "the window or page regains the keyboard focus"}, Arguments::None, K::Focus, K::Focus},
+    {{"fullscreen", "", "the fullscreen key (F11 on the desktop)"}, Arguments::None, K::Fullscreen, K::Fullscreen},
     {{"background", "", "the application leaves the foreground"}, Arguments::None, K::Background, K::Background},
     {{"foreground", "", "the application returns to the foreground"}, Arguments::None, K::Foreground, K::Foreground},
     {{"dump", "FILE", "write the state now (- writes standard output)"}, Arguments::File, K::Dump, K::Dump},
@@ -373,6 +374,7 @@ int ScriptPlayer::feed() {
             case K::Stick: e.type = InputEvent::Type::Stick; break;
             case K::Blur: e.type = InputEvent::Type::FocusLost; break;
             case K::Focus: e.type = InputEvent::Type::FocusGained; break;
+            case K::Fullscreen: e.type = InputEvent::Type::Fullscreen; break;
         }
         e.key = c.key;
         e.button = c.button;

@@ -2,7 +2,8 @@
 // which the director turns into those keys) without code of its own.
 //
 // What can be focused: the enabled, visible menu items with an action that a tap at their centre would
-// reach, i.e. that no swallowing menu asked before theirs (an overlay's blocker, a page on top) covers.
+// reach, i.e. that no swallowing menu asked before theirs (an overlay's blocker, a page on top) covers,
+// unless an item is kept from the keys (MenuItem::setKeyFocusable).
 // So an overlay takes the focus from the screen beneath it, and gives it back when it goes.
 //
 // Which item is focused: an item marked as the default focus (MenuItem::setDefaultFocus) takes the focus
@@ -12,7 +13,8 @@
 // afresh.
 //
 // Keys: the focused item is asked first (MenuItem::onFocusedKey: a slider takes Left / Right); then an
-// arrow moves the focus to the nearest item in that direction (nothing when there is none);
+// arrow moves the focus to the nearest item in that direction (nothing when there is none; what lies
+// within the band the focused item sweeps that way counts as straight ahead);
 // Tab steps to the next item in reading order, Shift+Tab to the previous one (both wrap); Return and
 // Space press the focused item as a tap does (pressed look, its callback). The left stick pushed past
 // half-way moves the focus once, like an arrow. An item inside a scroll view is scrolled into view when

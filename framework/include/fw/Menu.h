@@ -48,6 +48,10 @@ public:
     // A key pressed while the item holds the key focus, before the focus moves or presses: an item that
     // uses it itself (a slider taking Left / Right) returns true.
     virtual bool onFocusedKey(Key) { return false; }
+    // Whether the keys may focus the item at all (false: a button that only a finger needs, as a slider's
+    // minus and plus beside a slider the keys move themselves).
+    void setKeyFocusable(bool on) { m_keyFocusable = on; }
+    bool isKeyFocusable() const { return m_keyFocusable; }
 
     void setNormalImage(Node* image);
     void setSelectedImage(Node* image);
@@ -64,6 +68,7 @@ protected:
     bool m_selected = false;
     bool m_enabled = true;
     bool m_defaultFocus = false;
+    bool m_keyFocusable = true;
 };
 
 class Menu : public Layer {

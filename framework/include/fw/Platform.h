@@ -72,7 +72,7 @@ private:
 // lost or regained the keyboard focus (it may still be seen).
 struct InputEvent {
     enum class Type { TouchDown, TouchMove, TouchUp, TouchCancel, Back, Background, Foreground, Quit, KeyDown,
-                      KeyUp, Wheel, ButtonDown, ButtonUp, Stick, FocusLost, FocusGained };
+                      KeyUp, Wheel, ButtonDown, ButtonUp, Stick, FocusLost, FocusGained, Fullscreen };
     Type type = Type::TouchDown;
     Vec2 point;  // design points, origin lower left
     int touchId = 0;
@@ -141,6 +141,9 @@ public:
     // Pauses the game being played, as its own pause button would; true when this paused it, false when
     // nothing is being played or it is paused already (the pad's Start then presses as A).
     virtual bool applicationPauseGame() { return false; }
+    // The fullscreen key (F11 on the desktop): true when the application switched it itself (and kept
+    // the choice), false to let the director switch the platform's window as it is.
+    virtual bool applicationToggleFullscreen() { return false; }
 
     // Launches (calls applicationDidFinishLaunching). Returns its result.
     bool run();

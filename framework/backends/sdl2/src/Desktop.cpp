@@ -302,7 +302,6 @@ WindowRequests pumpEvents(DesktopRun& run, InputTranslator& input, std::vector<I
     SDL_Event e;
     while (SDL_PollEvent(&e)) input.translate(e, run.window.windowSize(), fit, events, requests);
     for (const InputEvent& ev : events) eventQueue().push(ev);
-    if (requests.toggleFullscreen) run.window.toggleFullscreen();
     // A size can change without an event saying so (leaving fullscreen without a window manager): the
     // drawable's size is checked every frame.
     int drawableW = 0, drawableH = 0;

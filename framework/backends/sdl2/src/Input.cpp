@@ -173,7 +173,7 @@ void InputTranslator::translate(const SDL_Event& event, Size windowSize, const V
             if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK)
                 out.push_back(lifecycle(T::Back));
             else if (event.key.keysym.sym == SDLK_F11)
-                requests.toggleFullscreen = true;
+                out.push_back(lifecycle(T::Fullscreen));  // the game switches it and keeps the choice
             else if (keyFromSdl(event.key.keysym.sym, key))
                 out.push_back(keyEvent(T::KeyDown, key));
             break;

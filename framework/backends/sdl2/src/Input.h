@@ -28,7 +28,6 @@ namespace fw::sdl2 {
 // What the window loop has to do besides queuing input.
 struct WindowRequests {
     bool quit = false;
-    bool toggleFullscreen = false;
     bool resized = false;  // the drawable size may have changed
     bool exposed = false;  // the picture must be shown again
 };

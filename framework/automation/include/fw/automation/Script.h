@@ -48,7 +48,8 @@ struct ScriptCommand {
         ButtonUp,
         Stick,
         Blur,
-        Focus
+        Focus,
+        Fullscreen
     };
     Kind kind = Kind::Frames;
     int frames = 0;                   // Frames
