@@ -1,22 +1,22 @@
 // Every screen reachable and leavable by the keys alone, and by the pad alone: each row starts from a
 // fresh launch (levels 1 to 12 open), presses its keys one after another (each settles, and a scene
 // change finishes, before the next) and names the screen reached. The end of a level (won or lost) is
-// reached by playing, so those rows start on the overlay.
-#include <sstream>
-
+// reached by playing, so those rows start on the overlay. A row runs under a phone host unless it names
+// the desktop (no More, a plain quit confirmation) or the browser (no quitting at all).
 #include "flows/FlowSupport.h"
+#include "fw/HostBridge.h"
 
 namespace {
 
 using flowtest::FlowTest;
-using Type = fw::InputEvent::Type;
 
 struct Row {
     const char* name;
-    const char* keys;        // words: return space escape tab up down left right shift+tab; pad:NAME
-    const char* screen;      // the screen reached
-    int level = 0;           // and the level of a play scene (0: any)
-    const char* start = "";  // "won" / "lost": the row starts on that overlay of level 7
+    const char* keys;            // words: return space escape tab up down left right shift+tab; pad:NAME
+    const char* screen;          // the screen reached ("ended": the game closed)
+    int level = 0;               // and the level of a play scene (0: any)
+    const char* start = "";      // "won" / "lost": the row starts on that overlay of level 7
+    const char* host = "phone";  // "desktop", "browser": what the platform's host offers
 };
 
 bool holds(const fw::Node* node, const std::string& type) {
@@ -26,48 +26,31 @@ bool holds(const fw::Node* node, const std::string& type) {
     return false;
 }
 
+fw::HostOffers offersOf(const std::string& host) {
+    fw::HostOffers offers;
+    offers.phonePages = host == "phone";
+    offers.quit = host != "browser";
+    return offers;
+}
+
 class KeyScreenTable : public FlowTest, public ::testing::WithParamInterface<Row> {
 protected:
     // The overlay on top when there is one, else the screen.
     static std::string reached() {
+        if (director().isEnded()) return "ended";
         const fw::Node* scene = director().getRunningScene();
         if (!scene) return "";
-        for (const char* overlay :
-             {"LayerMoreGames", "LayerExitGame", "PauseLayer", "LevelCompleteLayer", "LevelFailedLayer"})
+        for (const char* overlay : {"SettingsLayer", "LayerMoreGames", "LayerExitGame", "PauseLayer",
+                                    "LevelCompleteLayer", "LevelFailedLayer"})
             if (holds(scene, overlay)) return overlay;
         return screen();
-    }
-    static void press(const std::string& word) {
-        fw::InputEvent e;
-        const bool pad = word.rfind("pad:", 0) == 0;
-        if (pad) {
-            ASSERT_TRUE(fw::padButtonFromName(word.substr(4), e.button)) << word;
-        } else if (word == "shift+tab") {
-            e.key = fw::Key::Shift;
-            e.type = Type::KeyDown;
-            fw::eventQueue().push(e);
-            e.key = fw::Key::Tab;
-        } else {
-            ASSERT_TRUE(fw::keyFromName(word, e.key)) << word;
-        }
-        e.type = pad ? Type::ButtonDown : Type::KeyDown;
-        fw::eventQueue().push(e);
-        frames(1);
-        e.type = pad ? Type::ButtonUp : Type::KeyUp;
-        fw::eventQueue().push(e);
-        if (word == "shift+tab") {
-            e.key = fw::Key::Shift;
-            fw::eventQueue().push(e);
-        }
-        frames(1);
-        finishTransition();
-        frames(45);  // a page slides, a panel springs
     }
 };
 
 TEST_P(KeyScreenTable, KeysLeadToTheScreen) {
     const Row& row = GetParam();
     storeInt("maxlevelpop", 12);
+    bridge().setOffers(offersOf(row.host));
     launch();
     frames(10);
     if (std::string(row.start) != "") {
@@ -77,8 +60,7 @@ TEST_P(KeyScreenTable, KeysLeadToTheScreen) {
         std::string(row.start) == "won" ? s->levelCompleteFun() : s->levelFailedFun();
         frames(180);
     }
-    std::istringstream words(row.keys);
-    for (std::string w; words >> w;) press(w);
+    pressWords(row.keys);
     EXPECT_EQ(reached(), row.screen) << row.keys;
     if (row.level) {
         GameScene* g = screenAs<GameScene>();
@@ -149,6 +131,35 @@ const Row kRows[] = {
     {"PadWonBack", "pad:b", "StartLayer", 0, "won"},
     {"PadLostReplay", "pad:a", "GameScene", 7, "lost"},
     {"PadLostHome", "pad:left pad:left pad:a", "StartLayer", 0, "lost"},
+    // the settings panel: from the gear (last in reading order) and from the pause panel; its Done and
+    // the Back key close it again
+    {"StartSettings", "shift+tab return", "SettingsLayer"},
+    {"SettingsBackKey", "shift+tab return escape", "StartLayer"},
+    {"SettingsDoneByTab", "shift+tab return shift+tab return", "StartLayer"},
+    {"SettingsDoneByArrows", "shift+tab return down down down return", "StartLayer"},
+    {"SettingsSliderKeepsLeftRight", "shift+tab return left right left down down down return", "StartLayer"},
+    {"PauseSettings", "return return return escape down return", "SettingsLayer"},
+    {"PauseSettingsBackKey", "return return return escape down return escape", "PauseLayer"},
+    {"PauseSettingsDone", "return return return escape down return shift+tab return", "PauseLayer"},
+    {"PauseSettingsDoneContinue", "return return return escape down return shift+tab return up return", "GameScene",
+     12},
+    {"PadSettings", "pad:x pad:x pad:x pad:x pad:x pad:a", "SettingsLayer"},
+    {"PadSettingsBack", "pad:x pad:x pad:x pad:x pad:x pad:a pad:b", "StartLayer"},
+    {"PadPauseSettingsBack", "pad:a pad:a pad:a pad:start pad:down pad:a pad:b", "PauseLayer"},
+    // no phone host: no More, a plain quit confirmation on the desktop, nothing to leave in the browser
+    {"DesktopStartBack", "escape", "LayerExitGame", 0, "", "desktop"},
+    {"DesktopQuitCancel", "escape return", "StartLayer", 0, "", "desktop"},
+    {"DesktopQuitBackKey", "escape escape", "StartLayer", 0, "", "desktop"},
+    {"DesktopQuit", "escape left return", "ended", 0, "", "desktop"},
+    {"DesktopPadQuit", "pad:b pad:left pad:a", "ended", 0, "", "desktop"},
+    {"DesktopNoMoreOnTheWay", "tab tab tab tab return", "SettingsLayer", 0, "", "desktop"},
+    {"DesktopSettingsFullRound", "shift+tab return down down down down return", "StartLayer", 0, "", "desktop"},
+    {"DesktopLostHome", "left return", "StartLayer", 0, "lost", "desktop"},
+    {"DesktopLostReplay", "return", "GameScene", 7, "lost", "desktop"},
+    {"DesktopPadLostHome", "pad:left pad:a", "StartLayer", 0, "lost", "desktop"},
+    {"BrowserStartBack", "escape", "StartLayer", 0, "", "browser"},
+    {"BrowserPadStartBack", "pad:b pad:a", "LayerThemeSelect", 0, "", "browser"},
+    {"BrowserLevel", "return return return", "GameScene", 12, "", "browser"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Flows, KeyScreenTable, ::testing::ValuesIn(kRows),
