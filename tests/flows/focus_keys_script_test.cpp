@@ -147,4 +147,26 @@ TEST_F(FocusKeysScript, TheGuideStaysAfterAKeyboardAim) {
     EXPECT_TRUE(marked("gone")["game"]["aim"].is_null());
 }
 
+// The fullscreen key through the built game: on the desktop the window switches and the store keeps it
+// (twice: off again); where there is no window of its own nothing is stored.
+TEST_F(FocusKeysScript, TheFullscreenKeyIsKeptInTheStore) {
+    const struct {
+        const char* host;
+        int presses;
+        const char* stored;  // the store's "fullscreen", or "" for none
+    } cases[] = {{"desktop", 1, "true"}, {"desktop", 2, "false"}, {"phone", 1, ""}, {"browser", 1, ""}};
+    for (const auto& c : cases) {
+        std::string script = "frames 10\n";
+        for (int i = 0; i < c.presses; ++i) script += "fullscreen\nframes 2\n";
+        const json end = play(script, std::string("--host ") + c.host);
+        const json& stored = end["store"];
+        if (*c.stored == '\0') {
+            EXPECT_FALSE(stored.contains("fullscreen")) << c.host;
+        } else {
+            ASSERT_TRUE(stored.contains("fullscreen")) << c.host << " " << c.presses;
+            EXPECT_EQ(stored["fullscreen"].dump(), c.stored) << c.host << " " << c.presses;
+        }
+    }
+}
+
 }  // namespace
