@@ -285,7 +285,8 @@ void Director::releaseKeys() {
 
 void Director::drawScene(DrawList& out) {
     if (m_runningScene) m_runningScene->visit(out, Affine::identity(), 1.f);
-    m_keyFocus.drawRing(out, m_frames);
+    m_keyFocus.drawRing(out, m_frames, Rect(getVisibleOrigin().x, getVisibleOrigin().y, getVisibleSize().width,
+                                            getVisibleSize().height));
     if (!m_fading || m_fadeSeconds <= 0) return;
     // Black rises to full at the half, then falls back to nothing at the end.
     const double half = m_fadeSeconds / 2.0;

@@ -19,6 +19,7 @@ constexpr float kSideWeight = 1.5f;         // an arrow prefers what lies straig
 constexpr float kStickPush = 0.5f;          // the stick moves the focus once past this
 constexpr float kStickRest = 0.3f;          // and again after coming back inside this
 constexpr float kScrollMarginShare = 0.2f;  // a scrolled-to item keeps this share of the view clear
+constexpr float kGlowOut = 6.f;             // the ring's glow band reaches this far out of the item
 
 Rect worldBox(const Node* node) {
     const Size size = node->getContentSize();
@@ -280,9 +281,15 @@ void KeyFocus::stick(const Vec2& position) {
 
 Rect KeyFocus::focusRect() const { return m_focus ? worldBox(m_focus.get()) : Rect(); }
 
-void KeyFocus::drawRing(DrawList& out, uint64_t frame) const {
+void KeyFocus::drawRing(DrawList& out, uint64_t frame, const Rect& screen) const {
     if (!ringShown()) return;
-    const Rect r = focusRect();
+    // Pulled in from the screen's edges by the glow's width, so its bright part always shows.
+    const float inset = kGlowOut;
+    const Rect box = focusRect();
+    const float x0 = std::max(box.minX(), screen.minX() + inset), y0 = std::max(box.minY(), screen.minY() + inset);
+    const float x1 = std::min(box.maxX(), screen.maxX() - inset), y1 = std::min(box.maxY(), screen.maxY() - inset);
+    if (x1 <= x0 || y1 <= y0) return;
+    const Rect r(x0, y0, x1 - x0, y1 - y0);
     // The glow breathes once a second between 70 % and full strength.
     const float breath = 0.85f + 0.15f * float(std::sin(double(frame % 60) * 2.0 * 3.14159265358979 / 60.0));
     // A soft halo fading outwards, a dark line that holds it apart from light backgrounds, the glow
@@ -291,7 +298,7 @@ void KeyFocus::drawRing(DrawList& out, uint64_t frame) const {
     for (int i = 0; i < 3; ++i)
         addFrame(out, r, 8.f + 3.f * float(i), 3.f, withAlpha(m_style.halo, haloShares[i] * breath));
     addFrame(out, r, 6.f, 2.f, m_style.edge);
-    addFrame(out, r, 2.f, 4.f, withAlpha(m_style.glow, breath));
+    addFrame(out, r, kGlowOut - 4.f, 4.f, withAlpha(m_style.glow, breath));
     addFrame(out, r, 0.f, 2.f, m_style.core);
 }
 

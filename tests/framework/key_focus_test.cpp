@@ -116,6 +116,39 @@ TEST_F(KeyFocusTest, TheRingShowsAfterAKeyAndHidesOnATouch) {
     EXPECT_TRUE(director().keyFocus().ringShown()) << "Escape or a remote's Back counts as the keys";
 }
 
+// A button over the screen's edge keeps its ring's glow on the screen: the ring is pulled in.
+TEST_F(KeyFocusTest, TheRingStaysOnTheScreenAtItsEdge) {
+    const struct {
+        Vec2 at;
+        const char* where;
+    } cases[] = {{{470, 500}, "right"}, {{10, 500}, "left"}, {{240, 795}, "top"}, {{240, 5}, "bottom"}};
+    const FocusRingStyle style;
+    for (const auto& c : cases) {
+        MenuItem* edge = button(scene, c.where, c.at);
+        edge->setDefaultFocus(true);
+        runFrames(1);
+        key(Key::Shift);  // the keys in use, the focus unmoved
+        ASSERT_EQ(focused(), c.where);
+        DrawList list;
+        director().drawScene(list);
+        int glow = 0;
+        for (const DrawCommand& q : list.commands()) {
+            if (q.texture || q.color.r != style.glow.r || q.color.g != style.glow.g || q.color.b != style.glow.b)
+                continue;
+            ++glow;
+            for (const Vec2& p : q.corners) {
+                EXPECT_GE(p.x, 0.f) << c.where;
+                EXPECT_LE(p.x, 480.f) << c.where;
+                EXPECT_GE(p.y, 0.f) << c.where;
+                EXPECT_LE(p.y, 800.f) << c.where;
+            }
+        }
+        EXPECT_EQ(glow, 4) << c.where << ": the glow's four sides";
+        edge->getParent()->removeFromParentAndCleanup(true);
+        runFrames(1);
+    }
+}
+
 // An item kept from the keys is passed over by the arrows, Tab and the first focus, but still tapped.
 TEST_F(KeyFocusTest, AnItemKeptFromTheKeysIsPassedOver) {
     a->setKeyFocusable(false);

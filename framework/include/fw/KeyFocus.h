@@ -75,8 +75,9 @@ public:
     const std::vector<MenuItem*>& focusable() const { return m_readingOrder; }
 
     void setRingStyle(const FocusRingStyle& style) { m_style = style; }
-    // Adds the ring's quads (nothing while it is hidden); `frame` makes the glow breathe.
-    void drawRing(DrawList& out, uint64_t frame) const;
+    // Adds the ring's quads (nothing while it is hidden); `frame` makes the glow breathe. The ring's glow
+    // stays within `screen` (a button at the screen's edge keeps its ring in sight).
+    void drawRing(DrawList& out, uint64_t frame, const Rect& screen) const;
 
     // Forgets the focus, the history and the screen (the director's reset).
     void reset();
