@@ -271,10 +271,10 @@ void KeyFocus::stick(const Vec2& position) {
     }
     if (m_stickPushed || std::max(ax, ay) < kStickPush || !m_focus) return;
     m_stickPushed = true;
-    if (ax > ay)
-        move(position.x > 0 ? Key::Right : Key::Left);
-    else
-        move(position.y > 0 ? Key::Up : Key::Down);
+    // As the arrow that way: the focused item is asked first (a slider takes Left / Right).
+    const Key arrow = ax > ay ? (position.x > 0 ? Key::Right : Key::Left) : (position.y > 0 ? Key::Up : Key::Down);
+    if (RefPtr<MenuItem> item = m_focus; item->onFocusedKey(arrow)) return;
+    move(arrow);
 }
 
 // ----- the ring

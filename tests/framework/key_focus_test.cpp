@@ -281,6 +281,15 @@ TEST_F(KeyFocusTest, AFocusedItemMayTakeKeysItself) {
     key(Key::Left);
     EXPECT_EQ(slider->value, 60);
     EXPECT_EQ(director().keyFocus().focused(), slider) << "Left and Right stayed with the slider";
+    for (float x : {1.f, 0.f, -1.f, 0.f, -1.f, 0.f}) {  // the pad's stick pushed and let go
+        InputEvent stick;
+        stick.type = Type::Stick;
+        stick.point = Vec2(x, 0);
+        eventQueue().push(stick);
+        runFrames(1);
+    }
+    EXPECT_EQ(slider->value, 50) << "the stick pushed sideways steps the slider as the arrows do";
+    EXPECT_EQ(director().keyFocus().focused(), slider);
     key(Key::Down);
     EXPECT_NE(director().keyFocus().focused(), slider) << "Down still moves on";
 }
