@@ -741,7 +741,8 @@ function hasNode(s, type) {
 
 // From a fresh store, Enter three times opens level 1 (the focus starts on Play, the world in view and the
 // highest open level); a hidden tab and a blurred window pause the level being played, and neither the
-// page shown again nor the focus back resumes it; Enter on the focused Continue does.
+// page shown again nor the focus back resumes it; Enter on the focused Continue does; the settings
+// opened from the pause panel by the keys change and store the music volume.
 async function checkKeysAndFocus(build, flags, out) {
   const served = await serve(build);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "qv-chromium-keys-"));
@@ -810,6 +811,20 @@ async function checkKeysAndFocus(build, flags, out) {
     await page.waitForTimeout(300);
     await padButton(9);
     await waitForState(page, (x) => x.director.paused && hasNode(x, "PauseLayer"), "the pause by the pad's Start");
+
+    // The settings by the keys from the pause panel: Down to Settings, Enter, Left three times on the
+    // focused music slider, Escape; the page's store keeps 70 %.
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Enter");
+    await waitForState(page, (x) => hasNode(x, "SettingsLayer") && x.focus && x.focus.image.startsWith("setbar"),
+                       "the settings panel by the keys, the music slider focused");
+    for (let i = 0; i < 3; ++i) await page.keyboard.press("ArrowLeft");
+    s = await waitForState(page, (x) => x.store.musicvolume === 70, "the music at 70 % by Left three times");
+    check(s.focus && s.focus.image === "setbar7.png", "Left steps the focused music slider and keeps the focus");
+    await page.keyboard.press("Escape");
+    await waitForState(page, (x) => !hasNode(x, "SettingsLayer") && hasNode(x, "PauseLayer"),
+                       "Escape closes the settings over the pause panel");
+    check(true, "the settings by the keys in the browser: stored, and Escape returns to the pause panel");
     if (out) {
       await page.setViewportSize({ width: 1280, height: 800 });
       await page.waitForTimeout(300);
