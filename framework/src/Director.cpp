@@ -32,7 +32,7 @@ void Director::setDesignResolution(float width, float height, ResolutionPolicy) 
 Viewport Director::getViewport() const {
     const Platform& p = platform();
     return fitDesign(m_designSize, int(std::lround(p.surfaceSize.width)), int(std::lround(p.surfaceSize.height)),
-                     p.stretch);
+                     p.stretch, p.insets);
 }
 
 Vec2 Director::convertSurfaceToDesign(const Vec2& surfacePoint) const {

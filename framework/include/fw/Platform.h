@@ -19,6 +19,7 @@
 
 #include "fw/Touch.h"
 #include "fw/Types.h"
+#include "fw/Viewport.h"
 
 namespace fw {
 
@@ -103,6 +104,8 @@ struct Platform {
     // How the design fills that surface (fw/Viewport.h): false keeps its shape, scaled uniformly and
     // centred between bands; true stretches it over every pixel (the phone's exact fit).
     bool stretch = false;
+    // Pixels along the surface's edges the design keeps clear of (a phone's system bars and cut-outs).
+    Insets insets;
     std::shared_ptr<Clock> clock;
     std::shared_ptr<Renderer> renderer;        // may be null: nothing is drawn
     std::shared_ptr<AudioDevice> audio;        // may be null: silent
