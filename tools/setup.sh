@@ -21,7 +21,7 @@ PACKAGES=(
   libstb-dev libpugixml-dev nlohmann-json3-dev
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   openjdk-17-jdk-headless
-  xvfb xauth
+  xvfb xauth xdotool openbox
   emscripten librapidxml-dev chromium
   python3 python3-pil python3-numpy lame fonts-dejavu-core appstream
   clang libclang-rt-14-dev clang-format
@@ -179,13 +179,15 @@ stage_resources() {
 
 # The window itself, under Xvfb with Mesa's software GL: the renderer against the rasteriser,
 # screenshots of scripted desktop runs against the same headless runs (windows of three shapes among
-# them, so the screen holds a 1280 x 1000 window), and the mixed sound of a burst-heavy run captured
-# through SDL's disk audio driver.
+# them, so the screen holds a 1280 x 1000 window), the mixed sound of a burst-heavy run captured
+# through SDL's disk audio driver, and the window losing the focus to another (with and without a
+# window manager).
 stage_desktop() {
   say "stage: the desktop window under Xvfb"
   as_user xvfb-run -a -s "-screen 0 1280x1024x24" env SDL_AUDIODRIVER=dummy bash -c \
     "./$BUILD_DIR/tests/desktop/desktop_tests && /usr/bin/python3 tests/desktop/screenshot_test.py $BUILD_DIR &&
-     /usr/bin/python3 tests/desktop/sound_capture_test.py $BUILD_DIR"
+     /usr/bin/python3 tests/desktop/sound_capture_test.py $BUILD_DIR &&
+     /usr/bin/python3 tests/desktop/focus_loss_test.py $BUILD_DIR"
 }
 
 # The browser build (emscripten, into build-web/) in Debian's headless chromium: the page, WebGL against

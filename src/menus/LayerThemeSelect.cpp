@@ -88,8 +88,10 @@ bool LayerThemeSelect::init() {
         return false;
 
     initExtra();
+    addWorldForKeys();
     AAABridge::showBanner();
     setKeypadEnabled(true);
+    setKeyboardEnabled(true);
     // Single touches after the back button's menu, shared with anything else that wants them.
     setTouchPriority(kTouchPriority);
     setSwallowsTouches(false);
@@ -101,6 +103,34 @@ void LayerThemeSelect::initExtra() {
     for (int page = 1; page <= pageCount(); ++page)
         ui::addPicture(this, ui::frame("dian2.png"), dotPosition(page), kDotDepth);
     m_whitePoint = ui::addPicture(this, ui::frame("dian1.png"), dotPosition(m_curPage), kWhiteDotDepth);
+}
+
+// The keys' way into the world in view: an item over the page's picture that only the keys press (the
+// layer reads the touches on the page itself). It holds the focus when the screen appears.
+void LayerThemeSelect::addWorldForKeys() {
+    const fw::Size win = fw::Director::instance().getVisibleSize();
+    const fw::Node* page = m_pageContainer ? m_pageContainer->getChildByTag(1) : nullptr;
+    fw::Rect box = page ? page->getBoundingBox() : fw::Rect();
+    if (box.size.width <= 0 || box.size.height <= 0) box = kTapArea;
+    fw::Node* area = fw::Node::create();
+    if (!area) return;
+    area->setContentSize(box.size);
+    fw::MenuItem* world = fw::MenuItem::create(area, nullptr, this, [this](fw::Ref*) { menuBegin(); });
+    fw::Menu* menu = fw::Menu::create(world);
+    if (!world || !menu) return;
+    world->setDefaultFocus(true);
+    menu->setKeyOnly(true);
+    menu->setPosition(win.width / 2, box.minY() + box.size.height / 2);
+    addChild(menu, kWorldKeysDepth);
+}
+
+bool LayerThemeSelect::takesKey(fw::Key key) const { return key == fw::Key::Left || key == fw::Key::Right; }
+
+// Left and Right turn the page as a swipe does (Left on the first page goes back to the start screen).
+void LayerThemeSelect::onKeyDown(fw::Key key) {
+    if (fw::Director::instance().isTransitioning()) return;
+    if (key == fw::Key::Right) adjustView(-kSwipe);
+    if (key == fw::Key::Left) adjustView(kSwipe);
 }
 
 void LayerThemeSelect::updateWhitePoint() {

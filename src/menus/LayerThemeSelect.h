@@ -1,6 +1,7 @@
 // Theme selection: the themes (rules/Themes.h) as full-screen pages side by side. A swipe turns one page, a
 // tap on the picture enters that theme once the player has reached it, and the back button, the Back key
-// and a swipe right on the first page return to the start screen.
+// and a swipe right on the first page return to the start screen. Left / Right turn the page as a swipe
+// does; the world in view holds the key focus, and Return enters it.
 #pragma once
 
 #include "fw/Layer.h"
@@ -17,6 +18,7 @@ public:
     static constexpr float kTapSlop = 15.f;
     static constexpr float kSwipe = 20.f;
     static constexpr int kTouchPriority = 1;
+    static constexpr int kWorldKeysDepth = 2;
 
     static fw::Scene* scene(int page);
     static LayerThemeSelect* create(int page);
@@ -41,6 +43,10 @@ public:
     void onTouchEnded(fw::Touch* touch) override;
     void onTouchCancelled(fw::Touch* touch) override;
     void onBackKey() override;
+    // The keys: Left / Right turn the page, Return or Space enter the world in view (its key-only item).
+    bool takesKey(fw::Key key) const override;
+    void onKeyDown(fw::Key key) override;
+    void addWorldForKeys();
 
     void scrollViewDidScroll(fw::ScrollView* view) override;
     void scrollViewDidZoom(fw::ScrollView* view) override;

@@ -79,6 +79,7 @@ bool StartLayer::init() {
     fw::MenuItem* help =
         ui::frameItem("bubblehowtobtn1.png", "bubblehowtobtn2.png", this, &StartLayer::helpFun);
     if (!play || !help) return false;
+    play->setDefaultFocus(true);  // the keys start on Play
     if (!ui::addMenu(this, play, fw::Vec2(240, 415), 1)) return false;
     if (!ui::addMenu(this, help, fw::Vec2(297, 273), 11)) return false;
     // More opens the host's promotions: only a phone host has them.

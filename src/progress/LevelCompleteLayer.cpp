@@ -63,9 +63,9 @@ bool LevelCompleteLayer::init() {
                 fw::Vec2(144, 283), 6, 6);
     ui::addMenu(this, ui::frameItem("returnbtn1.png", "returnbtn2.png", this, &LevelCompleteLayer::restartFun),
                 fw::Vec2(232, 283), 7, 7);
-    ui::addMenu(this,
-                ui::frameItem("continuebtn1.png", "continuebtn2.png", this, &LevelCompleteLayer::levelSelectFun),
-                fw::Vec2(321, 283), 8, 8);
+    fw::MenuItem* next =
+        ui::frameItem("continuebtn1.png", "continuebtn2.png", this, &LevelCompleteLayer::levelSelectFun);
+    if (ui::addMenu(this, next, fw::Vec2(321, 283), 8, 8)) next->setDefaultFocus(true);  // the keys start here
 
     m_scoreNumber = AFENumber3::create(0, 25);
     if (m_scoreNumber) {

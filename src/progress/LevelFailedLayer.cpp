@@ -68,9 +68,9 @@ bool LevelFailedLayer::init() {
     m_homeMenu =
         ui::addMenu(this, ui::frameItem("homebtn1.png", "homebtn2.png", this, &LevelFailedLayer::mainMenuFun),
                     fw::Vec2(more ? 144 : 188, kButtonsY), 6, 6);
-    m_replayMenu =
-        ui::addMenu(this, ui::frameItem("returnbtn1.png", "returnbtn2.png", this, &LevelFailedLayer::restartFun),
-                    fw::Vec2(more ? 321 : 277, kButtonsY), 7, 7);
+    fw::MenuItem* replay = ui::frameItem("returnbtn1.png", "returnbtn2.png", this, &LevelFailedLayer::restartFun);
+    m_replayMenu = ui::addMenu(this, replay, fw::Vec2(more ? 321 : 277, kButtonsY), 7, 7);
+    if (m_replayMenu) replay->setDefaultFocus(true);  // the keys start on Replay
     if (more)
         m_moreMenu = ui::addMenu(
             this, ui::frameItem("morebtn1.png", "morebtn2.png", this, &LevelFailedLayer::gotoLevelSelect),

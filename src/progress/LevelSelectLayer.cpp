@@ -148,6 +148,7 @@ bool LevelSelectLayer::init() {
     if (!container) return false;
     container->setContentSize(fw::Size(w, h - openingOffset(1)));
 
+    fw::MenuItem* highestOpen = nullptr;
     for (int i = 1; i <= themes::levelCount(t); ++i) {
         const int m = getMaxLevel();
         const float y = float(2125 - kButtonSpacing * i) + h / 4 + origin.y;
@@ -163,6 +164,9 @@ bool LevelSelectLayer::init() {
             ui::frameItem("bangzi.png", "bangzi.png", this, &LevelSelectLayer::menuNewGameCallback);
         if (!tapArea) continue;
         tapArea->setTag(i);
+        if (highestOpen) highestOpen->setDefaultFocus(false);
+        highestOpen = tapArea;
+        tapArea->setDefaultFocus(true);  // the keys start on the highest open level
         tapArea->setOpacity(1);  // practically invisible: it only catches the tap over the button
         ui::addListMenu(container, tapArea, fw::Vec2(w / 2, y), 2);
     }

@@ -205,9 +205,9 @@ bool PauseLayer::init() {
     ui::addPicture(this, ui::frame("pausebg.png"), fw::Vec2(240, 400), 1, 1);
     ui::addPicture(this, ui::frame("pause.png"), fw::Vec2(240, 469), 1, 1);
 
-    if (!ui::addMenu(this, ui::frameItem("continuebtn1.png", "continuebtn2.png", this, &PauseLayer::resumeFunc),
-                     fw::Vec2(325, 360), 2, 2))
-        return false;
+    fw::MenuItem* resume = ui::frameItem("continuebtn1.png", "continuebtn2.png", this, &PauseLayer::resumeFunc);
+    if (!ui::addMenu(this, resume, fw::Vec2(325, 360), 2, 2)) return false;
+    resume->setDefaultFocus(true);  // the keys start on Continue
     if (!ui::addMenu(this, ui::frameItem("returnbtn1.png", "returnbtn2.png", this, &PauseLayer::restartFunc),
                      fw::Vec2(233, 360), 3, 3))
         return false;

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -184,6 +185,46 @@ protected:
         frames(1);
     }
     static void seconds(double s) { frames(int(s * 60 + 0.5)); }
+
+    // One press by the keys or the pad, by its word: a key's script name (return, escape, left, ...),
+    // shift+tab, or pad:NAME for a pad button; it goes down for a frame and comes up, then any scene
+    // change finishes and a page or panel has time to settle.
+    static void pressWord(const std::string& word) {
+        using Type = fw::InputEvent::Type;
+        fw::InputEvent e;
+        const bool pad = word.rfind("pad:", 0) == 0;
+        if (pad) {
+            ASSERT_TRUE(fw::padButtonFromName(word.substr(4), e.button)) << word;
+        } else if (word == "shift+tab") {
+            e.key = fw::Key::Shift;
+            e.type = Type::KeyDown;
+            fw::eventQueue().push(e);
+            e.key = fw::Key::Tab;
+        } else {
+            ASSERT_TRUE(fw::keyFromName(word, e.key)) << word;
+        }
+        e.type = pad ? Type::ButtonDown : Type::KeyDown;
+        fw::eventQueue().push(e);
+        frames(1);
+        e.type = pad ? Type::ButtonUp : Type::KeyUp;
+        fw::eventQueue().push(e);
+        if (word == "shift+tab") {
+            e.key = fw::Key::Shift;
+            fw::eventQueue().push(e);
+        }
+        frames(1);
+        finishTransition();
+        frames(45);  // a page slides, a panel springs
+    }
+    // Words as above, separated by spaces, one after another.
+    static void pressWords(const std::string& words) {
+        size_t at = 0;
+        while (at < words.size()) {
+            const size_t end = std::min(words.find(' ', at), words.size());
+            if (end > at) pressWord(words.substr(at, end - at));
+            at = end + 1;
+        }
+    }
 
     int bridgeCount(const std::string& call) {
         int n = 0;

@@ -2,6 +2,9 @@
 // refused line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,12 @@ std::string describe(const Script& s) {
             case K::KeyDown: out += std::string("keydown ") + fw::keyName(c.key); break;
             case K::KeyUp: out += std::string("keyup ") + fw::keyName(c.key); break;
             case K::Wheel: out += pt("wheel") + " " + std::to_string(c.notches).substr(0, 4); break;
+            case K::ButtonDown: out += std::string("buttondown ") + fw::padButtonName(c.button); break;
+            case K::ButtonUp: out += std::string("buttonup ") + fw::padButtonName(c.button); break;
+            case K::Stick: out += pt("stick"); break;
+            case K::Blur: out += "blur"; break;
+            case K::Focus: out += "focus"; break;
+            case K::Fullscreen: out += "fullscreen"; break;
         }
         out += "@" + std::to_string(c.line);
     }
@@ -76,6 +85,11 @@ TEST(HeadlessScript, AcceptsEveryCommandAndExpandsTapAndWait) {
          "keydown escape@6 frames 1@6 keyup escape@6"},
         {"wheel 240 400 1", "wheel 240 400 1.00@1"},
         {"wheel 10 20 -2.5", "wheel 10 20 -2.5@1"},
+        {"button a\nbuttondown left\nbuttonup start",
+         "buttondown a@1 frames 1@1 buttonup a@1 buttondown left@2 buttonup start@3"},
+        {"stick 0.5 -1\nstick 0 0", "stick 0.5 -1@1 stick 0 0@2"},
+        {"blur\nfocus", "blur@1 focus@2"},
+        {"fullscreen", "fullscreen@1"},
     };
     for (const Case& c : cases) {
         Script s;
@@ -119,6 +133,15 @@ TEST(HeadlessScript, RefusesBadLinesNamingTheLine) {
         {"wheel 1 2 up", "script line 1: 'wheel' needs a number of notches DY, not 'up'"},
         {"wheel 1 2 1e9", "script line 1: 'wheel' needs a number of notches DY, not '1e9'"},
         {"wheel x 2 1", "script line 1: 'wheel' needs two numbers X Y, not 'x 2'"},
+        {"button", "script line 1: 'button' needs a button name"},
+        {"button z", "script line 1: 'button' needs a button (a b x y start back up down left right), not 'z'"},
+        {"buttondown A", "script line 1: 'buttondown' needs a button (a b x y start back up down left right), not 'A'"},
+        {"stick 1", "script line 1: 'stick' needs X Y"},
+        {"stick 1.5 0", "script line 1: 'stick' needs X and Y from -1 to 1, not '1.5 0'"},
+        {"stick 0 nan", "script line 1: 'stick' needs two numbers X Y, not '0 nan'"},
+        {"blur now", "script line 1: 'blur' takes no arguments"},
+        {"focus 1", "script line 1: 'focus' takes no arguments"},
+        {"fullscreen on", "script line 1: 'fullscreen' takes no arguments"},
     };
     for (const Case& c : cases) {
         Script s;
@@ -195,4 +218,51 @@ TEST(HeadlessScript, PlayerQueuesEventsBeforeTheFramesThatFollowThem) {
     EXPECT_TRUE(player.finished());
     EXPECT_TRUE(player.ok());
     EXPECT_EQ(player.feed(), -1);
+}
+
+namespace {
+
+// The text between the README's (or a docs/ page's) markers of the script command table.
+std::string documentedCommands(std::string& where) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> pages = {fs::path(QV_SOURCE_DIR) / "README.md"};
+    if (fs::is_directory(fs::path(QV_SOURCE_DIR) / "docs"))
+        for (const auto& entry : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / "docs"))
+            if (entry.path().extension() == ".md") pages.push_back(entry.path());
+    const std::string begin = "<!-- script commands: begin -->\n", end = "<!-- script commands: end -->";
+    for (const fs::path& page : pages) {
+        std::ifstream in(page);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t a = text.find(begin), b = text.find(end);
+        if (a == std::string::npos || b == std::string::npos || b < a) continue;
+        where = page.filename().string();
+        return text.substr(a + begin.size(), b - a - begin.size());
+    }
+    return {};
+}
+
+}  // namespace
+
+// The documentation's list of script commands is the parser's table, row for row; the usage text names
+// every command, and every row of the table parses.
+TEST(HeadlessScript, TheDocumentedCommandsAreTheParsersTable) {
+    std::string where;
+    const std::string documented = documentedCommands(where);
+    ASSERT_FALSE(documented.empty()) << "no '<!-- script commands: begin -->' block in README.md or docs/";
+    EXPECT_EQ(documented, "| command | meaning |\n|---|---|\n" + fw::automation::scriptCommandsMarkdown())
+        << "in " << where << ": write the rows of fw::automation::scriptCommandsMarkdown() there";
+    const std::string usage = fw::automation::scriptUsageText();
+    for (const auto& row : fw::automation::scriptCommandTable()) {
+        EXPECT_NE(usage.find(std::string("  ") + row.name), std::string::npos) << row.name;
+        std::string line = row.name;
+        const std::string args = row.arguments;
+        if (args == "N" || args == "S") line += " 1";
+        if (args == "X Y") line += " 0 0";
+        if (args == "X Y DY") line += " 0 0 1";
+        if (args == "NAME") line += std::string(row.name).find("key") == 0 ? " left" : " a";
+        if (args == "FILE") line += " -";
+        Script s;
+        std::string error;
+        EXPECT_TRUE(Script::parse(line, s, error)) << line << ": " << error;
+    }
 }

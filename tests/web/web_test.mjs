@@ -759,6 +759,111 @@ async function checkPhone(build, flags, out) {
   }
 }
 
+// ----- the keys and the page's focus
+
+function hasNode(s, type) {
+  return findNodes(s.scene, (n) => n.type === type).length > 0;
+}
+
+// From a fresh store, Enter three times opens level 1 (the focus starts on Play, the world in view and the
+// highest open level); a hidden tab and a blurred window pause the level being played, and neither the
+// page shown again nor the focus back resumes it; Enter on the focused Continue does; the settings
+// opened from the pause panel by the keys change and store the music volume.
+async function checkKeysAndFocus(build, flags, out) {
+  const served = await serve(build);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "qv-chromium-keys-"));
+  let context = null;
+  try {
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: CHROMIUM, headless: true, args: flags,
+      viewport: { width: DESIGN.width, height: DESIGN.height }, deviceScaleFactor: 1,
+    });
+    const { page, errors } = await openGame(context, served.url);
+    await waitForScreen(page, "StartLayer");
+    let s = await state(page);
+    check(s.focus && s.focus.image === "bubbleplaybtn1.png" && !s.focus.ring,
+          "Play holds the key focus on the start screen, its ring hidden before any key");
+    for (const screen of ["LayerThemeSelect", "LevelSelectLayer"]) {
+      await page.keyboard.press("Enter");
+      await waitForScreen(page, screen);
+      await page.waitForTimeout(200);
+      if (out) fs.writeFileSync(path.join(out, `keys-${screen}.png`), await page.screenshot({ type: "png" }));
+    }
+    s = await state(page);
+    check(s.focus && s.focus.ring, "the ring shows once a key has been used");
+    await page.keyboard.press("Enter");
+    s = await waitForState(page, (x) => x.game && !x.director.transitioning, "a level after Enter three times");
+    check(s.game.level === 1, `Enter three times from a fresh store opens level 1 (${s.game.level})`);
+    await page.waitForTimeout(500);
+
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    await setHidden(true);
+    await page.waitForTimeout(300);
+    await setHidden(false);
+    s = await waitForState(page, (x) => x.director.paused && hasNode(x, "PauseLayer"), "the pause after a hidden tab");
+    await page.waitForTimeout(500);
+    s = await state(page);
+    check(s.director.paused && s.focus && s.focus.image === "continuebtn1.png",
+          "shown again, the level stays paused with Continue focused");
+    await page.keyboard.press("Enter");
+    await waitForState(page, (x) => !x.director.paused && !hasNode(x, "PauseLayer"), "Continue by Enter");
+
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent("blur")));
+    await waitForState(page, (x) => x.director.paused && hasNode(x, "PauseLayer"), "the pause after the window's blur");
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent("focus")));
+    await page.waitForTimeout(500);
+    check((await state(page)).director.paused, "the window's focus back does not resume the level");
+
+    // A pad of the Gamepad API's standard mapping, made up in the page: Start on the pause panel presses
+    // the focused Continue, Start in play pauses again.
+    await page.evaluate(() => {
+      const pad = { id: "test pad", index: 0, connected: true, mapping: "standard", timestamp: 0,
+                    axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+      window.qvPad = pad;
+      navigator.getGamepads = () => [pad];
+    });
+    const padButton = async (index) => {
+      await page.evaluate((i) => { window.qvPad.buttons[i] = { pressed: true, value: 1 }; ++window.qvPad.timestamp; }, index);
+      await page.waitForTimeout(150);
+      await page.evaluate((i) => { window.qvPad.buttons[i] = { pressed: false, value: 0 }; ++window.qvPad.timestamp; }, index);
+      await page.waitForTimeout(150);
+    };
+    await padButton(9);
+    await waitForState(page, (x) => !x.director.paused && !hasNode(x, "PauseLayer"), "Continue by the pad's Start");
+    await page.waitForTimeout(300);
+    await padButton(9);
+    await waitForState(page, (x) => x.director.paused && hasNode(x, "PauseLayer"), "the pause by the pad's Start");
+
+    // The settings by the keys from the pause panel: Down to Settings, Enter, Left three times on the
+    // focused music slider, Escape; the page's store keeps 70 %.
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Enter");
+    await waitForState(page, (x) => hasNode(x, "SettingsLayer") && x.focus && x.focus.image.startsWith("setbar"),
+                       "the settings panel by the keys, the music slider focused");
+    for (let i = 0; i < 3; ++i) await page.keyboard.press("ArrowLeft");
+    s = await waitForState(page, (x) => x.store.musicvolume === 70, "the music at 70 % by Left three times");
+    check(s.focus && s.focus.image === "setbar7.png", "Left steps the focused music slider and keeps the focus");
+    await page.keyboard.press("Escape");
+    await waitForState(page, (x) => !hasNode(x, "SettingsLayer") && hasNode(x, "PauseLayer"),
+                       "Escape closes the settings over the pause panel");
+    check(true, "the settings by the keys in the browser: stored, and Escape returns to the pause panel");
+    if (out) {
+      await page.setViewportSize({ width: 1280, height: 800 });
+      await page.waitForTimeout(300);
+      fs.writeFileSync(path.join(out, "keys-pause-1280x800.png"), await page.screenshot({ type: "png" }));
+    }
+    check(errors.length === 0, `the keys' page reported no errors${errors.length ? ": " + errors.join("; ") : ""}`);
+  } finally {
+    if (context) await context.close();
+    served.stop();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 // ----- the run
 
 async function main() {
@@ -803,6 +908,7 @@ async function main() {
     check(errors.length === 0, `the page reported no errors${errors.length ? ": " + errors.join("; ") : ""}`);
     await context.close();
     context = null;
+    await checkKeysAndFocus(args.build, flags, args.out);
     await checkPhone(args.build, flags, args.out);
     console.log("web test: every check passed");
   } finally {

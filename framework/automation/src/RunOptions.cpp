@@ -5,11 +5,8 @@ namespace fw::automation {
 
 std::string scriptUsageText() {
     return "\n"
-           "Script commands, one a line ('#' starts a comment):\n"
-           "  frames N | wait SECONDS | down X Y | move X Y | up X Y | cancel X Y | tap X Y\n"
-           "  back | background | foreground | dump FILE\n"
-           "  keydown NAME | keyup NAME | key NAME | wheel X Y DY\n"
-           "  (NAME: left right up down space return tab escape shift; DY: notches, positive up)\n"
+           "Script commands, one a line ('#' starts a comment; X Y in design points, origin lower left):\n" +
+           scriptCommandsUsage() +
            "Exit status: 0 success, 1 failure while running, 2 bad arguments or a bad script line.\n";
 }
 

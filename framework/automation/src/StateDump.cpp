@@ -9,10 +9,11 @@
 #include "fw/DumpSections.h"
 #include "fw/Director.h"
 #include "fw/Log.h"
+#include "fw/Menu.h"
 #include "fw/Node.h"
 #include "fw/Store.h"
-#include "fw/automation/Automation.h"
 #include "fw/automation/Recording.h"
+#include "fw/automation/StateDump.h"
 
 namespace fw::automation {
 
@@ -73,6 +74,18 @@ Json storeJson() {
     return store;
 }
 
+// The focused item, or null while nothing holds the key focus.
+Json focusJson(const KeyFocus& focus) {
+    const MenuItem* item = focus.focused();
+    if (!item) return nullptr;
+    const Rect r = focus.focusRect();
+    Json block = {{"ring", focus.ringShown()}, {"x", number(r.minX())}, {"y", number(r.minY())},
+                  {"width", number(r.size.width)}, {"height", number(r.size.height)}};
+    if (const Node* picture = item->getNormalImage(); picture && !picture->imageName().empty())
+        block["image"] = picture->imageName();
+    return block;
+}
+
 }  // namespace
 
 std::string dumpNodeJson(const Node* node) {
@@ -102,6 +115,8 @@ std::string dumpStateJson() {
     Json lines = Json::array();
     for (const std::string& line : logLines()) lines.push_back(line);
     state["log"] = std::move(lines);
+
+    if (Json focus = focusJson(director.keyFocus()); !focus.is_null()) state["focus"] = std::move(focus);
 
     forEachDumpSection([&](const std::string& name, const std::string& json) {
         if (json.empty()) return;

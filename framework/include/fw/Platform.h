@@ -72,15 +72,18 @@ private:
 
 // Input and lifecycle as data, queued for the start of the next frame. KeyDown and KeyUp carry a key
 // (Escape down is also the Back key); Wheel carries the point under the pointer and the notches turned
-// (positive away from the player, "up").
+// (positive away from the player, "up"); ButtonDown and ButtonUp a game pad's button; Stick the left
+// stick's position in `point` (x right, y up, each -1..1). FocusLost and FocusGained: the window or page
+// lost or regained the keyboard focus (it may still be seen).
 struct InputEvent {
     enum class Type { TouchDown, TouchMove, TouchUp, TouchCancel, Back, Background, Foreground, Quit, KeyDown,
-                      KeyUp, Wheel };
+                      KeyUp, Wheel, ButtonDown, ButtonUp, Stick, FocusLost, FocusGained, Fullscreen };
     Type type = Type::TouchDown;
     Vec2 point;  // design points, origin lower left
     int touchId = 0;
     Key key = Key::Left;
     float notches = 0.f;
+    PadButton button = PadButton::A;
 };
 
 class EventQueue {
@@ -129,7 +132,7 @@ EventQueue& eventQueue();
 
 // The game's application object. The backend creates it once and calls run(), which makes the framework
 // call applicationDidFinishLaunching(); entering the background and returning to the foreground arrive
-// as queued lifecycle events.
+// as queued lifecycle events, and so do the loss and return of the keyboard focus.
 class Application {
 public:
     Application();
@@ -139,6 +142,15 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
+    // The window or page lost / regained the keyboard focus (every held key has been let go already).
+    virtual void applicationDidLoseFocus() {}
+    virtual void applicationDidGainFocus() {}
+    // Pauses the game being played, as its own pause button would; true when this paused it, false when
+    // nothing is being played or it is paused already (the pad's Start then presses as A).
+    virtual bool applicationPauseGame() { return false; }
+    // The fullscreen key (F11 on the desktop): true when the application switched it itself (and kept
+    // the choice), false to let the director switch the platform's window as it is.
+    virtual bool applicationToggleFullscreen() { return false; }
 
     // Launches (calls applicationDidFinishLaunching). Returns its result.
     bool run();

@@ -119,6 +119,9 @@ bool startVideo(bool scripted) {
                  SDL_GetError());
         return false;
     }
+    // Game pads are welcome, not needed: without them the game plays on.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        fw::log("desktop: no game pads (%s)", SDL_GetError());
     const char* videoDriver = SDL_GetCurrentVideoDriver();
     const char* requested = std::getenv("SDL_VIDEODRIVER");
     if (videoDriver && std::string(videoDriver) == "offscreen" && !scripted &&
@@ -299,7 +302,6 @@ WindowRequests pumpEvents(DesktopRun& run, InputTranslator& input, std::vector<I
     SDL_Event e;
     while (SDL_PollEvent(&e)) input.translate(e, run.window.windowSize(), fit, events, requests);
     for (const InputEvent& ev : events) eventQueue().push(ev);
-    if (requests.toggleFullscreen) run.window.toggleFullscreen();
     // A size can change without an event saying so (leaving fullscreen without a window manager): the
     // drawable's size is checked every frame.
     int drawableW = 0, drawableH = 0;

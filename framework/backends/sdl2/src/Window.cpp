@@ -194,7 +194,6 @@ void Window::drawableSize(int& width, int& height) const {
     }
 }
 
-void Window::toggleFullscreen() { setFullscreen(!isFullscreen()); }
 
 bool Window::isFullscreen() const {
     return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;

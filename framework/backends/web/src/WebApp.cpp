@@ -131,6 +131,7 @@ void endGame() {
 }
 
 void runFrame() {
+    g_session->input.pollPads();
     Director::instance().mainLoop();
     if (!g_session->firstFrameMarked && g_session->renderer->framesDrawn() > 0) {
         g_session->firstFrameMarked = true;

@@ -4,7 +4,9 @@
 //
 // - A 480 x 800 window (--window-size WxH, --fullscreen), resizable; the design keeps its shape, scaled
 //   uniformly and centred between dark bands (fw/Viewport.h; --stretch stretches it over the whole
-//   window). F11 toggles fullscreen. The window shows the application's icon.
+//   window). F11 is the fullscreen key, handed to the application (the game switches through its
+//   settings, so the choice is kept); without one the window switches itself. The window shows the
+//   application's icon.
 // - The mouse is one finger (press, drag, release; a press in a band reaches nothing); touch screens give
 //   their fingers; Escape and the Android back key are the Back key; the arrows, Space, Return, Tab and
 //   Shift are keys; the wheel turns at the pointer.
