@@ -64,13 +64,16 @@ struct ScriptCommand {
 class Script {
 public:
     // Parses a whole script. `tap`, `key`, `button` and `wait` are expanded into the basic commands.
-    // False with `error` naming the first bad line; `out` is then left empty.
+    // False with `error` naming the first bad line (or the line past kMostCommands); `out` is then left
+    // empty.
     static bool parse(const std::string& text, Script& out, std::string& error);
     // Reads a file ("-": standard input) and parses it. False with `error` set (also for an unreadable
     // file: "cannot read script 'x.txt'", for anything but a regular file, and for more than
     // kMaxScriptBytes).
     static bool load(const std::string& path, Script& out, std::string& error);
     static constexpr size_t kMaxScriptBytes = 16u << 20;
+    // The most commands a script may make (an hour of play recorded makes a few thousand).
+    static constexpr size_t kMostCommands = 1000000;
 
     const std::vector<ScriptCommand>& commands() const { return m_commands; }
     bool empty() const { return m_commands.empty(); }
