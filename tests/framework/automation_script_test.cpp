@@ -38,6 +38,7 @@ std::string describe(const Script& s) {
             case K::KeyDown: out += std::string("keydown ") + fw::keyName(c.key); break;
             case K::KeyUp: out += std::string("keyup ") + fw::keyName(c.key); break;
             case K::Wheel: out += pt("wheel") + " " + std::to_string(c.notches).substr(0, 4); break;
+            case K::Clipboard: out += "clipboard[" + c.file + "]"; break;
         }
         out += "@" + std::to_string(c.line);
     }
@@ -77,6 +78,8 @@ TEST(HeadlessScript, AcceptsEveryCommandAndExpandsTapAndWait) {
          "keydown escape@6 frames 1@6 keyup escape@6"},
         {"wheel 240 400 1", "wheel 240 400 1.00@1"},
         {"wheel 10 20 -2.5", "wheel 10 20 -2.5@1"},
+        {"clipboard Q1-eNo_-", "clipboard[Q1-eNo_-]@1"},
+        {"clipboard   two  words   # a comment", "clipboard[two  words]@1"},
     };
     for (const Case& c : cases) {
         Script s;
@@ -117,6 +120,8 @@ TEST(HeadlessScript, RefusesBadLinesNamingTheLine) {
         {"keyup Left", "script line 1: 'keyup' needs a key (left right up down space return tab escape shift), not 'Left'"},
         {"key f11", "script line 1: 'key' needs a key (left right up down space return tab escape shift), not 'f11'"},
         {"wheel 1 2", "script line 1: 'wheel' needs X Y DY"},
+        {"clipboard", "script line 1: 'clipboard' needs the text to put on the clipboard"},
+        {"clipboard   # nothing", "script line 1: 'clipboard' needs the text to put on the clipboard"},
         {"wheel 1 2 up", "script line 1: 'wheel' needs a number of notches DY, not 'up'"},
         {"wheel 1 2 1e9", "script line 1: 'wheel' needs a number of notches DY, not '1e9'"},
         {"wheel x 2 1", "script line 1: 'wheel' needs two numbers X Y, not 'x 2'"},

@@ -9,6 +9,7 @@ std::string scriptUsageText() {
            "  frames N | wait SECONDS | down X Y | move X Y | up X Y | cancel X Y | tap X Y\n"
            "  back | background | foreground | dump FILE\n"
            "  keydown NAME | keyup NAME | key NAME | wheel X Y DY\n"
+           "  clipboard TEXT    (another program copies TEXT)\n"
            "  (NAME: left right up down space return tab escape shift; DY: notches, positive up)\n"
            "Exit status: 0 success, 1 failure while running, 2 bad arguments or a bad script line.\n";
 }

@@ -16,6 +16,7 @@
 #include "fw/Log.h"
 #include "fw/Platform.h"
 #include "fw/automation/Automation.h"
+#include "fw/automation/Recording.h"
 
 namespace fw::automation {
 
@@ -148,6 +149,15 @@ bool parseLine(const std::string& line, int lineNumber, std::vector<ScriptComman
         cmd.kind = K::Dump;
         cmd.file = file;
         out.push_back(cmd);
+    } else if (name == "clipboard") {
+        // Another program copies the rest of the line (spaces inside kept) onto the clipboard.
+        cmd.kind = K::Clipboard;
+        cmd.file = trim(trim(line).substr(9));
+        if (cmd.file.empty()) {
+            why = "'clipboard' needs the text to put on the clipboard";
+            return false;
+        }
+        out.push_back(cmd);
     } else {
         why = "unknown command '" + name + "'";
         return false;
@@ -257,6 +267,12 @@ int ScriptPlayer::feed() {
                 continue;
             case K::Dump:
                 if (!writeStateDump(c.file)) m_ok = false;
+                continue;
+            case K::Clipboard:
+                if (RecordingClipboard* clipboard = recordingClipboard())
+                    clipboard->fill(c.file);
+                else
+                    copyToClipboard(c.file);
                 continue;
             case K::Down: e.type = InputEvent::Type::TouchDown; break;
             case K::Move: e.type = InputEvent::Type::TouchMove; break;

@@ -99,6 +99,9 @@ std::string dumpStateJson() {
     RecordingHostBridge* bridge = recordingHostBridge();
     state["bridge"] = bridge ? parsedOr(bridge->toJson(), "bridge") : Json::array();
 
+    if (RecordingClipboard* clipboard = recordingClipboard())
+        state["clipboard"] = parsedOr(clipboard->toJson(), "clipboard");
+
     Json lines = Json::array();
     for (const std::string& line : logLines()) lines.push_back(line);
     state["log"] = std::move(lines);

@@ -12,6 +12,8 @@ Platform HeadlessSession::platform() const {
     p.audio = audio;
     p.storeMedium = store;
     p.hostBridge = bridge;
+    p.clipboard = clipboard;
+    p.documents = documents;
     return p;
 }
 
@@ -26,6 +28,8 @@ std::unique_ptr<HeadlessSession> makeHeadlessPlatform(const HeadlessOptions& opt
     session->bridge = std::make_shared<automation::RecordingHostBridge>();
     session->renderer = std::make_shared<automation::RecordingRenderer>();
     session->store = std::make_shared<FileStoreMedium>(session->dataDir);
+    session->clipboard = std::make_shared<automation::RecordingClipboard>();
+    session->documents = std::make_shared<FolderDocuments>(session->dataDir + "/" + kDocumentsFolder);
     session->surfaceSize = options.surfaceSize;
     return session;
 }

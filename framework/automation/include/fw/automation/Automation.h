@@ -51,13 +51,13 @@ std::string scriptUsageText();
 // ----- the script
 
 struct ScriptCommand {
-    enum class Kind { Frames, Down, Move, Up, Cancel, Back, Background, Foreground, Dump, KeyDown, KeyUp, Wheel };
+    enum class Kind { Frames, Down, Move, Up, Cancel, Back, Background, Foreground, Dump, KeyDown, KeyUp, Wheel, Clipboard };
     Kind kind = Kind::Frames;
     int frames = 0;      // Frames
     Vec2 point;          // Down, Move, Up, Cancel, Wheel
     Key key = Key::Left;  // KeyDown, KeyUp
     float notches = 0;   // Wheel
-    std::string file;    // Dump
+    std::string file;    // Dump; Clipboard: the text
     int line = 0;        // the script line it came from (1-based)
 };
 
