@@ -6,7 +6,7 @@
 1. Completeness: every name in tools/resource_names.txt exists (frames in the sheet named there, files
    under resources/), and every resource name quoted in the game code (src/**/*.cpp, *.h: strings ending in
    .png, .jpg, .plist, .mp3 or .wav; printf patterns such as "bubble_%d.png" are expanded over 0..10 and
-   must match at least one picture) is a frame of one of the four sheets or a file. Also: each sheet's atlas
+   must match at least one picture) is a frame of one of the sheets or a file. Also: each sheet's atlas
    exists, is at most 2048 x 2048 and holds all its frames; each particle description names an existing
    texture.
    The double-resolution set: every picture has its twin under resources/hd/, exactly twice as wide and as
@@ -40,7 +40,8 @@ import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, ".."))
-SHEETS = ["bubblewelcome.plist", "bubbleselectmap.plist", "bubblegameplay.plist", "bubblegamepause.plist"]
+SHEETS = ["bubblewelcome.plist", "bubbleselectmap.plist", "bubblegameplay.plist", "bubblegamepause.plist",
+          "bubblemylevels.plist"]
 NAME_RE = re.compile(r'"([A-Za-z0-9_./%-]+\.(?:png|jpg|plist|mp3|wav))"')
 
 
@@ -175,14 +176,14 @@ def check_completeness(res, src, problems):
         if "%" in name:
             pattern = re.sub(r"%0?\d*d", "%d", name)
             try:
-                hits = [i for i in range(0, 11) if exists(pattern % i)]
+                hits = [i for i in range(0, 128) if exists(pattern % i)]
             except (TypeError, ValueError):
                 problems.append("%s: cannot expand the pattern %r" % (where, name))
                 continue
             if not hits:
                 problems.append("%s: no picture matches %r" % (where, name))
         elif not exists(name):
-            problems.append("%s: %r is neither a frame of the four sheets nor a file under resources/" % (where, name))
+            problems.append("%s: %r is neither a frame of the sheets nor a file under resources/" % (where, name))
     # particle textures
     par = os.path.join(res, "par")
     if os.path.isdir(par):

@@ -34,6 +34,8 @@ std::string bubbleFrame(int kind) {
     return name;
 }
 
+}  // namespace
+
 // The cells as menu items: a key or a pad reaches each, activating it paints it as a stroke of its own;
 // a finger paints every cell it passes over, the whole drag one stroke.
 class PaintMenu : public fw::Menu {
@@ -89,8 +91,6 @@ private:
     bool m_painting = false;
     fw::Vec2 m_last;
 };
-
-}  // namespace
 
 constexpr float LevelEditorLayer::kButtonX[3];
 
@@ -153,20 +153,20 @@ bool LevelEditorLayer::init() {
     }
 
     struct Button {
-        const char* stem;
+        const char* normal;
+        const char* pressed;
         void (LevelEditorLayer::*member)(fw::Ref*);
         float x, y;
     };
     const Button buttons[] = {
-        {"ml_undo", &LevelEditorLayer::undo, kButtonX[0], kButtonsY1},
-        {"ml_checkbtn", &LevelEditorLayer::checkLevel, kButtonX[1], kButtonsY1},
-        {"ml_test", &LevelEditorLayer::testLevel, kButtonX[2], kButtonsY1},
-        {"ml_save", &LevelEditorLayer::saveLevel, kButtonX[1], kButtonsY2},
-        {"ml_share", &LevelEditorLayer::shareLevel, kButtonX[2], kButtonsY2},
+        {"ml_undo1.png", "ml_undo2.png", &LevelEditorLayer::undo, kButtonX[0], kButtonsY1},
+        {"ml_checkbtn1.png", "ml_checkbtn2.png", &LevelEditorLayer::checkLevel, kButtonX[1], kButtonsY1},
+        {"ml_test1.png", "ml_test2.png", &LevelEditorLayer::testLevel, kButtonX[2], kButtonsY1},
+        {"ml_save1.png", "ml_save2.png", &LevelEditorLayer::saveLevel, kButtonX[1], kButtonsY2},
+        {"ml_share1.png", "ml_share2.png", &LevelEditorLayer::shareLevel, kButtonX[2], kButtonsY2},
     };
     for (const Button& b : buttons) {
-        const std::string stem = b.stem;
-        if (!ui::addMenu(this, ui::frameItem(stem + "1.png", stem + "2.png", this, b.member), fw::Vec2(b.x, b.y), 10))
+        if (!ui::addMenu(this, ui::frameItem(b.normal, b.pressed, this, b.member), fw::Vec2(b.x, b.y), 10))
             return false;
     }
     if (!ui::addMenu(this, ui::frameItem("bubblebackbtn1.png", "bubblebackbtn2.png", this, &LevelEditorLayer::menuBack),

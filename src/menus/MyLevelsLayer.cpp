@@ -25,11 +25,11 @@ constexpr int kMessageLines = 3;
 constexpr float kNameScale = 0.95f;
 const fw::Color4B kNameTint(40, 56, 140, 255);
 
-// The pictures of a labelled button: "STEM1.png" and "STEM2.png" of the player's levels sheet.
+// A labelled button of the player's levels sheet, from its normal and pressed pictures.
 template <class T>
-fw::Menu* addButton(fw::Node* parent, const char* stem, T* target, void (T::*member)(fw::Ref*), float x, float y) {
-    const std::string s = stem;
-    return ui::addMenu(parent, ui::frameItem(s + "1.png", s + "2.png", target, member), fw::Vec2(x, y), 10);
+fw::Menu* addButton(fw::Node* parent, const char* normal, const char* pressed, T* target, void (T::*member)(fw::Ref*),
+                    float x, float y) {
+    return ui::addMenu(parent, ui::frameItem(normal, pressed, target, member), fw::Vec2(x, y), 10);
 }
 
 }  // namespace
@@ -79,12 +79,12 @@ bool MyLevelsLayer::init() {
         m_message.push_back(line);
     }
 
-    addButton(this, "ml_new", this, &MyLevelsLayer::newLevel, kButtonX[0], kButtonsY1);
-    addButton(this, "ml_play", this, &MyLevelsLayer::playLevel, kButtonX[1], kButtonsY1);
-    addButton(this, "ml_edit", this, &MyLevelsLayer::editLevel, kButtonX[2], kButtonsY1);
-    addButton(this, "ml_share", this, &MyLevelsLayer::shareLevel, kButtonX[0], kButtonsY2);
-    addButton(this, "ml_delete", this, &MyLevelsLayer::deleteLevel, kButtonX[1], kButtonsY2);
-    addButton(this, "ml_import", this, &MyLevelsLayer::importLevel, kButtonX[2], kButtonsY2);
+    addButton(this, "ml_new1.png", "ml_new2.png", this, &MyLevelsLayer::newLevel, kButtonX[0], kButtonsY1);
+    addButton(this, "ml_play1.png", "ml_play2.png", this, &MyLevelsLayer::playLevel, kButtonX[1], kButtonsY1);
+    addButton(this, "ml_edit1.png", "ml_edit2.png", this, &MyLevelsLayer::editLevel, kButtonX[2], kButtonsY1);
+    addButton(this, "ml_share1.png", "ml_share2.png", this, &MyLevelsLayer::shareLevel, kButtonX[0], kButtonsY2);
+    addButton(this, "ml_delete1.png", "ml_delete2.png", this, &MyLevelsLayer::deleteLevel, kButtonX[1], kButtonsY2);
+    addButton(this, "ml_import1.png", "ml_import2.png", this, &MyLevelsLayer::importLevel, kButtonX[2], kButtonsY2);
     m_prev = ui::addMenu(this, ui::frameItem("ml_prev1.png", "ml_prev2.png", this, &MyLevelsLayer::previousPage),
                          fw::Vec2(330, 48), 10);
     m_next = ui::addMenu(this, ui::frameItem("ml_next1.png", "ml_next2.png", this, &MyLevelsLayer::nextPage),

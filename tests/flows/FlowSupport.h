@@ -52,6 +52,8 @@ inline void addScreenFrames() {
         // the level-complete panel's star slots and its line of shots
         {"bigstar_empty.png", 90, 90},     {"lcshots.png", 100, 24},          {"lcstars3.png", 70, 24},
         {"lcstars2.png", 52, 24},
+        // the page of the player's levels on theme selection (with it the sheet counts as loaded)
+        {"ml_page.png", 350, 380},
     };
     for (const F& f : frames) gametest::addBlankFrame(f.name, f.w, f.h);
     gametest::addPlayFrames();

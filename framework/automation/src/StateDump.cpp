@@ -99,7 +99,9 @@ std::string dumpStateJson() {
     RecordingHostBridge* bridge = recordingHostBridge();
     state["bridge"] = bridge ? parsedOr(bridge->toJson(), "bridge") : Json::array();
 
-    if (RecordingClipboard* clipboard = recordingClipboard())
+    // Only once something was copied or put there: a session that never touches it dumps as before.
+    RecordingClipboard* clipboard = recordingClipboard();
+    if (clipboard && (clipboard->text() || !clipboard->copies().empty()))
         state["clipboard"] = parsedOr(clipboard->toJson(), "clipboard");
 
     Json lines = Json::array();
