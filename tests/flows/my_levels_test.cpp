@@ -30,9 +30,8 @@ std::string tapCell(int row, int col) {
 // A drag over a whole row of cells, one stroke.
 std::string dragRow(int row) {
     const fw::Vec2 a = Editor::cellPosition(row, 0), b = Editor::cellPosition(row, 8);
-    return "down " + std::to_string(a.x) + " " + std::to_string(a.y) + "\nframes 1\nmove " + std::to_string(b.x) +
-           " " + std::to_string(b.y) + "\nframes 1\nup " + std::to_string(b.x) + " " + std::to_string(b.y) +
-           "\nframes 3\n";
+    return "down " + std::to_string(a.x) + " " + std::to_string(a.y) + "\nframes 1\nmove " + std::to_string(b.x) + " " +
+           std::to_string(b.y) + "\nframes 1\nup " + std::to_string(b.x) + " " + std::to_string(b.y) + "\nframes 3\n";
 }
 std::string paint(int kind) { return tap(Editor::kPaletteX0 + Editor::kPalettePitch * float(kind), Editor::kPaletteY); }
 std::string editorButton(int column, float y) { return tap(Editor::kButtonX[column], y); }
@@ -60,7 +59,8 @@ const std::string kEditorBack = tap(70, Editor::kButtonsY2);
 void collect(const json& node, const std::string& key, std::vector<std::string>& out, bool textsOnly) {
     if (!node.value("visible", true)) return;
     const std::string image = node.value("image", "");
-    if (textsOnly ? node.value("type", "") == "GlyphText" : !image.empty()) out.push_back(textsOnly ? image.substr(5) : image);
+    if (textsOnly ? node.value("type", "") == "GlyphText" : !image.empty())
+        out.push_back(textsOnly ? image.substr(5) : image);
     for (const json& c : node.value("children", json::array())) collect(c, key, out, textsOnly);
 }
 std::vector<std::string> texts(const json& dump) {
@@ -208,8 +208,8 @@ TEST_F(MyLevels, ImportTakesACodeFromTheClipboardOnceAndNamesWhatIsWrong) {
 // complete panel's way home leads back to the list.
 TEST_F(MyLevels, AWinShowsItsStarsOnTheList) {
     writeLevel("One row.txt", "name: One row\n111111111\n");
-    const std::string s = toMyLevels() + chooseRow(0) + kPlay + "wait 1\ntap 240 600\nwait 6\nback\nwait 2\n" +
-                          dumpTo("after.json");
+    const std::string s =
+        toMyLevels() + chooseRow(0) + kPlay + "wait 1\ntap 240 600\nwait 6\nback\nwait 2\n" + dumpTo("after.json");
     ASSERT_EQ(play(s), 0) << m_stderr;
     const json after = dumpNamed("after.json");
     const std::string key = levels::starsKeyOfCode(levelformat::encodeCode(parse("111111111\n")));
