@@ -23,7 +23,6 @@ constexpr float kMessageWidth = 440.f;
 constexpr float kMessagePitch = 20.f;
 constexpr int kMessageLines = 3;
 constexpr float kNameScale = 0.95f;
-const fw::Color4B kNameTint(40, 56, 140, 255);
 
 // A labelled button of the player's levels sheet, from its normal and pressed pictures.
 template <class T>
@@ -153,10 +152,9 @@ fw::Node* MyLevelsLayer::buildRow(int index) {
         lit->setVisible(index == m_chosen);
         item->addChild(lit, 1, kLitTag);
     }
-    if (GlyphText* name = GlyphText::create(level.layout.name, 250.f / kNameScale)) {
+    if (GlyphText* name = GlyphText::create(level.layout.name, 250.f / kNameScale, GlyphText::Style::Dark)) {
         name->setAnchorPoint(fw::Vec2(0, 0.5f));
         name->setScale(kNameScale);
-        name->setTint(kNameTint);
         name->setPosition(28, size.height / 2 + 2);
         item->addChild(name, 3);
     }

@@ -18,20 +18,22 @@ bool loadPlayerLevelsSheet() {
 
 namespace {
 
-fw::SpriteFrame* glyphFrame(char ch) {
+using Style = GlyphText::Style;
+
+fw::SpriteFrame* glyphFrame(char ch, Style style) {
     char name[24];
-    std::snprintf(name, sizeof name, "glyph_%d.png", int(static_cast<unsigned char>(ch)));
+    const int code = int(static_cast<unsigned char>(ch));
+    if (style == Style::Dark)
+        std::snprintf(name, sizeof name, "glyphd_%d.png", code);
+    else
+        std::snprintf(name, sizeof name, "glyph_%d.png", code);
     return fw::SpriteFrameCache::instance().getSpriteFrame(name);
 }
 
-float advance(char ch) {
-    fw::SpriteFrame* frame = glyphFrame(ch);
-    return frame ? frame->originalSize().width : 0.f;
-}
-
-float widthOf(const std::string& text) {
+float widthOf(const std::string& text, Style style) {
     float w = 0.f;
-    for (char ch : text) w += advance(ch);
+    for (char ch : text)
+        if (fw::SpriteFrame* frame = glyphFrame(ch, style)) w += frame->originalSize().width;
     return w;
 }
 
@@ -54,7 +56,7 @@ std::string printable(const std::string& text) {
 
 }  // namespace
 
-GlyphText* GlyphText::create(const std::string& text, float maxWidth) {
+GlyphText* GlyphText::create(const std::string& text, float maxWidth, Style style) {
     GlyphText* node = new (std::nothrow) GlyphText();
     if (!node || !node->init()) {
         delete node;
@@ -62,14 +64,15 @@ GlyphText* GlyphText::create(const std::string& text, float maxWidth) {
     }
     node->autorelease();
     node->m_maxWidth = maxWidth;
+    node->m_style = style;
     node->setAnchorPoint(fw::Vec2(0.5f, 0.5f));
     node->setText(text);
     return node;
 }
 
-float GlyphText::measure(const std::string& text) { return widthOf(printable(text)); }
+float GlyphText::measure(const std::string& text, Style style) { return widthOf(printable(text), style); }
 
-std::vector<std::string> GlyphText::wrap(const std::string& text, float width) {
+std::vector<std::string> GlyphText::wrap(const std::string& text, float width, Style style) {
     std::vector<std::string> lines;
     std::string line;
     size_t i = 0;
@@ -80,16 +83,16 @@ std::vector<std::string> GlyphText::wrap(const std::string& text, float width) {
         std::string word = shown.substr(i, end - i);
         i = end + 1;
         const std::string joined = line.empty() ? word : line + " " + word;
-        if (widthOf(joined) <= width) {
+        if (widthOf(joined, style) <= width) {
             line = joined;
             continue;
         }
         if (!line.empty()) lines.push_back(line);
         line.clear();
         // A word wider than a line goes over as many lines as it needs.
-        while (widthOf(word) > width) {
+        while (widthOf(word, style) > width) {
             size_t n = 1;
-            while (n < word.size() && widthOf(word.substr(0, n + 1)) <= width) ++n;
+            while (n < word.size() && widthOf(word.substr(0, n + 1), style) <= width) ++n;
             lines.push_back(word.substr(0, n));
             word.erase(0, n);
         }
@@ -112,14 +115,14 @@ void GlyphText::setTint(const fw::Color4B& color) {
 void GlyphText::layOut() {
     removeAllChildren();
     m_shown = printable(m_text);
-    if (m_maxWidth > 0.f && widthOf(m_shown) > m_maxWidth) {
-        const float room = m_maxWidth - widthOf("...");
-        while (!m_shown.empty() && widthOf(m_shown) > room) m_shown.pop_back();
+    if (m_maxWidth > 0.f && widthOf(m_shown, m_style) > m_maxWidth) {
+        const float room = m_maxWidth - widthOf("...", m_style);
+        while (!m_shown.empty() && widthOf(m_shown, m_style) > room) m_shown.pop_back();
         m_shown += "...";
     }
     float x = 0.f;
     for (char ch : m_shown) {
-        fw::SpriteFrame* frame = glyphFrame(ch);
+        fw::SpriteFrame* frame = glyphFrame(ch, m_style);
         if (!frame) continue;
         fw::Sprite* glyph = fw::Sprite::createWithSpriteFrame(frame);
         if (!glyph) continue;

@@ -1,6 +1,7 @@
 // A line of text in the game's own lettering, for what only the running game knows (a level's name, a
-// share code, what a check found): one sprite a character from the player's levels sheet (glyph_NN.png
-// for the printable ASCII codes, white over a dark outline so the node's colour tints it). Characters
+// share code, what a check found): one sprite a character from the player's levels sheet, for the
+// printable ASCII codes NN: glyph_NN.png white over a dark outline (a tint colours it) for the game's blue,
+// glyphd_NN.png navy for a light plank. Characters
 // outside printable ASCII show as '?'; a line wider than its limit is cut with "..." at the end. The state
 // dump names it by its text ("text:..." as its image).
 #pragma once
@@ -22,13 +23,14 @@ public:
     static constexpr float kLineHeight = 26.f;
 
     // A line no wider than maxWidth points (0: no limit), anchored at its centre. Null when memory runs out.
-    static GlyphText* create(const std::string& text, float maxWidth = 0.f);
+    enum class Style { Light, Dark };
+    static GlyphText* create(const std::string& text, float maxWidth = 0.f, Style style = Style::Light);
     void setText(const std::string& text);
     // The width of a line at scale 1 (before any cut).
-    static float measure(const std::string& text);
+    static float measure(const std::string& text, Style style = Style::Light);
     // The text broken into lines no wider than `width` at scale 1: at spaces, and inside a word too long
     // for a line of its own.
-    static std::vector<std::string> wrap(const std::string& text, float width);
+    static std::vector<std::string> wrap(const std::string& text, float width, Style style = Style::Light);
     const std::string& text() const { return m_text; }
     // The text as it shows (cut to the width, odd characters as '?').
     const std::string& shown() const { return m_shown; }
@@ -42,5 +44,6 @@ private:
     std::string m_text;
     std::string m_shown;
     float m_maxWidth = 0.f;
+    Style m_style = Style::Light;
     fw::Color4B m_tint{255, 255, 255, 255};
 };

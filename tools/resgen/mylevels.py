@@ -2,9 +2,10 @@
 list screen (title, footer, rows, tick, buttons) and the editor (cell outline, eraser, palette ring, tray),
 and a font of glyphs for the names and messages only the running game knows.
 
-Glyphs: "glyph_NN.png" for every printable ASCII code NN (32 to 126), white with a dark outline so a tint
-gives any colour; each is its character's whole advance wide and GLYPH_HEIGHT tall, the baseline at the same
-height in all, so the game lays a line out by putting one after the other.
+Glyphs: "glyph_NN.png" for every printable ASCII code NN (32 to 126), white with a dark outline (for text on
+the game's blue), and "glyphd_NN.png" the same characters in navy without an outline (for text on a light
+plank); each is its character's whole advance wide and GLYPH_HEIGHT tall, the baseline at the same height
+in all, so the game lays a line out by putting one after the other.
 """
 import random
 
@@ -39,8 +40,9 @@ BUTTONS = {
 BUTTON_W, BUTTON_H = 140, 60
 
 
-def glyph(code):
-    """One character at the font's size: its advance wide, GLYPH_HEIGHT tall, white over a navy outline."""
+def glyph(code, dark=False):
+    """One character at the font's size: its advance wide, GLYPH_HEIGHT tall, white over a navy outline
+    (or navy alone when dark)."""
     k = SS // 2 * common.S
     f = font(GLYPH_SIZE * k)
     ch = chr(code)
@@ -53,8 +55,11 @@ def glyph(code):
     ImageDraw.Draw(fill).text((0, y), ch, font=f, fill=255)
     ImageDraw.Draw(outline).text((0, y), ch, font=f, fill=255, stroke_width=GLYPH_STROKE * k, stroke_fill=255)
     img = Image.new("RGBA", (W, H), (0, 0, 0, 0))
-    img.alpha_composite(fill_mask(outline, NAVY[:3] + (230,)))
-    img.alpha_composite(fill_mask(fill, (255, 255, 255, 255)))
+    if dark:
+        img.alpha_composite(fill_mask(fill, rgb("#283890")))
+    else:
+        img.alpha_composite(fill_mask(outline, NAVY[:3] + (230,)))
+        img.alpha_composite(fill_mask(fill, (255, 255, 255, 255)))
     img = img.resize((int(w * common.S), int(GLYPH_HEIGHT * common.S)), Image.LANCZOS)
     if code == 32:  # nothing to see: one almost clear pixel keeps the frame's size in the sheet
         img = Image.new("RGBA", img.size, (0, 0, 0, 0))
@@ -198,4 +203,5 @@ def frames():
                                                                 text_size=22))
     for code in range(32, 127):
         f["glyph_%d.png" % code] = glyph(code)
+        f["glyphd_%d.png" % code] = glyph(code, dark=True)
     return f
