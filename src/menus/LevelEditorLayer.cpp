@@ -344,7 +344,7 @@ void LevelEditorLayer::checkLevel(fw::Ref*) {
     if (!playableNow()) return;
     const int shots = playerlevels::plannerShots(levelNow());
     if (shots > 0)
-        say("Winnable in " + std::to_string(shots) + " shots.");
+        say("Winnable in " + std::to_string(shots) + (shots == 1 ? " shot." : " shots."));
     else
         say("No win found in " + std::to_string(levelcheck::kTries) + " tries: make it easier.");
 }

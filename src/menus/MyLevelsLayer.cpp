@@ -178,7 +178,7 @@ void MyLevelsLayer::choose(int index) {
     const playerlevels::Level& level = m_levels[size_t(index)];
     const int shots = playerlevels::plannerShots(level.layout);
     say(level.layout.name + ": " + std::to_string(level.layout.rows) + " rows, " +
-        (shots > 0 ? "winnable in " + std::to_string(shots) + " shots" : "no win found"));
+        (shots > 0 ? "winnable in " + std::to_string(shots) + (shots == 1 ? " shot" : " shots") : "no win found"));
     // Only the light moves: the row whose item is calling stays as it is.
     for (int i = 0; i < kRowsPerPage; ++i) {
         fw::Node* menu = m_rows->getChildByTag(kRowTagBase + i);

@@ -124,7 +124,8 @@ TEST_F(MyLevels, TheEditorPaintsUndoesChecksSavesSharesAndTestsWithTheLayoutKept
 
     const levelcheck::CheckResult check = levelcheck::checkLevel(expected);
     ASSERT_TRUE(check.won);
-    EXPECT_TRUE(says(dumpNamed("checked.json"), "Winnable in " + std::to_string(check.shots) + " shots."));
+    EXPECT_TRUE(says(dumpNamed("checked.json"),
+                     "Winnable in " + std::to_string(check.shots) + (check.shots == 1 ? " shot." : " shots.")));
 
     EXPECT_EQ(flowtest::readFile(levelFile("Level 1.txt")), levelformat::levelText(expected));
     const json shared = dumpNamed("shared.json");
