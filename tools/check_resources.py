@@ -17,8 +17,8 @@
 3. With --game BIN (or $QV_GAME): the game is driven headless through every screen and overlay it can reach
    by script (start screen and its toggles, theme selection on every page, level select, how-to-play, the
    exit page and both more-games pages, play scenes of each world with a shot, a burst, the pause panel,
-   the warning line and the level-failed overlay with its more-games page, and two sessions with the sharp
-   set, --hd); any log line about a missing or
+   the warning line and the level-failed overlay with its more-games page, the player's levels and the
+   editor, and three sessions with the sharp set, --hd); any log line about a missing or
    damaged frame, image, sheet or particle description fails the check, and so does a sound it plays that
    resources/ lacks.
 
@@ -279,6 +279,12 @@ SESSIONS = [
     ("world 2: shot, pause", ["--level", "26"], "wait 1\ntap 240 600\nwait 1\ntap 385 676\nwait 1\n"),
     ("world 3: shot, pause", ["--level", "51"], "wait 1\ntap 240 600\nwait 1\ntap 385 676\nwait 1\n"),
     ("warning line, level failed, more", ["--level", "1"], "wait 100\ntap 232 303\nwait 1.5\n"),
+    ("my levels and the editor", [], "wait 1\ntap 240 415\nwait 1\n" +
+     "down 400 400\nmove 200 400\nup 200 400\nwait 1\n" * 3 +
+     "tap 240 400\nwait 1\ntap 88 218\nwait 1\ntap 69 731\nframes 3\ntap 240 114\nframes 3\n"),
+    ("sharp set: my levels and the editor", ["--hd"], "wait 1\ntap 240 415\nwait 1\n" +
+     "down 400 400\nmove 200 400\nup 200 400\nwait 1\n" * 3 +
+     "tap 240 400\nwait 1\ntap 88 218\nwait 1\ntap 69 731\nframes 3\n"),
     # the sharp set: every sheet (the start screen loads them all) and the play scene's effects
     ("sharp set: start screen, how to play", ["--hd"], "wait 1\ntap 297 273\nwait 1.5\n"),
     ("sharp set: world 1, shot, pause", ["--hd", "--level", "1"], "wait 1\ntap 240 600\nwait 1\ntap 385 676\nwait 1\n"),
