@@ -256,9 +256,11 @@ void GameScene::onTouchCancelled(fw::Touch*) {
 void GameScene::onBackKey() {
     playButtonSound();
     if (levelexit::backLeavesAtOnce(levelNumber)) {
+        fw::Director& director = fw::Director::instance();
+        if (director.isPaused()) director.resume();  // from the pause panel too
         if (fw::Node* next = levelexit::sceneAfter(levelNumber)) {
             pauseSchedulerAndActions();
-            fw::Director::instance().replaceScene(next, 0.8f);
+            director.replaceScene(next, 0.8f);
         }
         return;
     }

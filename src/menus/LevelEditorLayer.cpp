@@ -13,6 +13,7 @@
 #include "gameplay/Grid.h"
 #include "gameplay/LevelExit.h"
 #include "menus/MyLevelsLayer.h"
+#include "menus/StartLayer.h"
 #include "progress/AFEUserDefaultManager.h"
 #include "progress/PlayerLevels.h"
 #include "rules/LevelCheck.h"
@@ -132,7 +133,6 @@ LevelEditorLayer* LevelEditorLayer::create() {
 bool LevelEditorLayer::init() {
     if (!fw::Layer::init()) return false;
     if (!ui::loadPlayerLevelsSheet()) return false;
-    levelexit::clear();  // a test that led back here is over
     m_background = ui::addPicture(this, fw::Sprite::create(), fw::Vec2(240, 400), 0);
     ui::addPicture(this, ui::frame("ml_tray.png"), fw::Vec2(240, 131), 3);
     if (!buildGrid() || !buildPalette()) return false;
@@ -334,7 +334,12 @@ void LevelEditorLayer::testLevel(fw::Ref*) {
     playButtonSound();
     if (!playableNow()) return;
     playerlevels::setAsPlayersLevel(levelNow());
-    levelexit::set([] { return LevelEditorLayer::scene(); }, true);
+    levelexit::set(
+        [] {
+            StartLayer::playTitleMusic();
+            return LevelEditorLayer::scene();
+        },
+        true);
     say("");
     if (GameScene* next = GameScene::create(levels::kCustomLevel)) fw::Director::instance().replaceScene(next, 0.5f);
 }

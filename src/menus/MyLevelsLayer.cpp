@@ -11,6 +11,7 @@
 #include "gameplay/LevelExit.h"
 #include "menus/LayerThemeSelect.h"
 #include "menus/LevelEditorLayer.h"
+#include "menus/StartLayer.h"
 #include "progress/AFEUserDefaultManager.h"
 #include "rules/Levels.h"
 #include "widgets/AFEMenu.h"
@@ -225,7 +226,12 @@ void MyLevelsLayer::playLevel(fw::Ref*) {
         return;
     }
     playerlevels::setAsPlayersLevel(level->layout);
-    levelexit::set([] { return MyLevelsLayer::scene(); }, false);
+    levelexit::set(
+        [] {
+            StartLayer::playTitleMusic();
+            return MyLevelsLayer::scene();
+        },
+        false);
     if (GameScene* next = GameScene::create(levels::kCustomLevel)) fw::Director::instance().replaceScene(next, 0.8f);
 }
 

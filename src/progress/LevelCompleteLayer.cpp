@@ -254,6 +254,7 @@ void LevelCompleteLayer::levelSelectFun(fw::Ref*) {
 
 // The play scene beneath clicks on every Back key, so the key is heard once.
 void LevelCompleteLayer::onBackKey() {
+    if (levelexit::backLeavesAtOnce(m_levelnumber)) return;  // the play scene beneath leaves for the editor
     if (!inPlayScene(this)) playButtonSound();
     leaveTo(homeScene());
 }

@@ -205,6 +205,31 @@ TEST_F(MyLevels, ImportTakesACodeFromTheClipboardOnceAndNamesWhatIsWrong) {
     EXPECT_EQ(flowtest::readFile(levelFile("Imported 1.txt")), levelformat::levelText(named));
 }
 
+// The Back key of a test leaves for the editor whatever is showing: the field, the pause panel, the
+// panel of a win.
+TEST_F(MyLevels, TheBackKeyOfATestReturnsToTheEditorFromPlayThePauseAndAWin) {
+    writeLevel("One row.txt", "name: One row\n111111111\n");
+    const struct {
+        const char* what;
+        const char* during;
+    } cases[] = {
+        {"playing", "wait 1\n"},
+        {"paused", "wait 1\ntap 385 676\nwait 1\n"},
+        {"won", "wait 1\ntap 240 600\nwait 6\n"},
+    };
+    std::string s = toMyLevels() + chooseRow(0) + leave(listButton(2, List::kButtonsY1));
+    for (const auto& c : cases) s += kTest + c.during + "back\nwait 2\n" + dumpTo(std::string(c.what) + ".json");
+    ASSERT_EQ(play(s), 0) << m_stderr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const json d = dumpNamed(std::string(c.what) + ".json");
+        EXPECT_EQ(screenOf(d), "LevelEditorLayer");
+        EXPECT_FALSE(d["director"]["paused"].get<bool>());
+        EXPECT_TRUE(hasText(d, "One row: 9 bubbles, 1 row"));
+    }
+    EXPECT_EQ(flowtest::readFile(levelFile("One row.txt")), "name: One row\n111111111\n") << "nothing saved";
+}
+
 // A win on a player's level keeps its stars under its code's key; the list shows them, and the level
 // complete panel's way home leads back to the list.
 TEST_F(MyLevels, AWinShowsItsStarsOnTheList) {
