@@ -86,9 +86,9 @@ bool MyLevelsLayer::init() {
     addButton(this, "ml_delete1.png", "ml_delete2.png", this, &MyLevelsLayer::deleteLevel, kButtonX[1], kButtonsY2);
     addButton(this, "ml_import1.png", "ml_import2.png", this, &MyLevelsLayer::importLevel, kButtonX[2], kButtonsY2);
     m_prev = ui::addMenu(this, ui::frameItem("ml_prev1.png", "ml_prev2.png", this, &MyLevelsLayer::previousPage),
-                         fw::Vec2(330, 48), 10);
+                         fw::Vec2(kPreviousPageX, kPageButtonsY), 10);
     m_next = ui::addMenu(this, ui::frameItem("ml_next1.png", "ml_next2.png", this, &MyLevelsLayer::nextPage),
-                         fw::Vec2(420, 48), 10);
+                         fw::Vec2(kNextPageX, kPageButtonsY), 10);
     if (m_prev) m_prev->setScale(0.6f);
     if (m_next) m_next->setScale(0.6f);
     if (!ui::addMenu(this, ui::frameItem("bubblebackbtn1.png", "bubblebackbtn2.png", this, &MyLevelsLayer::menuBack),
@@ -178,7 +178,7 @@ void MyLevelsLayer::choose(int index) {
     chosenFile() = m_levels[size_t(index)].file;
     const playerlevels::Level& level = m_levels[size_t(index)];
     const int shots = playerlevels::plannerShots(level.layout);
-    say(level.layout.name + ": " + std::to_string(level.layout.rows) + " rows, " +
+    say(level.layout.name + ": " + std::to_string(level.layout.rows) + (level.layout.rows == 1 ? " row, " : " rows, ") +
         (shots > 0 ? "winnable in " + std::to_string(shots) + (shots == 1 ? " shot" : " shots") : "no win found"));
     // Only the light moves: the row whose item is calling stays as it is.
     for (int i = 0; i < kRowsPerPage; ++i) {

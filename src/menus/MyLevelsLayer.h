@@ -19,10 +19,11 @@ public:
     static constexpr int kRowsPerPage = 5;
     // Where things are (design points): the rows' centres from the top one down, the message lines, the
     // two rows of buttons.
-    static constexpr float kRowX = 240.f, kFirstRowY = 636.f, kRowPitch = 74.f;
-    static constexpr float kMessageY = 284.f;
+    static constexpr float kRowX = 240.f, kFirstRowY = 640.f, kRowPitch = 72.f;
+    static constexpr float kMessageY = 280.f;
     static constexpr float kButtonsY1 = 218.f, kButtonsY2 = 152.f;
     static constexpr float kButtonX[3] = {88.f, 240.f, 392.f};
+    static constexpr float kPreviousPageX = 330.f, kNextPageX = 420.f, kPageButtonsY = 48.f;
     static constexpr int kRowTagBase = 500;  // row i of the page has tag kRowTagBase + i
     static constexpr int kLitTag = 7;        // the light on the chosen row's item
 

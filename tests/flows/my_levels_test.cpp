@@ -205,6 +205,27 @@ TEST_F(MyLevels, ImportTakesACodeFromTheClipboardOnceAndNamesWhatIsWrong) {
     EXPECT_EQ(flowtest::readFile(levelFile("Imported 1.txt")), levelformat::levelText(named));
 }
 
+// Five levels a page; the page buttons show only where there is a page to go to.
+TEST_F(MyLevels, LevelsPastFiveAreOnTheNextPage) {
+    for (const char* name : {"A1", "A2", "A3", "A4", "A5", "B1", "B2"})
+        writeLevel(std::string(name) + ".txt", "name: " + std::string(name) + "\n111111111\n");
+    const std::string next = tap(List::kNextPageX, List::kPageButtonsY),
+                      previous = tap(List::kPreviousPageX, List::kPageButtonsY);
+    const std::string s = toMyLevels() + dumpTo("first.json") + next + chooseRow(1) + dumpTo("second.json") + previous +
+                          dumpTo("back.json");
+    ASSERT_EQ(play(s), 0) << m_stderr;
+    const json first = dumpNamed("first.json"), second = dumpNamed("second.json"), back = dumpNamed("back.json");
+    EXPECT_TRUE(hasText(first, "A5"));
+    EXPECT_FALSE(hasText(first, "B1"));
+    EXPECT_EQ(countImage(first, "ml_prev1.png"), 0);
+    EXPECT_EQ(countImage(first, "ml_next1.png"), 1);
+    EXPECT_TRUE(hasText(second, "B2"));
+    EXPECT_FALSE(hasText(second, "A1"));
+    EXPECT_TRUE(says(second, "B2: 1 row, winnable in"));
+    EXPECT_EQ(countImage(second, "ml_next1.png"), 0);
+    EXPECT_TRUE(hasText(back, "A1"));
+}
+
 // The Back key of a test leaves for the editor whatever is showing: the field, the pause panel, the
 // panel of a win.
 TEST_F(MyLevels, TheBackKeyOfATestReturnsToTheEditorFromPlayThePauseAndAWin) {
