@@ -283,6 +283,10 @@ void MyLevelsLayer::deleteLevel(fw::Ref*) {
 
 void MyLevelsLayer::importLevel(fw::Ref*) {
     playButtonSound();
+    if (!fw::hasClipboard()) {
+        say("This device gives the game no clipboard to import from.");
+        return;
+    }
     const std::optional<std::string> pasted = fw::clipboardText();
     if (!pasted || pasted->find_first_not_of(" \t\r\n") == std::string::npos) {
         say("Nothing to import: copy a level code (Q1-...) first.");
