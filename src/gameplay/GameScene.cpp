@@ -14,6 +14,7 @@
 #include "fw/Sprite.h"
 #include "gameplay/FirePop.h"
 #include "gameplay/GameDump.h"
+#include "gameplay/LevelExit.h"
 #include "progress/AFEUserDefaultManager.h"
 #include "rules/Levels.h"
 #include "rules/Themes.h"
@@ -254,6 +255,15 @@ void GameScene::onTouchCancelled(fw::Touch*) {
 
 void GameScene::onBackKey() {
     playButtonSound();
+    if (levelexit::backLeavesAtOnce(levelNumber)) {
+        fw::Director& director = fw::Director::instance();
+        if (director.isPaused()) director.resume();  // from the pause panel too
+        if (fw::Node* next = levelexit::sceneAfter(levelNumber)) {
+            pauseSchedulerAndActions();
+            director.replaceScene(next, 0.8f);
+        }
+        return;
+    }
     if (!m_gameOver && m_controlLayer) m_controlLayer->backPauseCallback();
 }
 

@@ -6,12 +6,14 @@
 #include "fw/Director.h"
 #include "fw/Log.h"
 #include "menus/CCSubjectItem.h"
+#include "menus/MyLevelsLayer.h"
 #include "menus/StartLayer.h"
 #include "progress/AFEUserDefaultManager.h"
 #include "progress/LevelSelectLayer.h"
 #include "rules/Themes.h"
 #include "shell/AAABridge.h"
 #include "widgets/AFEMenu.h"
+#include "widgets/GlyphText.h"
 
 namespace {
 // The part of the screen a tap must start in to enter the page's theme (edges included).
@@ -45,11 +47,12 @@ int LayerThemeSelect::getMaxLevel() { return AFEUserDefaultManager::sharedAFEUse
 int LayerThemeSelect::pageCount() { return themes::count(); }
 
 fw::Vec2 LayerThemeSelect::dotPosition(int page) {
-    FW_ASSERT(page >= 1 && page <= pageCount(), "theme selection opened on a page it does not have");
+    FW_ASSERT(page >= 1 && page <= myLevelsPage(), "theme selection opened on a page it does not have");
     return fw::Vec2(235.f + 45.f * (float(page - 1) - float(pageCount() - 1) / 2.f), 130.f);
 }
 
 bool LayerThemeSelect::mayEnter(int page, int m) {
+    if (page == myLevelsPage()) return true;
     if (page < 1 || page > pageCount()) return false;
     return LevelSelectLayer::levelOf(page, 1) <= m;
 }
@@ -69,7 +72,13 @@ bool LayerThemeSelect::init() {
         item->setPosition((float(t) - 0.5f) * w, h / 2 - 20);
         m_pageContainer->addChild(item, 0, t);
     }
-    m_pageContainer->setContentSize(fw::Size(float(pageCount()) * w, h));
+    if (ui::loadPlayerLevelsSheet()) {
+        if (fw::Sprite* card = ui::frame("ml_page.png")) {
+            card->setPosition((float(myLevelsPage()) - 0.5f) * w, h / 2 - 20);
+            m_pageContainer->addChild(card, 0, myLevelsPage());
+        }
+    }
+    m_pageContainer->setContentSize(fw::Size(float(myLevelsPage()) * w, h));
 
     m_scrollView = fw::ScrollView::create(fw::Size(w, h), m_pageContainer);
     if (!m_scrollView) return false;
@@ -100,7 +109,7 @@ bool LayerThemeSelect::init() {
 }
 
 void LayerThemeSelect::initExtra() {
-    for (int page = 1; page <= pageCount(); ++page)
+    for (int page = 1; page <= myLevelsPage(); ++page)
         ui::addPicture(this, ui::frame("dian2.png"), dotPosition(page), kDotDepth);
     m_whitePoint = ui::addPicture(this, ui::frame("dian1.png"), dotPosition(m_curPage), kWhiteDotDepth);
 }
@@ -191,10 +200,10 @@ void LayerThemeSelect::adjustView(float dx) {
         menuBack(this);
         return;
     }
-    if (m_curPage <= pageCount())
+    if (m_curPage <= myLevelsPage())
         updateWhitePoint();
     else
-        m_curPage = pageCount();
+        m_curPage = myLevelsPage();
     scrollToCurrentPage(true);
     playButtonSound();
 }
@@ -205,6 +214,10 @@ void LayerThemeSelect::menuBegin() {
     playButtonSound();
     const int m = getMaxLevel();
     if (!mayEnter(m_curPage, m)) return;
+    if (m_curPage == myLevelsPage()) {
+        if (fw::Scene* next = MyLevelsLayer::scene()) fw::Director::instance().replaceScene(next, 0.8f);
+        return;
+    }
     AFEUserDefaultManager::sharedAFEUserDefaultManager()->m_curTheme = m_curPage;
     if (fw::Scene* next = LevelSelectLayer::scene(m_curPage)) fw::Director::instance().replaceScene(next, 0.8f);
 }

@@ -1,7 +1,8 @@
-// Theme selection: the themes (rules/Themes.h) as full-screen pages side by side. A swipe turns one page, a
-// tap on the picture enters that theme once the player has reached it, and the back button, the Back key
-// and a swipe right on the first page return to the start screen. Left / Right turn the page as a swipe
-// does; the world in view holds the key focus, and Return enters it.
+// Theme selection: the themes (rules/Themes.h) as full-screen pages side by side, and after them the page of
+// the player's own levels. A swipe turns one page, a tap on the picture enters that theme once the player
+// has reached it (the player's levels are always open), and the back button, the Back key and a swipe
+// right on the first page return to the start screen. Left / Right turn the page as a swipe does; the world in view
+// holds the key focus, and Return enters it.
 #pragma once
 
 #include "fw/Layer.h"
@@ -12,6 +13,8 @@ class LayerThemeSelect : public fw::Layer, public fw::ScrollViewDelegate {
 public:
     // One page a theme.
     static int pageCount();
+    // The page of the player's levels, after the themes' pages: the last page.
+    static int myLevelsPage() { return pageCount() + 1; }
     static constexpr int kDotDepth = 22;
     static constexpr int kWhiteDotDepth = 23;
     // A touch that moves less than this on both axes is a tap; one that moves more than kSwipe turns.
@@ -31,11 +34,12 @@ public:
     void initExtra();
     // "maxlevelpop", written as 1 when it holds 0.
     int getMaxLevel();
-    // The dot of page p: a row of dots 45 apart centred on x = 235 at y = 130 (for three pages (190, 130),
-    // (235, 130), (280, 130)).
+    // The dot of page p: the themes' dots 45 apart centred on x = 235 at y = 130 (for three themes (190, 130),
+    // (235, 130), (280, 130)), the player's levels' dot 45 past the last of them.
     static fw::Vec2 dotPosition(int page);
     // Whether a tap on page p enters its theme for the max level m: a theme is open once its first level
-    // is (any finished theme stays open, and all three are after the last level is won).
+    // is (any finished theme stays open, and all three are after the last level is won); the player's
+    // levels always.
     static bool mayEnter(int page, int maxLevel);
 
     bool onTouchBegan(fw::Touch* touch) override;

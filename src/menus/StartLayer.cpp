@@ -64,10 +64,7 @@ bool StartLayer::init() {
     fw::SpriteFrameCache& cache = fw::SpriteFrameCache::instance();
     cache.addSpriteFramesWithFiles({std::begin(kSheets), std::end(kSheets)});  // atlases decoded side by side
 
-    if (settings()->m_musicOn)
-        fw::Audio::playBackgroundMusic(kTitleMusic, true);
-    else
-        fw::Audio::pauseBackgroundMusic();
+    playTitleMusic();
 
     ui::addPicture(this, ui::frame("bubblewelcomebg.png"), fw::Vec2(240, 400), 0);
     ui::addPicture(this, ui::frame("bubbletitle.png"), fw::Vec2(240, 644), 1);
@@ -144,6 +141,13 @@ void StartLayer::musicOn(fw::Ref*) {
     settings()->saveSoundSetting(settings()->m_soundOn, false);
     fw::Audio::pauseBackgroundMusic();
     showToggles();
+}
+
+void StartLayer::playTitleMusic() {
+    if (settings()->m_musicOn)
+        fw::Audio::playBackgroundMusic(kTitleMusic, true);
+    else
+        fw::Audio::pauseBackgroundMusic();
 }
 
 void StartLayer::musicOff(fw::Ref*) {

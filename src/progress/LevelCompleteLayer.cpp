@@ -10,6 +10,7 @@
 #include "fw/Particles.h"
 #include "fw/Store.h"
 #include "gameplay/GameScene.h"
+#include "gameplay/LevelExit.h"
 #include "menus/StartLayer.h"
 #include "progress/AFEUserDefaultManager.h"
 #include "progress/GameSettings.h"
@@ -236,7 +237,12 @@ void LevelCompleteLayer::leaveTo(fw::Node* scene) {
 
 void LevelCompleteLayer::mainMenuFun(fw::Ref*) {
     playButtonSound();
-    leaveTo(StartLayer::scene());
+    leaveTo(homeScene());
+}
+
+fw::Node* LevelCompleteLayer::homeScene() const {
+    fw::Node* next = levelexit::sceneAfter(m_levelnumber);
+    return next ? next : StartLayer::scene();
 }
 
 void LevelCompleteLayer::restartFun(fw::Ref*) {
@@ -249,11 +255,12 @@ void LevelCompleteLayer::levelSelectFun(fw::Ref*) {
     playButtonSound();
     fw::Node* next = nullptr;
     if (stars::bandOfLevel(m_levelnumber + 1) != 0) next = GameScene::create(m_levelnumber + 1);
-    leaveTo(next ? next : StartLayer::scene());
+    leaveTo(next ? next : homeScene());
 }
 
 // The play scene beneath clicks on every Back key, so the key is heard once.
 void LevelCompleteLayer::onBackKey() {
+    if (levelexit::backLeavesAtOnce(m_levelnumber)) return;  // the play scene beneath leaves for the editor
     if (!inPlayScene(this)) playButtonSound();
-    leaveTo(StartLayer::scene());
+    leaveTo(homeScene());
 }

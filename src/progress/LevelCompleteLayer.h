@@ -58,6 +58,8 @@ protected:
     // shrinks into place, then `next` plays its sound.
     void showLaterStar(int n, const fw::Vec2& position, void (LevelCompleteLayer::*next)(fw::Node*));
     void leaveTo(fw::Node* scene);
+    // The start screen, or for a player's level the screen that opened it.
+    fw::Node* homeScene() const;
     // The three empty star slots and the line of shots (what would have earned more stars).
     void addStarHints();
     void addShotNumber(fw::Sprite* label, float x, int value, int tag);

@@ -5,6 +5,7 @@
 #include "fw/Actions.h"
 #include "fw/Director.h"
 #include "gameplay/GameScene.h"
+#include "gameplay/LevelExit.h"
 #include "menus/StartLayer.h"
 #include "progress/AFEUserDefaultManager.h"
 #include "shell/AAABridge.h"
@@ -90,7 +91,9 @@ void LevelFailedLayer::saveHighCol(int value) { writeStoredInt("highcol", value)
 
 void LevelFailedLayer::mainMenuFun(fw::Ref*) {
     playButtonSound();
-    if (fw::Scene* next = StartLayer::scene()) fw::Director::instance().replaceScene(next, 0.8f);
+    fw::Node* next = levelexit::sceneAfter(m_levelnumber);
+    if (!next) next = StartLayer::scene();
+    if (next) fw::Director::instance().replaceScene(next, 0.8f);
 }
 
 void LevelFailedLayer::restartFun(fw::Ref*) {

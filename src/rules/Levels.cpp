@@ -80,5 +80,7 @@ std::string keyOf(const char* prefix, int level) {
 
 std::string scoreKey(int level) { return keyOf("levelscore", level); }
 std::string starsKey(int level) { return keyOf("xinxinnumber", level); }
+std::string scoreKeyOfCode(const std::string& code) { return "levelscore:" + codeKeySuffix(code); }
+std::string starsKeyOfCode(const std::string& code) { return "xinxinnumber:" + codeKeySuffix(code); }
 
 }  // namespace levels

@@ -50,5 +50,8 @@ const std::string& customCode();
 std::string scoreKey(int level);
 std::string starsKey(int level);
 std::string codeKeySuffix(const std::string& code);
+// The keys of a player's level by its share code, whether or not it is the one set now.
+std::string scoreKeyOfCode(const std::string& code);
+std::string starsKeyOfCode(const std::string& code);
 
 }  // namespace levels

@@ -7,6 +7,7 @@
 #include "fw/Director.h"
 #include "fw/Log.h"
 #include "gameplay/GameScene.h"
+#include "gameplay/LevelExit.h"
 #include "menus/StartLayer.h"
 #include "progress/AFEUserDefaultManager.h"
 #include "shell/AAABridge.h"
@@ -243,7 +244,9 @@ void PauseLayer::menuFunc(fw::Ref*) {
     } else {
         playButtonSound();
     }
-    if (fw::Scene* next = StartLayer::scene()) fw::Director::instance().replaceScene(next, 0.8f);
+    fw::Node* next = levelexit::sceneAfter(m_levelNumber);
+    if (!next) next = StartLayer::scene();
+    if (next) fw::Director::instance().replaceScene(next, 0.8f);
 }
 
 void PauseLayer::settingsFunc(fw::Ref*) {

@@ -61,6 +61,8 @@ inline void addScreenFrames() {
         {"setminus1.png", 56, 56},         {"setminus2.png", 56, 56},        {"setplus1.png", 56, 56},
         {"setplus2.png", 56, 56},          {"setdone1.png", 170, 66},        {"setdone2.png", 170, 66},
         {"setswitchon.png", 96, 48},       {"setswitchoff.png", 96, 48},
+        // the page of the player's levels on theme selection (with it the sheet counts as loaded)
+        {"ml_page.png", 350, 380},
     };
     for (const F& f : frames) gametest::addBlankFrame(f.name, f.w, f.h);
     for (int i = 0; i <= 10; ++i) gametest::addBlankFrame("setbar" + std::to_string(i) + ".png", 212, 40);

@@ -46,6 +46,7 @@ std::string describe(const Script& s) {
             case K::Blur: out += "blur"; break;
             case K::Focus: out += "focus"; break;
             case K::Fullscreen: out += "fullscreen"; break;
+            case K::Clipboard: out += "clipboard[" + c.file + "]"; break;
         }
         out += "@" + std::to_string(c.line);
     }
@@ -90,6 +91,8 @@ TEST(HeadlessScript, AcceptsEveryCommandAndExpandsTapAndWait) {
         {"stick 0.5 -1\nstick 0 0", "stick 0.5 -1@1 stick 0 0@2"},
         {"blur\nfocus", "blur@1 focus@2"},
         {"fullscreen", "fullscreen@1"},
+        {"clipboard Q1-eNo_-", "clipboard[Q1-eNo_-]@1"},
+        {"clipboard   two  words   # a comment", "clipboard[two  words]@1"},
     };
     for (const Case& c : cases) {
         Script s;
@@ -130,6 +133,8 @@ TEST(HeadlessScript, RefusesBadLinesNamingTheLine) {
         {"keyup Left", "script line 1: 'keyup' needs a key (left right up down space return tab escape shift), not 'Left'"},
         {"key f11", "script line 1: 'key' needs a key (left right up down space return tab escape shift), not 'f11'"},
         {"wheel 1 2", "script line 1: 'wheel' needs X Y DY"},
+        {"clipboard", "script line 1: 'clipboard' needs the text to put on the clipboard"},
+        {"clipboard   # nothing", "script line 1: 'clipboard' needs the text to put on the clipboard"},
         {"wheel 1 2 up", "script line 1: 'wheel' needs a number of notches DY, not 'up'"},
         {"wheel 1 2 1e9", "script line 1: 'wheel' needs a number of notches DY, not '1e9'"},
         {"wheel x 2 1", "script line 1: 'wheel' needs two numbers X Y, not 'x 2'"},

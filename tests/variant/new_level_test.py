@@ -59,7 +59,8 @@ def main():
         # Theme selection opens on the fourth page (the theme of the max level); entering it lists level 76.
         d = run(game, ["--data-dir", data], "wait 1\ntap 240 415\nwait 1\n", tmp)
         dots = [n for n in nodes(d["scene"]) if n.get("image") == "dian2.png"]
-        expect(len(dots) == 4, "theme selection shows %d page dots" % len(dots))
+        # one a theme, and one for the player's levels after them
+        expect(len(dots) == 5, "theme selection shows %d page dots" % len(dots))
         d = run(game, ["--data-dir", data], "wait 1\ntap 240 415\nwait 1\ntap 240 415\nwait 1\n", tmp)
         buttons = [n for n in nodes(d["scene"]) if n.get("type") == "LevelMenu"]
         expect(len(buttons) == 1, "the fourth theme's list has %d buttons" % len(buttons))

@@ -473,6 +473,67 @@ async function checkLevelCode(context, url) {
   await bad.close();
 }
 
+// The player's levels in localStorage: one put there is listed, Share copies its code, a level made in the
+// editor is saved under its own key, and a code pasted into the page imports.
+function texts(s) {
+  return findNodes(s.scene, (n) => n.type === "GlyphText").filter((f) => f.visible).map((f) => f.node.image.slice(5));
+}
+
+async function dragDesign(page, x0, y0, x1, y1) {
+  const v = page.viewportSize();
+  await page.mouse.move(...designToPage(v, x0, y0));
+  await page.mouse.down();
+  await page.mouse.move(...designToPage(v, x1, y1), { steps: 4 });
+  await page.mouse.up();
+}
+
+async function checkMyLevels(context, url) {
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => document.documentElement.dataset.game, null, { timeout: 60000 });
+  await page.evaluate(() => localStorage.setItem("quorvantile.levels/Seeded.txt", "name: Seeded\n222222222\n"));
+  await page.reload();
+  await page.waitForFunction(() => document.documentElement.dataset.game, null, { timeout: 60000 });
+  await waitForScreen(page, "StartLayer");
+  await clickDesign(page, 240, 415);
+  await waitForScreen(page, "LayerThemeSelect");
+  for (let i = 0; i < 3; ++i) {
+    await dragDesign(page, 300, 400, 200, 400);
+    await page.waitForTimeout(600);
+  }
+  await clickDesign(page, 240, 400);
+  let s = await waitForScreen(page, "MyLevelsLayer");
+  check(texts(s).includes("Seeded"), `a level in localStorage is listed (${texts(s).slice(0, 3)})`);
+  await clickDesign(page, 88, 152);  // Share
+  s = await waitForState(page, (x) => texts(x).some((t) => t.startsWith("Copied to the clipboard:")), "the code copied");
+  const copied = await page.evaluate(() => Module.qvClipboard);
+  const rows = copied && copied.startsWith("Q1-") ? zlib.inflateSync(Buffer.from(copied.slice(3), "base64url")).toString() : "";
+  check(rows === "222222222\n", `Share copies the level's code (${copied}: ${JSON.stringify(rows)})`);
+
+  await clickDesign(page, 88, 218);  // New
+  await waitForScreen(page, "LevelEditorLayer");
+  await clickDesign(page, 69, 731);  // paint the first cell red
+  await clickDesign(page, 240, 48);  // Save
+  await waitForState(page, (x) => texts(x).some((t) => t.startsWith("Saved as")), "the level saved");
+  const saved = await page.evaluate(() => localStorage.getItem("quorvantile.levels/Level 1.txt"));
+  check(saved === "name: Level 1\n100000000\n", `the editor saves under its own key (${JSON.stringify(saved)})`);
+
+  await clickDesign(page, 70, 48);  // Back to the list
+  await waitForScreen(page, "MyLevelsLayer");
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.setData("text/plain", "Q1-eNozNDI2MTUzNDLmMjCEMA24ACfQA6Y");
+    document.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data }));
+  });
+  await clickDesign(page, 392, 152);  // Import
+  s = await waitForState(page, (x) => texts(x).some((t) => t.startsWith("Imported as")), "the code imported");
+  const imported = await page.evaluate(() => localStorage.getItem("quorvantile.levels/Imported 1.txt"));
+  check(imported === "name: Imported 1\n123456123\n012345610\n", `a pasted code imports (${JSON.stringify(imported)})`);
+  await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("quorvantile.levels/"))
+    .forEach((k) => localStorage.removeItem(k)));
+  await page.close();
+}
+
 // ----- the picture's shape, the keyboard, the wheel and the console
 
 // The frozen frame as WebGL drew it (a screenshot) against the rasteriser's picture of the same draw list
@@ -903,6 +964,7 @@ async function main() {
     await checkBackKey(page);
     await checkLevelAndDamagedFile(context, server.url);
     await checkLevelCode(context, server.url);
+    await checkMyLevels(context, server.url);
     await checkShapes(context, server.url, args.out);
     await checkTwoTabs(context, await context.newPage(), server.url);  // last: it leaves a level won
     check(errors.length === 0, `the page reported no errors${errors.length ? ": " + errors.join("; ") : ""}`);

@@ -16,8 +16,10 @@
 #include <sstream>
 
 #include "TextParse.h"
+#include "fw/Clipboard.h"
 #include "fw/Log.h"
 #include "fw/Platform.h"
+#include "fw/automation/Recording.h"
 #include "fw/automation/Script.h"
 #include "fw/automation/StateDump.h"
 
@@ -58,7 +60,7 @@ void pressForOneFrame(ScriptCommand cmd, ScriptCommand::Kind press, ScriptComman
 using K = ScriptCommand::Kind;
 
 // What a command's words are read as.
-enum class Arguments { None, Count, Seconds, Point, Key, Button, Stick, Wheel, File };
+enum class Arguments { None, Count, Seconds, Point, Key, Button, Stick, Wheel, File, Text };
 
 struct CommandRow {
     ScriptCommandInfo info;
@@ -103,6 +105,10 @@ const CommandRow kCommands[] = {
     {{"background", "", "the application leaves the foreground"}, Arguments::None, K::Background, K::Background},
     {{"foreground", "", "the application returns to the foreground"}, Arguments::None, K::Foreground, K::Foreground},
     {{"dump", "FILE", "write the state now (- writes standard output)"}, Arguments::File, K::Dump, K::Dump},
+    {{"clipboard", "TEXT", "another program copies TEXT (the rest of the line) onto the clipboard"},
+     Arguments::Text,
+     K::Clipboard,
+     K::Clipboard},
 };
 
 const CommandRow* findCommand(const std::string& name) {
@@ -128,6 +134,7 @@ public:
             case Arguments::Stick: return stick(cmd.point);
             case Arguments::Wheel: return wheel(cmd);
             case Arguments::File: return file(cmd.file);
+            case Arguments::Text: return text(cmd.file);
         }
         return false;
     }
@@ -200,6 +207,11 @@ private:
         // The file is the rest of the line, so a name may hold spaces.
         out = trim(trim(m_line).substr(m_name.size()));
         return !out.empty() || fail("needs a file (or -)");
+    }
+    bool text(std::string& out) {
+        // The rest of the line, spaces inside kept.
+        out = trim(trim(m_line).substr(m_name.size()));
+        return !out.empty() || fail("needs the text to put on the clipboard");
     }
 };
 
@@ -368,6 +380,12 @@ int ScriptPlayer::feed() {
                 continue;
             case K::Dump:
                 if (!writeStateDump(c.file)) m_ok = false;
+                continue;
+            case K::Clipboard:
+                if (RecordingClipboard* clipboard = recordingClipboard())
+                    clipboard->fill(c.file);
+                else
+                    copyToClipboard(c.file);
                 continue;
             case K::Down: e.type = InputEvent::Type::TouchDown; break;
             case K::Move: e.type = InputEvent::Type::TouchMove; break;

@@ -112,6 +112,11 @@ std::string dumpStateJson() {
     RecordingHostBridge* bridge = recordingHostBridge();
     state["bridge"] = bridge ? parsedOr(bridge->toJson(), "bridge") : Json::array();
 
+    // Only once something was copied or put there: a session that never touches it dumps as before.
+    RecordingClipboard* clipboard = recordingClipboard();
+    if (clipboard && (clipboard->text() || !clipboard->copies().empty()))
+        state["clipboard"] = parsedOr(clipboard->toJson(), "clipboard");
+
     Json lines = Json::array();
     for (const std::string& line : logLines()) lines.push_back(line);
     state["log"] = std::move(lines);

@@ -27,6 +27,8 @@ class Renderer;
 class AudioDevice;
 class StoreMedium;
 class HostBridge;
+class Clipboard;
+class Documents;
 
 class Clock {
 public:
@@ -115,6 +117,8 @@ struct Platform {
     std::shared_ptr<AudioDevice> audio;        // may be null: silent
     std::shared_ptr<StoreMedium> storeMedium;  // may be null: the store lives in memory only
     std::shared_ptr<HostBridge> hostBridge;    // may be null: host calls are a logged no-op
+    std::shared_ptr<Clipboard> clipboard;      // may be null: the platform has no clipboard (fw/Clipboard.h)
+    std::shared_ptr<Documents> documents;      // may be null: nothing of the player's is kept (fw/Documents.h)
     // The renderer keeps its own copy of every texture it draws (a GPU): pictures loaded from files are
     // decoded when first drawn and let go after the upload (TextureCache::setDecodeOnUse).
     bool decodePicturesOnUse = false;

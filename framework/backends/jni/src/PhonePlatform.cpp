@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "fw/DataFolder.h"
+#include "fw/Documents.h"
 #include "fw/Director.h"
 #include "fw/Files.h"
 #include "fw/Log.h"
@@ -94,6 +95,7 @@ Platform PhoneSession::platform(const PhoneOptions& options, int width, int heig
     p.renderer = m_renderer;
     p.audio = std::make_shared<JniAudio>(options.audioClass);
     p.storeMedium = storeIn(options.dataDir, m_folder);
+    if (m_folder) p.documents = std::make_shared<FolderDocuments>(m_folder->path() + "/" + kDocumentsFolder);
     p.hostBridge = std::make_shared<JniHostBridge>();
     return p;
 }

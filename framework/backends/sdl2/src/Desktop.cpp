@@ -30,6 +30,7 @@
 #include "Input.h"
 #include "MixerAudio.h"
 #include "fw/Director.h"
+#include "fw/Documents.h"
 #include "fw/Files.h"
 #include "fw/Log.h"
 #include "fw/Session.h"
@@ -158,16 +159,21 @@ Platform desktopPlatform(const LaunchOptions& options, DesktopRun& run,
         p.clock = std::make_shared<VirtualClock>(options.clockStart);
         p.audio = std::make_shared<automation::RecordingAudio>(std::make_shared<DeferredAudio>(mixer));
         p.hostBridge = std::make_shared<automation::RecordingHostBridge>(std::make_shared<NoHostBridge>("desktop"));
+        p.clipboard = std::make_shared<automation::RecordingClipboard>();
     } else {
         p.clock = std::make_shared<RealClock>();
         p.audio = std::make_shared<DeferredAudio>(mixer);
         p.hostBridge = std::make_shared<NoHostBridge>("desktop");
+        p.clipboard = std::make_shared<SdlClipboard>();
     }
     p.storeMedium = openStore(options.dataDir);
     // The game switches it from its settings, on this (the loop's) thread.
     Window* window = &run.window;
     p.isFullscreen = [window] { return window->isFullscreen(); };
     p.setFullscreen = [window](bool on) { window->setFullscreen(on); };
+    // The player's levels beside the store.
+    if (auto* file = dynamic_cast<FileStoreMedium*>(p.storeMedium.get()))
+        p.documents = std::make_shared<FolderDocuments>(file->folder() + "/" + kDocumentsFolder);
     return p;
 }
 

@@ -49,7 +49,8 @@ struct ScriptCommand {
         Stick,
         Blur,
         Focus,
-        Fullscreen
+        Fullscreen,
+        Clipboard
     };
     Kind kind = Kind::Frames;
     int frames = 0;                   // Frames
@@ -57,7 +58,7 @@ struct ScriptCommand {
     Key key = Key::Left;              // KeyDown, KeyUp
     PadButton button = PadButton::A;  // ButtonDown, ButtonUp
     float notches = 0;                // Wheel
-    std::string file;                 // Dump
+    std::string file;                 // Dump; Clipboard: the text
     int line = 0;                     // the script line it came from (1-based)
 };
 
