@@ -31,6 +31,7 @@
 //   9. the picture keeps its shape at 1280 x 800 and 390 x 844: the design's rectangle drawn by WebGL
 //      equals the rasteriser's picture of the same frame at that size, on the start screen and in a level,
 //      the bands around it are one dark colour (not black) and a click in a band reaches nothing;
+//      in play a frame draws only what changed, and one in which nothing did draws nothing;
 //      ?stretch=1 stretches it over the whole window again; Left held and Space aim and fire in a level,
 //      the wheel scrolls the level list; the console stays quiet, and ?debug=1 prints the debug lines;
 //  10. two tabs on one store: what one tab stores comes into the other through the storage event, and the
@@ -496,6 +497,22 @@ async function compareDesignRect(page, stretch) {
   return { ...result, shot };
 }
 
+// The page draws only what changed: a second of play draws a small part of the picture a frame, and the
+// frames in which nothing changed draw nothing (the picture stays: the checks of the frozen frames above
+// compare what these partial frames built up).
+async function checkPartialFrames(page, what) {
+  const read = () => page.evaluate(() => {
+    const p = Module._qv_drawStats();
+    return Array.from(Module.HEAPF64.subarray(p >> 3, (p >> 3) + 4));
+  });
+  const [frames0, drawn0, , shares0] = await read();
+  await page.waitForTimeout(1000);
+  const [frames1, drawn1, , shares1] = await read();
+  const frames = frames1 - frames0, drawn = drawn1 - drawn0, share = (shares1 - shares0) / Math.max(1, drawn);
+  check(frames > 0 && drawn < frames && share < 0.25,
+        `${what}: ${drawn} of ${frames} frames drew, each ${(share * 100).toFixed(1)}% of the picture on average`);
+}
+
 function checkShape(result, what) {
   console.log(`# ${what}: mean difference ${result.mean.toFixed(2)}, ${(result.far * 100).toFixed(2)}% far off, ` +
               `bands ${result.bands.join(" / ") || "none"}`);
@@ -558,6 +575,7 @@ async function checkShapes(browserContext, url, out) {
     const level = await compareDesignRect(page, false);
     if (out) fs.writeFileSync(path.join(out, `level-${name}.png`), level.shot);
     checkShape(level, `level 1 at ${name}`);
+    await checkPartialFrames(page, `level 1 at ${name}`);
 
     await page.waitForTimeout(600);
     const shots = s.game.shotCount;

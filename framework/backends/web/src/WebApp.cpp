@@ -91,7 +91,9 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE createContext() {
     attributes.stencil = EM_FALSE;
     attributes.antialias = EM_FALSE;
     attributes.premultipliedAlpha = EM_FALSE;
-    attributes.preserveDrawingBuffer = EM_FALSE;
+    // The drawing buffer keeps its picture from one frame to the next, so a frame draws again only the
+    // boxes that changed (the renderer's screen mode); a frame in which nothing changed draws nothing.
+    attributes.preserveDrawingBuffer = EM_TRUE;
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;
     return emscripten_webgl_create_context("#canvas", &attributes);
@@ -132,7 +134,9 @@ void endGame() {
 
 void runFrame() {
     Director::instance().mainLoop();
-    if (!g_session->firstFrameMarked && g_session->renderer->framesDrawn() > 0) {
+    const gles2::GlesRenderer& renderer = *g_session->renderer;
+    if (renderer.frameDrawn()) g_session->redrawnShares += renderer.lastFrameStats().redrawnShare;
+    if (!g_session->firstFrameMarked && renderer.framesDrawn() > 0) {
         g_session->firstFrameMarked = true;
         qv_pageFirstFrame();
     }
@@ -171,6 +175,7 @@ int runWeb(const fw::automation::RunOptions& options, const std::function<fw::Ap
     fw::log("web: %s", gles2::GlesRenderer::contextDescription().c_str());
     s.renderer = std::make_shared<gles2::GlesRenderer>();
     s.renderer->setSkipUnchanged(true);
+    s.renderer->setPartialRedraw(gles2::GlesRenderer::PartialRedraw::Screen);
     // The page fetched the package of the sharp pictures (and says --hd) when the design is drawn at 1.5
     // times its size or more; the canvas may change size later, the pictures stay those of the package.
     setContentScale(options.hd ? kHdScale : 1.f);

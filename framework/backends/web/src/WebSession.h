@@ -23,6 +23,7 @@ struct WebSession {
     bool frozen = false;
     bool ended = false;
     bool firstFrameMarked = false;
+    double redrawnShares = 0;  // the share of the picture each drawn frame drew again, summed
 };
 
 // The session while the game runs in the page, else null.
