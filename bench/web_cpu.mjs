@@ -31,6 +31,7 @@ const CHROMIUM = process.env.QV_CHROMIUM || "/usr/bin/chromium";
 const DESIGN = { width: 480, height: 800 };
 const CLOCK_START_MS = 1700000000 * 1000;  // burst_script.py's default clock start
 const WARM_SECONDS = 5;
+const REPLAY = { x: 320, y: 310 };  // the lost level's Replay button (as in bench/burst_script.py)
 const TICKS = Number(execFileSync("getconf", ["CLK_TCK"]).toString().trim());
 const VIEWPORTS = {
   phone: { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
@@ -74,7 +75,7 @@ function burstTaps(native, seconds) {
     const words = line.replace(/#.*/, "").trim().split(/\s+/);
     if (words[0] === "frames") frame += Number(words[1]);
     else if (words[0] === "tap") {
-      taps.push({ t: frame / 60, x: Number(words[1]), y: Number(words[2]) });
+      taps.push({ frame, x: Number(words[1]), y: Number(words[2]) });
       frame += 1;
     } else if (words[0]) throw new Error(`burst script: unexpected line '${line}'`);
   }
@@ -135,6 +136,30 @@ function sumTicks(before, after) {
   return t;
 }
 
+// The same by kind of process: the browser, the renderer (the page's script, the game, WebGL's calls),
+// the GPU process (the software WebGL and the compositor), the utilities (audio, network).
+function ticksByKind(before, after) {
+  const out = {};
+  for (const [pid, ticks] of after) {
+    let kind = "browser";
+    try {
+      const m = /--type=([a-z-]+)/.exec(fs.readFileSync(`/proc/${pid}/cmdline`, "utf8"));
+      if (m) kind = m[1];
+      const sub = /--utility-sub-type=([A-Za-z.]+)/.exec(fs.readFileSync(`/proc/${pid}/cmdline`, "utf8"));
+      if (sub) kind = sub[1].split(".").slice(-1)[0];
+    } catch {
+      kind = "ended";
+    }
+    out[kind] = (out[kind] || 0) + ticks - (before.get(pid) || 0);
+  }
+  return out;
+}
+
+function kinds(byKind, seconds) {
+  return Object.entries(byKind).filter(([, t]) => t > 0).sort((a, b) => b[1] - a[1])
+    .map(([k, t]) => `${k} ${(t / TICKS / seconds).toFixed(2)}`).join(", ");
+}
+
 function peakMemory(skip) {
   const out = { renderer: 0, gpu: 0 };
   for (const pid of descendants(process.pid, skip)) {
@@ -183,10 +208,8 @@ async function launch(kind) {
            close: async () => { await context.close(); fs.rmSync(profile, { recursive: true, force: true }); } };
 }
 
-// The frames' counts (null from a build without the hook: an older one, measured for comparison).
 async function drawStats(page) {
   return page.evaluate(() => {
-    if (typeof Module._qv_drawStats !== "function") return null;
     const p = Module._qv_drawStats();
     const s = Array.from(Module.HEAPF64.subarray(p >> 3, (p >> 3) + 5));
     return { frames: s[0], drawn: s[1], lastShare: s[2], shares: s[3], transitioning: s[4] === 1 };
@@ -211,39 +234,75 @@ async function waitRunning(page) {
   if (outcome !== "running") throw new Error(`the game did not start (${outcome})`);
 }
 
+// Plays the taps in the page at the game frames the script gives them (the script's frames count from the
+// launch, as the game's do), so a slow frame delays a shot as it would in the script; a finger's touch
+// events on the phone, the mouse's on the desktop, each down for one frame as the script's "tap".
+async function playTaps(page, kind, taps) {
+  await page.evaluate(({ taps, touch, design, replay }) => {
+    const canvas = Module.canvas;
+    window.qvReplays = 0;
+    const at = (x, y) => {
+      const r = canvas.getBoundingClientRect();
+      const k = Math.min(r.width / design.width, r.height / design.height);
+      const w = Math.round(design.width * k), h = Math.round(design.height * k);
+      return [r.left + Math.floor((r.width - w) / 2) + (x / design.width) * w,
+              r.top + Math.floor((r.height - h) / 2) + (1 - y / design.height) * h];
+    };
+    const send = (type, x, y) => {
+      const [cx, cy] = at(x, y);
+      if (!touch) {
+        canvas.dispatchEvent(new MouseEvent(type, { clientX: cx, clientY: cy, button: 0, buttons: type === "mousedown" ? 1 : 0,
+                                                    bubbles: true, cancelable: true }));
+        return;
+      }
+      const t = new Touch({ identifier: 7, target: canvas, clientX: cx, clientY: cy, pageX: cx, pageY: cy });
+      const down = type === "mousedown";
+      canvas.dispatchEvent(new TouchEvent(down ? "touchstart" : "touchend", {
+        touches: down ? [t] : [], targetTouches: down ? [t] : [], changedTouches: [t], bubbles: true, cancelable: true }));
+    };
+    let next = 0, up = null;
+    const frame = () => Module.HEAPF64[Module._qv_drawStats() >> 3];
+    const tick = () => {
+      const f = frame();
+      if (up && f >= up.frame) {
+        send("mouseup", up.x, up.y);
+        up = null;
+      }
+      if (!up && next < taps.length && f >= taps[next].frame) {
+        // The browser's game deals its own bubbles (its C library draws other random numbers than the
+        // desktop's), so the aims burst less there and the level may be lost: then Replay is tapped, as
+        // the script does, and the shots go on.
+        const game = JSON.parse(Module.UTF8ToString(Module._qv_stateJson())).game;
+        const t = game && game.gameOver ? { x: replay.x, y: replay.y } : taps[next];
+        ++next;
+        if (game && game.gameOver) ++window.qvReplays;
+        send("mousedown", t.x, t.y);
+        up = { frame: f + 1, x: t.x, y: t.y };
+      }
+      if (next < taps.length || up) requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  }, { taps, touch: VIEWPORTS[kind].hasTouch, design: DESIGN, replay: REPLAY });
+}
+
 // Level 1 with the shots; CPU from WARM_SECONDS into the level to its end.
 async function playLevel(url, kind, taps, seconds, skip) {
   const b = await launch(kind);
   try {
-    await b.page.goto(url + "?level=1");
+    await b.page.goto(url + "?level=1" + (process.env.QV_BENCH_QUERY ? "&" + process.env.QV_BENCH_QUERY : ""));
     await waitRunning(b.page);
-    await b.page.waitForFunction(() => {
-      if (typeof Module._qv_drawStats !== "function") {
-        const s = JSON.parse(Module.UTF8ToString(Module._qv_stateJson()));
-        return s.game && !s.director.transitioning;
-      }
-      const p = Module._qv_drawStats();
-      return p && Module.HEAPF64[(p >> 3) + 4] === 0 && Module.HEAPF64[p >> 3] > 10;
-    }, null, { timeout: 30000, polling: 16 });
     const start = Date.now();
-    let cpu0 = null, stats0 = null, t0 = 0;
-    for (const tap of taps) {
-      if (tap.t >= seconds) break;
-      if (!cpu0 && tap.t >= WARM_SECONDS) {
-        await sleepUntil(start + WARM_SECONDS * 1000);
-        [cpu0, stats0, t0] = [readCpu(skip), await drawStats(b.page), Date.now()];
-      }
-      await sleepUntil(start + tap.t * 1000);
-      await tapDesign(b.page, kind, tap.x, tap.y);
-    }
-    if (!cpu0) throw new Error("the level is shorter than the warm-up");
+    await playTaps(b.page, kind, taps.filter((t) => t.frame < seconds * 60));
+    await sleepUntil(start + WARM_SECONDS * 1000);
+    const [cpu0, stats0, t0] = [readCpu(skip), await drawStats(b.page), Date.now()];
     await sleepUntil(start + seconds * 1000);
     const [cpu1, stats1, t1] = [readCpu(skip, new Map(cpu0)), await drawStats(b.page), Date.now()];
-    const frames = stats1 ? stats1.frames - stats0.frames : NaN, drawn = stats1 ? stats1.drawn - stats0.drawn : NaN;
+    const frames = stats1.frames - stats0.frames, drawn = stats1.drawn - stats0.drawn;
     const memory = peakMemory(skip);
     const s = await b.page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._qv_stateJson())).game);
-    return { cpu: sumTicks(cpu0, cpu1) / TICKS / ((t1 - t0) / 1000), frames, drawnShare: drawn / frames,
-             pixelShare: stats1 ? (stats1.shares - stats0.shares) / frames : NaN, memory, shots: s ? s.shotCount - 1 : -1 };
+    return { cpu: sumTicks(cpu0, cpu1) / TICKS / ((t1 - t0) / 1000), kinds: kinds(ticksByKind(cpu0, cpu1), (t1 - t0) / 1000),
+             frames, drawnShare: drawn / frames, pixelShare: (stats1.shares - stats0.shares) / frames, memory,
+             shots: s ? s.shotCount - 1 : -1, replays: await b.page.evaluate(() => window.qvReplays) };
   } finally {
     await b.close();
   }
@@ -268,7 +327,8 @@ async function playFloor(kind, seconds, skip) {
     const [cpu0, t0] = [readCpu(skip), Date.now()];
     await b.page.waitForTimeout((seconds - WARM_SECONDS) * 1000);
     const [cpu1, t1] = [readCpu(skip, new Map(cpu0)), Date.now()];
-    return { cpu: sumTicks(cpu0, cpu1) / TICKS / ((t1 - t0) / 1000), memory: peakMemory(skip) };
+    return { cpu: sumTicks(cpu0, cpu1) / TICKS / ((t1 - t0) / 1000), kinds: kinds(ticksByKind(cpu0, cpu1), (t1 - t0) / 1000),
+             memory: peakMemory(skip) };
   } finally {
     await b.close();
   }
@@ -353,9 +413,10 @@ async function main() {
         games.push(await playLevel(server.url, kind, shots, a.seconds, skip));
         floors.push(await playFloor(kind, a.seconds, skip));
         const g = games[r], f = floors[r];
-        console.log(`# ${name} round ${r + 1}: game ${g.cpu.toFixed(3)} CPU s per s (${g.shots} shots, ` +
+        console.log(`# ${name} round ${r + 1}: game ${g.cpu.toFixed(3)} CPU s per s (${g.replays ? g.replays + " taps on Replay, then " : ""}${g.shots} shots, ` +
                     `${(g.drawnShare * 100).toFixed(0)}% of ${g.frames} frames drawn, ${(g.pixelShare * 100).toFixed(1)}% of the pixels), ` +
                     `floor ${f.cpu.toFixed(3)}: ${(g.cpu / f.cpu).toFixed(2)} times`);
+        console.log(`#   by process: game ${g.kinds}; floor ${f.kinds}`);
       }
       const ratios = games.map((g, i) => g.cpu / floors[i].cpu);
       const first = [];

@@ -83,6 +83,20 @@ EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
 
 // ----- [context]
 
+// How frames draw only what changed: on the drawing buffer itself, kept from frame to frame (the default),
+// or through an offscreen canvas copied to a buffer the browser may swap; ?redraw=screen, canvas or off
+// decides outright (for measuring one against the other).
+EM_JS(int, qv_pageRedrawMode, (), {
+    var mode = new URLSearchParams(location.search).get("redraw");
+    return mode === "canvas" ? 1 : mode === "off" ? 2 : 0;
+});
+
+gles2::GlesRenderer::PartialRedraw redrawMode() {
+    using Mode = gles2::GlesRenderer::PartialRedraw;
+    const int mode = qv_pageRedrawMode();
+    return mode == 1 ? Mode::Canvas : mode == 2 ? Mode::Off : Mode::Screen;
+}
+
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE createContext() {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
@@ -93,7 +107,7 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE createContext() {
     attributes.premultipliedAlpha = EM_FALSE;
     // The drawing buffer keeps its picture from one frame to the next, so a frame draws again only the
     // boxes that changed (the renderer's screen mode); a frame in which nothing changed draws nothing.
-    attributes.preserveDrawingBuffer = EM_TRUE;
+    attributes.preserveDrawingBuffer = redrawMode() == gles2::GlesRenderer::PartialRedraw::Screen ? EM_TRUE : EM_FALSE;
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;
     return emscripten_webgl_create_context("#canvas", &attributes);
@@ -175,7 +189,7 @@ int runWeb(const fw::automation::RunOptions& options, const std::function<fw::Ap
     fw::log("web: %s", gles2::GlesRenderer::contextDescription().c_str());
     s.renderer = std::make_shared<gles2::GlesRenderer>();
     s.renderer->setSkipUnchanged(true);
-    s.renderer->setPartialRedraw(gles2::GlesRenderer::PartialRedraw::Screen);
+    s.renderer->setPartialRedraw(redrawMode());
     // The page fetched the package of the sharp pictures (and says --hd) when the design is drawn at 1.5
     // times its size or more; the canvas may change size later, the pictures stay those of the package.
     setContentScale(options.hd ? kHdScale : 1.f);
