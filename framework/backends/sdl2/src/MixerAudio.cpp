@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cmath>
+
 #include "fw/Files.h"
 #include "fw/Log.h"
 
@@ -116,5 +118,9 @@ void MixerAudio::playEffect(const std::string& file) {
 }
 
 void MixerAudio::stopAllEffects() { Mix_HaltChannel(-1); }
+
+void MixerAudio::setMusicVolume(float volume) { Mix_VolumeMusic(int(std::lround(kMusicVolume * volume))); }
+
+void MixerAudio::setEffectsVolume(float volume) { Mix_Volume(-1, int(std::lround(kEffectVolume * volume))); }
 
 }  // namespace fw::sdl2

@@ -31,6 +31,9 @@ public:
     void resumeMusic() override;
     void playEffect(const std::string& file) override;
     void stopAllEffects() override;
+    // Scale the mix's own levels (the headroom above stays).
+    void setMusicVolume(float volume) override;
+    void setEffectsVolume(float volume) override;
 
 private:
     MixerAudio() = default;
@@ -52,6 +55,8 @@ public:
     void resumeMusic() override { if (auto d = m_device.get()) d->resumeMusic(); }
     void playEffect(const std::string& file) override { if (auto d = m_device.get()) d->playEffect(file); }
     void stopAllEffects() override { if (auto d = m_device.get()) d->stopAllEffects(); }
+    void setMusicVolume(float v) override { if (auto d = m_device.get()) d->setMusicVolume(v); }
+    void setEffectsVolume(float v) override { if (auto d = m_device.get()) d->setEffectsVolume(v); }
 
 private:
     std::shared_future<std::shared_ptr<MixerAudio>> m_device;
