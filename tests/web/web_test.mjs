@@ -24,7 +24,7 @@
 //      portrait, standalone, theme colour) and the service worker are registered, the first tap asks for
 //      fullscreen; a deploy half done (the new page and worker, the old program) is refused and the old
 //      build plays on, and once whole the new build is taken up and shown at the start after (the old
-//      cache goes); later starts with a server answering 404 or 503 to everything start from the cache;
+//      cache goes); later starts with a server answering 404, 500 or 503 to everything start from the cache;
 //      then, with the server stopped and the browser offline, a second start of the same profile loads
 //      level 1 from the service worker's cache and plays a shot.
 //
@@ -799,7 +799,7 @@ async function checkPhone(build, flags, out) {
     // Later starts with a server that answers only errors: the game comes from the cache.
     server.stop();
     await server.stopped;
-    for (const status of [404, 503]) {
+    for (const status of [404, 500, 503]) {
       const stub = await answerEverything(Number(new URL(server.url).port), status);
       try {
         context = await launchPhone(profile, flags);
