@@ -2,8 +2,8 @@
 // any machine whose GPU the browser does not use), printed at the end:
 //
 //   - CPU seconds per wall second of all of chromium's processes while level 1 plays with a shot every
-//     1.5 s (aims chosen by bench/burst_script.py with the headless game, from the same clock start),
-//     beside the floor: the same chromium showing a bare page whose WebGL canvas of the same size is
+//     1.5 s (at the frames of bench/burst_script.py's script; the aims chosen in the page, every other
+//     shot bursting a group, see playTaps), beside the floor: the same chromium showing a bare page whose WebGL canvas of the same size is
 //     cleared every frame; on a phone viewport (390 x 844 at 3 device pixels, the sharp pictures) and a
 //     desktop one (1280 x 800 at 1); rounds alternate game and floor, medians are printed (goal: at most
 //     1.5 times the floor on both);
@@ -15,7 +15,7 @@
 //
 //   node bench/web_cpu.mjs [BUILD_WEB] [--native BUILD] [--seconds S] [--rounds N]
 //
-// BUILD_WEB defaults to build-web (bash tools/web.sh), BUILD (the desktop build, for the aims) to build.
+// BUILD_WEB defaults to build-web (bash tools/web.sh), BUILD (the desktop build, for the script) to build.
 // CPU is read from /proc (utime + stime of every process below this one, the server aside) from 5 s
 // into the level to its end.
 import { spawn, execFileSync } from "node:child_process";
@@ -234,13 +234,34 @@ async function waitRunning(page) {
   if (outcome !== "running") throw new Error(`the game did not start (${outcome})`);
 }
 
-// Plays the taps in the page at the game frames the script gives them (the script's frames count from the
-// launch, as the game's do), so a slow frame delays a shot as it would in the script; a finger's touch
-// events on the phone, the mouse's on the desktop, each down for one frame as the script's "tap".
+// Plays the shots in the page at the game frames the script fires them (the script's frames count from
+// the launch, as the game's do), so a slow frame delays a shot as it would in the script; a finger's touch
+// events on the phone, the mouse's on the desktop.
+//
+// The aims are chosen in the page, with the browser's own game: it deals other bubbles than the desktop's
+// (its C library draws other random numbers), so the script's aims would seldom burst there and the level
+// would be lost. Before each shot the finger is put down and moved over AIM_COUNT aims on the script's arc,
+// one a frame, reading the landing cell the aiming guide names for each; it fires where, as in the script,
+// every other shot bursts the smallest group it can and the others burst nothing and land highest. A lost
+// level is started again with its Replay button, as the script does. (The sweep reads the game's state
+// once a frame for a fifth of the frames: a cost the game does not have in play, counted with it.)
+const AIM_COUNT = 20;
+function shotFrames(taps) {
+  const swap = { x: 376, y: 129 };  // bench/burst_script.py's swap and Replay taps are not shots
+  return taps.filter((t) => !(t.x === swap.x && t.y === swap.y) && !(t.x === REPLAY.x && t.y === REPLAY.y))
+    .map((t) => t.frame);
+}
+
 async function playTaps(page, kind, taps) {
-  await page.evaluate(({ taps, touch, design, replay }) => {
+  const aims = [];
+  for (let i = 0; i < AIM_COUNT; ++i) {
+    const a = ((14 + (152 * i) / (AIM_COUNT - 1)) * Math.PI) / 180;  // the script's arc over the cannon
+    aims.push({ x: Math.round(240 + 225 * Math.cos(a)), y: Math.round(115 + 320 * Math.sin(a)) });
+  }
+  await page.evaluate(({ shots, aims, touch, design, replay }) => {
     const canvas = Module.canvas;
     window.qvReplays = 0;
+    window.qvBursting = 0;
     const at = (x, y) => {
       const r = canvas.getBoundingClientRect();
       const k = Math.min(r.width / design.width, r.height / design.height);
@@ -248,41 +269,89 @@ async function playTaps(page, kind, taps) {
       return [r.left + Math.floor((r.width - w) / 2) + (x / design.width) * w,
               r.top + Math.floor((r.height - h) / 2) + (1 - y / design.height) * h];
     };
-    const send = (type, x, y) => {
-      const [cx, cy] = at(x, y);
+    const send = (type, p) => {  // type: down, move, up
+      const [cx, cy] = at(p.x, p.y);
       if (!touch) {
-        canvas.dispatchEvent(new MouseEvent(type, { clientX: cx, clientY: cy, button: 0, buttons: type === "mousedown" ? 1 : 0,
+        const name = { down: "mousedown", move: "mousemove", up: "mouseup" }[type];
+        canvas.dispatchEvent(new MouseEvent(name, { clientX: cx, clientY: cy, button: 0, buttons: type === "up" ? 0 : 1,
                                                     bubbles: true, cancelable: true }));
         return;
       }
       const t = new Touch({ identifier: 7, target: canvas, clientX: cx, clientY: cy, pageX: cx, pageY: cy });
-      const down = type === "mousedown";
-      canvas.dispatchEvent(new TouchEvent(down ? "touchstart" : "touchend", {
-        touches: down ? [t] : [], targetTouches: down ? [t] : [], changedTouches: [t], bubbles: true, cancelable: true }));
+      const held = type !== "up";
+      canvas.dispatchEvent(new TouchEvent({ down: "touchstart", move: "touchmove", up: "touchend" }[type], {
+        touches: held ? [t] : [], targetTouches: held ? [t] : [], changedTouches: [t], bubbles: true, cancelable: true }));
     };
-    let next = 0, up = null;
+    // The group of `kind` a bubble landing in `cell` joins (odd rows sit half a bubble to the right).
+    const groupAt = (board, cell, kind) => {
+      const seen = new Set([cell.join()]);
+      const todo = [cell];
+      let size = 0;
+      while (todo.length) {
+        const [r, c] = todo.pop();
+        const side = r % 2 ? [0, 1] : [-1, 0];
+        for (const [dr, dc] of [[0, -1], [0, 1], [-1, side[0]], [-1, side[1]], [1, side[0]], [1, side[1]]]) {
+          const n = [r + dr, c + dc];
+          if (seen.has(n.join()) || !board[n[0]] || board[n[0]][n[1]] !== kind) continue;
+          seen.add(n.join());
+          ++size;
+          todo.push(n);
+        }
+      }
+      return size + 1;
+    };
     const frame = () => Module.HEAPF64[Module._qv_drawStats() >> 3];
+    const game = () => JSON.parse(Module.UTF8ToString(Module._qv_stateJson())).game;
+    let next = 0, phase = "wait", i = 0, best = null, upAt = -1;
     const tick = () => {
       const f = frame();
-      if (up && f >= up.frame) {
-        send("mouseup", up.x, up.y);
-        up = null;
-      }
-      if (!up && next < taps.length && f >= taps[next].frame) {
-        // The browser's game deals its own bubbles (its C library draws other random numbers than the
-        // desktop's), so the aims burst less there and the level may be lost: then Replay is tapped, as
-        // the script does, and the shots go on.
-        const game = JSON.parse(Module.UTF8ToString(Module._qv_stateJson())).game;
-        const t = game && game.gameOver ? { x: replay.x, y: replay.y } : taps[next];
+      if (phase === "replay" && f >= upAt) {
+        send("up", replay);
+        phase = "wait";
+      } else if (phase === "wait" && next < shots.length && f >= shots[next] - aims.length - 1) {
+        const g = game();
+        if (g && g.gameOver) {
+          ++window.qvReplays;
+          ++next;
+          send("down", replay);
+          phase = "replay";
+          upAt = f + 1;
+        } else if (g && g.ready && !g.flying) {
+          phase = "sweep";
+          i = 0;
+          best = null;
+          send("down", aims[0]);
+        }
+      } else if (phase === "sweep") {
+        const g = game();
+        if (!g || g.gameOver) {
+          send("up", aims[Math.max(0, i - 1)]);
+          phase = "wait";
+        } else {
+          if (g.aim && g.ready) {
+            const bursting = next % 2 === 0;
+            const size = groupAt(g.board, g.aim.cell, String(g.ready.kind % 10));
+            // Lower is better: the wanted kind of shot first, then the smallest group or the highest cell.
+            const score = [(size >= 3) !== bursting ? 1 : 0, bursting ? size : g.aim.cell[0]];
+            if (!best || score[0] < best.score[0] || (score[0] === best.score[0] && score[1] < best.score[1]))
+              best = { score, aim: aims[i], bursts: size >= 3 };
+          }
+          if (++i < aims.length) send("move", aims[i]);
+          else {
+            send("move", (best || { aim: aims[aims.length - 1] }).aim);
+            phase = "fire";
+          }
+        }
+      } else if (phase === "fire") {
+        send("up", (best || { aim: aims[aims.length - 1] }).aim);
+        if (best && best.bursts) ++window.qvBursting;
         ++next;
-        if (game && game.gameOver) ++window.qvReplays;
-        send("mousedown", t.x, t.y);
-        up = { frame: f + 1, x: t.x, y: t.y };
+        phase = "wait";
       }
-      if (next < taps.length || up) requestAnimationFrame(tick);
+      if (next < shots.length || phase !== "wait") requestAnimationFrame(tick);
     };
     requestAnimationFrame(tick);
-  }, { taps, touch: VIEWPORTS[kind].hasTouch, design: DESIGN, replay: REPLAY });
+  }, { shots: shotFrames(taps), aims, touch: VIEWPORTS[kind].hasTouch, design: DESIGN, replay: REPLAY });
 }
 
 // Level 1 with the shots; CPU from WARM_SECONDS into the level to its end.
@@ -302,7 +371,8 @@ async function playLevel(url, kind, taps, seconds, skip) {
     const s = await b.page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._qv_stateJson())).game);
     return { cpu: sumTicks(cpu0, cpu1) / TICKS / ((t1 - t0) / 1000), kinds: kinds(ticksByKind(cpu0, cpu1), (t1 - t0) / 1000),
              frames, drawnShare: drawn / frames, pixelShare: (stats1.shares - stats0.shares) / frames, memory,
-             shots: s ? s.shotCount - 1 : -1, replays: await b.page.evaluate(() => window.qvReplays) };
+             shots: s ? s.shotCount - 1 : -1, replays: await b.page.evaluate(() => window.qvReplays),
+             bursting: await b.page.evaluate(() => window.qvBursting) };
   } finally {
     await b.close();
   }
@@ -413,7 +483,7 @@ async function main() {
         games.push(await playLevel(server.url, kind, shots, a.seconds, skip));
         floors.push(await playFloor(kind, a.seconds, skip));
         const g = games[r], f = floors[r];
-        console.log(`# ${name} round ${r + 1}: game ${g.cpu.toFixed(3)} CPU s per s (${g.replays ? g.replays + " taps on Replay, then " : ""}${g.shots} shots, ` +
+        console.log(`# ${name} round ${r + 1}: game ${g.cpu.toFixed(3)} CPU s per s (${g.replays ? g.replays + " taps on Replay, then " : ""}${g.shots} shots, ${g.bursting} aimed to burst, ` +
                     `${(g.drawnShare * 100).toFixed(0)}% of ${g.frames} frames drawn, ${(g.pixelShare * 100).toFixed(1)}% of the pixels), ` +
                     `floor ${f.cpu.toFixed(3)}: ${(g.cpu / f.cpu).toFixed(2)} times`);
         console.log(`#   by process: game ${g.kinds}; floor ${f.kinds}`);
