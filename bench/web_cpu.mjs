@@ -7,7 +7,8 @@
 //     cleared every frame; on a phone viewport (390 x 844 at 3 device pixels, the sharp pictures) and a
 //     desktop one (1280 x 800 at 1); rounds alternate game and floor, medians are printed (goal: at most
 //     1.5 times the floor on both);
-//   - the share of frames drawn at all and of the picture's pixels drawn again in play;
+//   - the share of frames drawn at all and of the picture's pixels drawn again in play, and the GL draw
+//     calls of a drawn frame;
 //   - peak memory (VmHWM) of the tab's renderer process and of the GPU process;
 //   - the first frame on a first visit (a fresh profile; goal at most 0.25 s), on both viewports;
 //   - a tap on Play, on the first theme and on level 1 to the end of the first frame of the screen
@@ -211,8 +212,8 @@ async function launch(kind) {
 async function drawStats(page) {
   return page.evaluate(() => {
     const p = Module._qv_drawStats();
-    const s = Array.from(Module.HEAPF64.subarray(p >> 3, (p >> 3) + 5));
-    return { frames: s[0], drawn: s[1], lastShare: s[2], shares: s[3], transitioning: s[4] === 1 };
+    const s = Array.from(Module.HEAPF64.subarray(p >> 3, (p >> 3) + 7));
+    return { frames: s[0], drawn: s[1], lastShare: s[2], shares: s[3], transitioning: s[4] === 1, drawCalls: s[6] };
   });
 }
 
@@ -371,6 +372,7 @@ async function playLevel(url, kind, taps, seconds, skip) {
     const s = await b.page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._qv_stateJson())).game);
     return { cpu: sumTicks(cpu0, cpu1) / TICKS / ((t1 - t0) / 1000), kinds: kinds(ticksByKind(cpu0, cpu1), (t1 - t0) / 1000),
              frames, drawnShare: drawn / frames, pixelShare: (stats1.shares - stats0.shares) / frames, memory,
+             callsPerDrawn: (stats1.drawCalls - stats0.drawCalls) / Math.max(1, drawn),
              shots: s ? s.shotCount - 1 : -1, replays: await b.page.evaluate(() => window.qvReplays),
              bursting: await b.page.evaluate(() => window.qvBursting) };
   } finally {
@@ -484,7 +486,7 @@ async function main() {
         floors.push(await playFloor(kind, a.seconds, skip));
         const g = games[r], f = floors[r];
         console.log(`# ${name} round ${r + 1}: game ${g.cpu.toFixed(3)} CPU s per s (${g.replays ? g.replays + " taps on Replay, then " : ""}${g.shots} shots, ${g.bursting} aimed to burst, ` +
-                    `${(g.drawnShare * 100).toFixed(0)}% of ${g.frames} frames drawn, ${(g.pixelShare * 100).toFixed(1)}% of the pixels), ` +
+                    `${(g.drawnShare * 100).toFixed(0)}% of ${g.frames} frames drawn, ${(g.pixelShare * 100).toFixed(1)}% of the pixels, ${g.callsPerDrawn.toFixed(1)} draw calls a drawn frame), ` +
                     `floor ${f.cpu.toFixed(3)}: ${(g.cpu / f.cpu).toFixed(2)} times`);
         console.log(`#   by process: game ${g.kinds}; floor ${f.kinds}`);
       }
@@ -498,7 +500,8 @@ async function main() {
                     `(${range(games.map((g) => g.cpu))}); the floor ${median(floors.map((f) => f.cpu)).toFixed(3)} ` +
                     `(${range(floors.map((f) => f.cpu))}): ${median(ratios).toFixed(2)} times (${range(ratios)}; goal <= 1.5)`);
         console.log(`  frames drawn at all ${(median(games.map((g) => g.drawnShare)) * 100).toFixed(0)}%, ` +
-                    `pixels drawn again ${(median(games.map((g) => g.pixelShare)) * 100).toFixed(1)}% a frame`);
+                    `pixels drawn again ${(median(games.map((g) => g.pixelShare)) * 100).toFixed(1)}% a frame, ` +
+                    `${median(games.map((g) => g.callsPerDrawn)).toFixed(1)} GL draw calls a drawn frame`);
         console.log(`  peak memory: the tab ${median(games.map((g) => g.memory.renderer)).toFixed(0)} MiB, the GPU process ` +
                     `${median(games.map((g) => g.memory.gpu)).toFixed(0)} MiB (the floor: ${median(floors.map((f) => f.memory.renderer)).toFixed(0)} ` +
                     `and ${median(floors.map((f) => f.memory.gpu)).toFixed(0)} MiB)`);

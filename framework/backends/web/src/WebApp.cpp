@@ -149,7 +149,10 @@ void endGame() {
 void runFrame() {
     Director::instance().mainLoop();
     const gles2::GlesRenderer& renderer = *g_session->renderer;
-    if (renderer.frameDrawn()) g_session->redrawnShares += renderer.lastFrameStats().redrawnShare;
+    if (renderer.frameDrawn()) {
+        g_session->redrawnShares += renderer.lastFrameStats().redrawnShare;
+        g_session->drawCalls += renderer.lastFrameStats().drawCalls;
+    }
     if (!g_session->firstFrameMarked && renderer.framesDrawn() > 0) {
         g_session->firstFrameMarked = true;
         qv_pageFirstFrame();

@@ -39,7 +39,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* qv_rasterize(int width, int height) {
 }
 
 EMSCRIPTEN_KEEPALIVE const double* qv_drawStats() {
-    static double stats[6];
+    static double stats[7];
     fw::web::WebSession* s = fw::web::session();
     if (!s || !s->renderer) return nullptr;
     stats[0] = double(fw::Director::instance().frameCount());
@@ -48,6 +48,7 @@ EMSCRIPTEN_KEEPALIVE const double* qv_drawStats() {
     stats[3] = s->redrawnShares;
     stats[4] = fw::Director::instance().isTransitioning() ? 1.0 : 0.0;
     stats[5] = double(reinterpret_cast<uintptr_t>(fw::Director::instance().getRunningScene()));
+    stats[6] = s->drawCalls;
     return stats;
 }
 

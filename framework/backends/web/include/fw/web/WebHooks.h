@@ -24,10 +24,11 @@ void qv_setFrozen(int frozen);
 // valid until the next call.
 const uint8_t* qv_rasterize(int width, int height);
 
-// What the frames have cost, for the browser's benchmark: six numbers, valid until the next call:
+// What the frames have cost, for the browser's benchmark: seven numbers, valid until the next call:
 // game frames run, frames drawn (the others were unchanged and drew nothing), the share of the picture's
 // pixels the last drawn frame drew again, the sum of that share over every drawn frame, 1 while a
-// screen transition runs (else 0), and a number that changes when the running scene does.
+// screen transition runs (else 0), a number that changes when the running scene does, and the GL draw
+// calls of every drawn frame summed.
 const double* qv_drawStats();
 
 // The browser stepped back from the page's own history entry: the Back key.
