@@ -1,5 +1,6 @@
 #include "shell/ControlLayer.h"
 
+#include <cmath>
 #include <new>
 
 #include "fw/Actions.h"
@@ -74,7 +75,11 @@ void ControlLayer::showTimeToDrop(float fill) {
     m_dropFill = fill;
     if (!m_meter) return;
     m_meter->setVisible(fill >= 0.f);
-    if (fill >= 0.f) m_meterFill->setScaleX(fill);
+    if (fill < 0.f) return;
+    // The fill grows by whole points of its picture: between two steps the frame is the same as the last
+    // one, so the bar costs no drawing then (about 2.5 steps a second instead of a change every frame).
+    const float width = m_meterFill->getContentSize().width;
+    m_meterFill->setScaleX(width >= 1.f ? std::floor(fill * width) / width : fill);
 }
 
 bool ControlLayer::isPausePanelShown() {

@@ -1,6 +1,8 @@
 // The play feedback on top of the rules: the aiming guide names the cell the shot lands in and follows
 // the finger, the descent warning shows exactly in the last seconds before an advance that moves the
 // field, and each landing that earns points floats them up.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "game/PlaySupport.h"
@@ -301,8 +303,12 @@ TEST_F(PlayFeedback, DropMeterAndHurryBannerFollowTheAdvance) {
     EXPECT_LT(s->descentWarning()->getZOrder(), GameScene::kAimGuideDepth);
     const fw::Node* meter = s->m_controlLayer->getChildByTag(ControlLayer::kMeterTag);
     ASSERT_TRUE(meter);
-    float lastFill = -1.f;
-    int wraps = 0;
+    // The fill picture grows by whole points of its width, so most frames leave the bar as it was.
+    const fw::Node* fillPicture = meter->getChildren().empty() ? nullptr : meter->getChildren().front();
+    ASSERT_TRUE(fillPicture);
+    const float width = fillPicture->getContentSize().width;
+    float lastFill = -1.f, lastScale = fillPicture->getScaleX();
+    int wraps = 0, steps = 0;
     for (int i = 0; i < rules::kAdvanceFrames + 30; ++i) {
         frames(1);
         const double left = s->nextAdvanceIn();
@@ -312,8 +318,13 @@ TEST_F(PlayFeedback, DropMeterAndHurryBannerFollowTheAdvance) {
         ASSERT_EQ(warningShown() && banner->isVisible(), DescentWarning::shownFor(left, true)) << "frame " << i;
         wraps += fill < lastFill;
         lastFill = fill;
+        const float scale = fillPicture->getScaleX();
+        ASSERT_FLOAT_EQ(scale * width, std::floor(fill * width)) << "frame " << i;
+        steps += scale != lastScale;
+        lastScale = scale;
     }
     EXPECT_EQ(wraps, 1);  // it emptied once, at the advance
+    EXPECT_LE(steps, 2 * int(width) + 2) << "the bar changes once a point, not every frame";
     s->levelCompleteFun();
     frames(1);
     EXPECT_LT(s->m_controlLayer->shownDropFill(), 0.f);
