@@ -1027,6 +1027,31 @@ async function checkKeysAndFocus(build, flags, out) {
 
 // ----- the run
 
+// Two tabs playing at once: the field offset ("highcol") belongs to the level each tab is playing. What
+// another tab stores comes in through the storage event (its progress), but never its offset, which
+// would move this tab's field by the other's advances.
+async function checkTwoTabsPlaying(context, url) {
+  const playing = await context.newPage();
+  await playing.goto(url + "?level=1");
+  await playing.waitForFunction(() => document.documentElement.dataset.game === "running", null, { timeout: 60000 });
+  const s = await waitForState(playing, (x) => x.game && !x.director.transitioning, "the play scene");
+  const own = s.game.highcol;
+  const key = await playing.evaluate(() => Object.keys(localStorage).find((k) => k.endsWith(".store")));
+  const other = await context.newPage();
+  await other.goto(url);
+  await other.waitForFunction(() => document.documentElement.dataset.game === "running", null, { timeout: 60000 });
+  // The other tab's save after two advances of its own field, with a level won.
+  const values = { ...s.store, highcol: own + 92, maxlevelpop: (s.store.maxlevelpop || 1) + 1 };
+  await other.evaluate(([k, text]) => localStorage.setItem(k, text), [key, storeText(values)]);
+  const after = await waitForState(playing, (x) => x.store.maxlevelpop === values.maxlevelpop,
+                                   "the other tab's progress to come in through the storage event");
+  check(after.game.highcol === own && after.store.highcol === own,
+        `two tabs playing: each keeps its own field offset (${own}, not ${after.game.highcol})`);
+  await other.close();
+  await playing.close();
+}
+
+
 async function main() {
   const args = parseArgs(process.argv.slice(2));
   if (args.out) fs.mkdirSync(args.out, { recursive: true });
@@ -1066,7 +1091,8 @@ async function main() {
     await checkLevelCode(context, server.url);
     await checkMyLevels(context, server.url);
     await checkShapes(context, server.url, args.out);
-    await checkTwoTabs(context, await context.newPage(), server.url);  // last: it leaves a level won
+    await checkTwoTabs(context, await context.newPage(), server.url);  // it leaves a level won
+    await checkTwoTabsPlaying(context, server.url);
     check(errors.length === 0, `the page reported no errors${errors.length ? ": " + errors.join("; ") : ""}`);
     await context.close();
     context = null;
