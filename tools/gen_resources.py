@@ -9,7 +9,7 @@ its ordinary one, and each sheet keeps the ordinary sheet's layout at twice the 
 1.5 times its design size or more can show the sharper set with nothing else changed.
 
 Needs Debian's python3-pil and python3-numpy, fonts-dejavu-core and lame. The output is the same, byte for
-byte, on every run (tools/check_resources.py verifies it). See tools/README.md for what each file is for.
+byte, on every run (tools/check_resources.py verifies it). See docs/resources.md for what each file is for.
 """
 import argparse
 import multiprocessing

@@ -7,7 +7,7 @@ gameplay:  play scene (backgrounds, frame, ceiling, score bar, cannon and its fi
            button), the digit families, level complete / failed panels and their buttons, big star
 gamepause: the pause panel and its title
 
-Sizes follow where the screens place each picture on the 480 x 800 screen (see tools/README.md).
+Sizes follow where the screens place each picture on the 480 x 800 screen (see docs/resources.md).
 """
 import math
 import random

@@ -1,6 +1,7 @@
 // The script language of scripted runs: one command a line, '#' starts a comment, blank lines are
 // ignored; coordinates are design points (480 x 800, origin lower left). The commands are one table
-// (scriptCommandTable): the parser reads by it, and the usage text and the README's list are made from it.
+// (scriptCommandTable): the parser reads by it, and the usage text and the documented list
+// (docs/automation.md) are made from it.
 //
 // Event commands queue their event (fw::eventQueue()) for the start of the next frame and take no time.
 // `tap`, `key` and `button` are the press, one frame, the release; `wait` is a number of frames. The whole
@@ -27,7 +28,7 @@ struct ScriptCommandInfo {
 const std::vector<ScriptCommandInfo>& scriptCommandTable();
 // The table as the usage text lists it (one command a line, indented).
 std::string scriptCommandsUsage();
-// The table as the README's Markdown table rows: "| `frames N` | run N frames |", one a line.
+// The table as the documentation's Markdown table rows: "| `frames N` | run N frames |", one a line.
 std::string scriptCommandsMarkdown();
 
 struct ScriptCommand {
