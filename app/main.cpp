@@ -20,7 +20,7 @@
 #include "fw/Log.h"
 #include "fw/automation/Automation.h"
 #include "fw/headless/Runner.h"
-#include "gameplay/GameScene.h"
+#include "screens/GameScene.h"
 #include "rules/LevelCheck.h"
 #include "rules/LevelFormat.h"
 #include "rules/Levels.h"

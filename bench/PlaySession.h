@@ -11,7 +11,7 @@
 #include "fw/Sprite.h"
 #include "fw/Texture.h"
 #include "fw/headless/HeadlessPlatform.h"
-#include "gameplay/GameScene.h"
+#include "screens/GameScene.h"
 
 namespace {
 

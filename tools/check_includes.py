@@ -15,8 +15,15 @@ not read.
     render                the core
     automation            the core, render
     each backend          the core, render, automation, gles2 (headless, sdl2, web, gles2, jni)
-    game (src/)           the core; src/shell/NativeEntries.cpp also the jni and gles2 backends
-    autoplay              the game, the core, automation, headless
+    game (src/), in layers that point one way:
+      rules               the core (pure rules and data: board, flight, matching, stars, levels, themes,
+                          the store keys, the shot planner)
+      bridge              rules, the core (the host bridge and its configuration)
+      widgets             bridge, rules, the core (menus, numbers, bubbles, effects, the aim guide)
+      screens             widgets, bridge, rules, the core (the play scene, menus, panels, pages)
+      shell               every layer of the game, the core (the app delegate; src/shell/NativeEntries.cpp
+                          also the jni and gles2 backends)
+    autoplay              the game (every layer), the core, automation, headless
     app                   anything
 
 Platform headers (SDL, GL, emscripten, the JNI header) are for the backends only: the core, render, the
@@ -30,14 +37,20 @@ import sys
 BACKENDS = ("headless", "sdl2", "web", "gles2", "jni")
 NATIVE_ENTRIES = "src/shell/NativeEntries.cpp"
 
+# The game's layers, lowest first: a layer includes only the layers below it (and the core).
+GAME_LAYERS = ("rules", "bridge", "widgets", "screens", "shell")
+
 ALLOWED = {
     "core": {"core"},
     "render": {"render", "core"},
     "automation": {"automation", "core", "render"},
-    "game": {"game", "core"},
-    "native": {"native", "game", "core", "jni", "gles2"},
-    "autoplay": {"autoplay", "game", "core", "automation", "headless"},
+    "native": {"native", "core", "jni", "gles2", *GAME_LAYERS},
+    "autoplay": {"autoplay", "core", "automation", "headless", *GAME_LAYERS},
 }
+for number, layer in enumerate(GAME_LAYERS):
+    ALLOWED[layer] = {"core", *GAME_LAYERS[: number + 1]}
+# A file under src/ in no layer: every include it makes is refused, so it cannot pass unnoticed.
+UNLAYERED = "unlayered"
 for backend in BACKENDS:
     ALLOWED[backend] = {backend, "core", "render", "automation", "gles2"}
 
@@ -49,7 +62,7 @@ PLATFORM_HEADERS = [
     (re.compile(r"^jni\.h$"), "the JNI header"),
 ]
 PLATFORM_ALLOWED = {"jni.h": {"jni", "native"}}
-NO_PLATFORM = {"core", "render", "automation", "game", "native", "autoplay"}
+NO_PLATFORM = {"core", "render", "automation", "native", "autoplay", *GAME_LAYERS}
 # The private folders of the framework's parts.
 PRIVATE = [("framework/src/", "core"), ("framework/render/src/", "render"), ("framework/automation/src/", "automation")]
 PRIVATE += [("framework/backends/%s/src/" % b, b) for b in BACKENDS]
@@ -72,7 +85,8 @@ def part_of(path):
     if path.startswith("framework/src/") or path.startswith("framework/include/"):
         return "core"
     if path.startswith("src/"):
-        return "game"
+        layer = path.split("/")[1] if path.count("/") >= 2 else None
+        return layer if layer in GAME_LAYERS else None
     if path.startswith("autoplay/"):
         return "autoplay"
     if path.startswith("app/"):
@@ -127,6 +141,8 @@ def check(root, edges=None):
     count = 0
     for path in sources(root):
         part = part_of(path)
+        if part is None and path.startswith("src/"):
+            part = UNLAYERED
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
             for number, line in enumerate(f, 1):
                 m = INCLUDE_LINE.match(line)
@@ -154,6 +170,9 @@ def check(root, edges=None):
                     problems.append('%s: %s includes a private header of %s ("%s")' % (where, part, private[0], name))
                     continue
                 if part == "app":
+                    continue
+                if part == UNLAYERED:
+                    problems.append('%s: a game file outside the game layers (%s) includes "%s"' % (where, ", ".join(GAME_LAYERS), name))
                     continue
                 if target_part not in ALLOWED[part]:
                     problems.append('%s: %s includes %s ("%s")' % (where, part, target_part or "a file outside the layout", name))

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Scrambles the host bridge's configuration texts and writes them as build settings.
 
-Reads the plain values from tools/bridge_config.json and writes src/shell/BridgeConfig.cmake, the one
+Reads the plain values from tools/bridge_config.json and writes src/bridge/BridgeConfig.cmake, the one
 place the build takes them from. Each text is stored as Base64 of its bytes masked with
 ((key + i) mod 255), the mask the game's AFEUtility::simpleDecrypt removes again.
 
-    tools/scramble_config.py            regenerate src/shell/BridgeConfig.cmake
+    tools/scramble_config.py            regenerate src/bridge/BridgeConfig.cmake
     tools/scramble_config.py --check    exit 1 when the committed file does not match the JSON
 
 The values in the JSON are examples on an example domain; whoever ships the app replaces them there.
@@ -19,7 +19,7 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 DEFAULT_INPUT = ROOT / "tools" / "bridge_config.json"
-DEFAULT_OUTPUT = ROOT / "src" / "shell" / "BridgeConfig.cmake"
+DEFAULT_OUTPUT = ROOT / "src" / "bridge" / "BridgeConfig.cmake"
 
 # (setting name, text entry in the JSON, key entry in the JSON)
 SCRAMBLED = [
@@ -106,7 +106,7 @@ def generate(config: dict) -> str:
         lines.append(f"  {setting}")
     lines.append(")")
     lines.append("")
-    lines.append("# The compile definitions that carry the settings into src/shell/BridgeConfig.cpp.")
+    lines.append("# The compile definitions that carry the settings into src/bridge/BridgeConfig.cpp.")
     lines.append("set(QV_BRIDGE_DEFINITIONS")
     for setting, _, quoted in settings:
         if quoted:

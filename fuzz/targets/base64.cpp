@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "shell/Base64.h"
+#include "rules/Base64.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "shell/AFEUtility.h"
-#include "shell/Base64.h"
+#include "bridge/AFEUtility.h"
+#include "rules/Base64.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

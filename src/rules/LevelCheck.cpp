@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "gameplay/BoardRules.h"
-#include "gameplay/Grid.h"
+#include "rules/BoardRules.h"
+#include "rules/Grid.h"
 #include "rules/Rules.h"
 #include "rules/ShotPlanner.h"
 

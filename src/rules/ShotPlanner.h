@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fw/Types.h"
-#include "gameplay/BoardRules.h"
-#include "gameplay/Grid.h"
+#include "rules/BoardRules.h"
+#include "rules/Grid.h"
 
 namespace planner {
 

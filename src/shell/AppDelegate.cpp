@@ -3,13 +3,13 @@
 #include "fw/Audio.h"
 #include "fw/Director.h"
 #include "fw/Log.h"
-#include "gameplay/GameScene.h"
-#include "menus/StartLayer.h"
-#include "progress/AFEUserDefaultManager.h"
-#include "progress/GameSettings.h"
-#include "shell/AAABridge.h"
-#include "shell/ControlLayer.h"
-#include "shell/SettingsLayer.h"
+#include "screens/GameScene.h"
+#include "screens/StartLayer.h"
+#include "rules/AFEUserDefaultManager.h"
+#include "rules/GameSettings.h"
+#include "bridge/AAABridge.h"
+#include "screens/ControlLayer.h"
+#include "screens/SettingsLayer.h"
 
 namespace {
 bool musicOn() { return AFEUserDefaultManager::sharedAFEUserDefaultManager()->m_musicOn; }

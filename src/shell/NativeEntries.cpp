@@ -32,7 +32,7 @@
 #include "fw/jni/HostThreads.h"
 #include "fw/jni/JniSupport.h"
 #include "fw/jni/PhonePlatform.h"
-#include "shell/AAABridge.h"
+#include "bridge/AAABridge.h"
 #include "shell/AppDelegate.h"
 
 namespace {

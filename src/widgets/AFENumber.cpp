@@ -9,7 +9,7 @@
 #include "fw/Director.h"
 #include "fw/Scheduler.h"
 #include "fw/Texture.h"
-#include "shell/TextureKeys.h"
+#include "rules/TextureKeys.h"
 
 namespace {
 constexpr float kCountInterval = 0.016666667f;

@@ -21,7 +21,7 @@
 #include "fw/Texture.h"
 #include "fw/automation/Screenshot.h"
 #include "game/GameTestSupport.h"
-#include "gameplay/GameScene.h"
+#include "screens/GameScene.h"
 #include "shell/AppDelegate.h"
 
 namespace flowtest {

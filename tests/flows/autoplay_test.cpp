@@ -19,8 +19,8 @@
 
 #include "flows/ExecutableRun.h"
 #include "flows/FlowSupport.h"
-#include "gameplay/GameScene.h"
-#include "progress/StarRules.h"
+#include "screens/GameScene.h"
+#include "rules/StarRules.h"
 #include "autoplay/Autoplay.h"
 #include "rules/ShotPlanner.h"
 

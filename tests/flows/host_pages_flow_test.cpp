@@ -4,9 +4,9 @@
 // the fail panel: why the level was lost and its score, under any host.
 #include "flows/FlowSupport.h"
 #include "fw/HostBridge.h"
-#include "menus/StartLayer.h"
-#include "progress/LevelFailedLayer.h"
-#include "shell/LayerExitGame.h"
+#include "screens/StartLayer.h"
+#include "screens/LevelFailedLayer.h"
+#include "screens/LayerExitGame.h"
 #include "widgets/AFENumber.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // start a level and drags that do not, and the "highcol" resets.
 #include "flows/FlowSupport.h"
 #include "fw/Menu.h"
-#include "progress/LevelSelectLayer.h"
+#include "screens/LevelSelectLayer.h"
 #include "widgets/AFENumber.h"
 #include "widgets/AFEScrollView.h"
 

@@ -2,9 +2,9 @@
 // button's delayed slide-in; and the how-to-play screen.
 #include "flows/FlowSupport.h"
 #include "fw/Menu.h"
-#include "menus/StartLayer.h"
-#include "shell/HelpLayer.h"
-#include "shell/LayerMoreGames.h"
+#include "screens/StartLayer.h"
+#include "screens/HelpLayer.h"
+#include "screens/LayerMoreGames.h"
 #include "widgets/AFEScrollView.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "flows/ExecutableRun.h"
-#include "gameplay/Grid.h"
-#include "menus/LayerThemeSelect.h"
-#include "menus/LevelEditorLayer.h"
-#include "menus/MyLevelsLayer.h"
-#include "progress/PlayerLevels.h"
+#include "rules/Grid.h"
+#include "screens/LayerThemeSelect.h"
+#include "screens/LevelEditorLayer.h"
+#include "screens/MyLevelsLayer.h"
+#include "rules/PlayerLevels.h"
 #include "rules/LevelCheck.h"
 #include "rules/LevelFormat.h"
 #include "rules/Levels.h"

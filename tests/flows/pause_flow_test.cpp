@@ -2,7 +2,7 @@
 // closing by Continue, by the Back key and by the pause button, Restart and Home, and the music.
 #include "flows/FlowSupport.h"
 #include "rules/Rules.h"
-#include "shell/ControlLayer.h"
+#include "screens/ControlLayer.h"
 #include "widgets/AFENumber.h"
 
 namespace {

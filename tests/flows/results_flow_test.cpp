@@ -3,10 +3,10 @@
 #include <map>
 
 #include "flows/FlowSupport.h"
-#include "progress/LevelCompleteLayer.h"
-#include "progress/LevelFailedLayer.h"
-#include "progress/StarRules.h"
-#include "shell/LayerMoreGames.h"
+#include "screens/LevelCompleteLayer.h"
+#include "screens/LevelFailedLayer.h"
+#include "rules/StarRules.h"
+#include "screens/LayerMoreGames.h"
 #include "widgets/AFENumber.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "flows/FlowSupport.h"
 #include "fw/TextSprite.h"
-#include "menus/SaveNotice.h"
-#include "menus/StartLayer.h"
+#include "screens/SaveNotice.h"
+#include "screens/StartLayer.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <functional>
 
 #include "flows/FlowSupport.h"
-#include "menus/LayerThemeSelect.h"
-#include "menus/StartLayer.h"
-#include "progress/AFEUserDefaultManager.h"
-#include "progress/LevelSelectLayer.h"
-#include "shell/HelpLayer.h"
+#include "screens/LayerThemeSelect.h"
+#include "screens/StartLayer.h"
+#include "rules/AFEUserDefaultManager.h"
+#include "screens/LevelSelectLayer.h"
+#include "screens/HelpLayer.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // old on/off switches; fullscreen where the platform has a window; calm effects.
 #include "flows/FlowSupport.h"
 #include "fw/Platform.h"
-#include "gameplay/DescentWarning.h"
-#include "menus/StartLayer.h"
-#include "progress/AFEUserDefaultManager.h"
-#include "progress/GameSettings.h"
-#include "progress/LevelCompleteLayer.h"
-#include "shell/ControlLayer.h"
-#include "shell/SettingsLayer.h"
+#include "widgets/DescentWarning.h"
+#include "screens/StartLayer.h"
+#include "rules/AFEUserDefaultManager.h"
+#include "rules/GameSettings.h"
+#include "screens/LevelCompleteLayer.h"
+#include "screens/ControlLayer.h"
+#include "screens/SettingsLayer.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // key's order, the exit page and the more-games page over it; and the background and foreground
 // handlers.
 #include "flows/FlowSupport.h"
-#include "menus/StartLayer.h"
-#include "progress/AFEUserDefaultManager.h"
-#include "shell/ControlLayer.h"
-#include "shell/LayerExitGame.h"
-#include "shell/LayerMoreGames.h"
+#include "screens/StartLayer.h"
+#include "rules/AFEUserDefaultManager.h"
+#include "screens/ControlLayer.h"
+#include "screens/LayerExitGame.h"
+#include "screens/LayerMoreGames.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Theme selection: locks and the one enterable page for each max level, drags and swipes, the tap
 // rectangle's edges, and the ends of the page row.
 #include "flows/FlowSupport.h"
-#include "menus/CCSubjectItem.h"
-#include "menus/LayerThemeSelect.h"
-#include "progress/AFEUserDefaultManager.h"
-#include "progress/LevelSelectLayer.h"
+#include "widgets/CCSubjectItem.h"
+#include "screens/LayerThemeSelect.h"
+#include "rules/AFEUserDefaultManager.h"
+#include "screens/LevelSelectLayer.h"
 
 namespace {
 

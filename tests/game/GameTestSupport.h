@@ -19,7 +19,7 @@
 #include "fw/Texture.h"
 #include "fw/headless/HeadlessPlatform.h"
 #include "fw/automation/Recording.h"
-#include "progress/AFEUserDefaultManager.h"
+#include "rules/AFEUserDefaultManager.h"
 
 namespace gametest {
 

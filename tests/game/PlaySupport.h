@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/GameTestSupport.h"
-#include "gameplay/GameScene.h"
+#include "screens/GameScene.h"
 
 namespace gametest {
 

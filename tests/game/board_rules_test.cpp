@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/BoardRules.h"
+#include "rules/BoardRules.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "fw/Particles.h"
 #include "game/PlaySupport.h"
-#include "gameplay/FirePop.h"
+#include "widgets/FirePop.h"
 #include "widgets/AFENumber.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fw/Store.h"
-#include "gameplay/Grid.h"
+#include "rules/Grid.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "gameplay/BoardRules.h"
+#include "rules/BoardRules.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/BoardRules.h"
+#include "rules/BoardRules.h"
 #include "rules/LevelFormat.h"
 #include "rules/Levels.h"
 #include "rules/Themes.h"

@@ -3,7 +3,7 @@
 
 #include "fw/Layer.h"
 #include "game/GameTestSupport.h"
-#include "shell/TextureKeys.h"
+#include "rules/TextureKeys.h"
 #include "widgets/AFENumber.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include "game/PlaySupport.h"
 #include "rules/Rules.h"
-#include "gameplay/AimGuide.h"
-#include "gameplay/DescentWarning.h"
-#include "gameplay/FirePop.h"
-#include "gameplay/ScorePopups.h"
-#include "shell/ControlLayer.h"
+#include "widgets/AimGuide.h"
+#include "widgets/DescentWarning.h"
+#include "widgets/FirePop.h"
+#include "widgets/ScorePopups.h"
+#include "screens/ControlLayer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "fw/Documents.h"
 #include "fw/Platform.h"
-#include "progress/PlayerLevels.h"
+#include "rules/PlayerLevels.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/GameTestSupport.h"
-#include "progress/AFEUserDefaultManager.h"
+#include "rules/AFEUserDefaultManager.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // select's locks and score offsets, and theme selection's dots and enterable pages.
 #include <gtest/gtest.h>
 
-#include "menus/LayerThemeSelect.h"
-#include "progress/LevelSelectLayer.h"
-#include "progress/StarRules.h"
+#include "screens/LayerThemeSelect.h"
+#include "screens/LevelSelectLayer.h"
+#include "rules/StarRules.h"
 #include "widgets/AFEMenu.h"
 
 namespace {

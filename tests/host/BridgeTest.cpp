@@ -7,8 +7,8 @@
 
 #include "fw/Platform.h"
 #include "fw/automation/Recording.h"
-#include "shell/AAABridge.h"
-#include "shell/BridgeConfig.h"
+#include "bridge/AAABridge.h"
+#include "bridge/BridgeConfig.h"
 
 namespace {
 

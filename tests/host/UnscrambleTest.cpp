@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fw/Log.h"
-#include "shell/AFEUtility.h"
-#include "shell/Base64.h"
+#include "bridge/AFEUtility.h"
+#include "rules/Base64.h"
 
 namespace {
 

@@ -4,17 +4,17 @@
 #include <algorithm>
 
 #include "fw/Layer.h"
-#include "gameplay/GameScene.h"
-#include "menus/LayerThemeSelect.h"
-#include "menus/StartLayer.h"
-#include "progress/AFEUserDefaultManager.h"
-#include "progress/LevelCompleteLayer.h"
-#include "progress/LevelFailedLayer.h"
-#include "progress/LevelSelectLayer.h"
-#include "shell/ControlLayer.h"
-#include "shell/HelpLayer.h"
-#include "shell/LayerExitGame.h"
-#include "shell/LayerMoreGames.h"
+#include "screens/GameScene.h"
+#include "screens/LayerThemeSelect.h"
+#include "screens/StartLayer.h"
+#include "rules/AFEUserDefaultManager.h"
+#include "screens/LevelCompleteLayer.h"
+#include "screens/LevelFailedLayer.h"
+#include "screens/LevelSelectLayer.h"
+#include "screens/ControlLayer.h"
+#include "screens/HelpLayer.h"
+#include "screens/LayerExitGame.h"
+#include "screens/LayerMoreGames.h"
 
 namespace reliability {
 

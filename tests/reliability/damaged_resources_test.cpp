@@ -15,11 +15,11 @@
 #include <unistd.h>
 
 #include "ReliabilitySupport.h"
-#include "gameplay/GameScene.h"
-#include "menus/LayerThemeSelect.h"
+#include "screens/GameScene.h"
+#include "screens/LayerThemeSelect.h"
 #include "fw/Files.h"
-#include "progress/LevelSelectLayer.h"
-#include "shell/HelpLayer.h"
+#include "screens/LevelSelectLayer.h"
+#include "screens/HelpLayer.h"
 
 namespace fs = std::filesystem;
 using reliability::GameSession;

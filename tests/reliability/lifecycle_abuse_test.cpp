@@ -13,10 +13,10 @@
 
 #include "ReliabilitySupport.h"
 #include "fw/automation/Recording.h"
-#include "gameplay/GameScene.h"
-#include "menus/StartLayer.h"
-#include "progress/LevelSelectLayer.h"
-#include "shell/ControlLayer.h"
+#include "screens/GameScene.h"
+#include "screens/StartLayer.h"
+#include "screens/LevelSelectLayer.h"
+#include "screens/ControlLayer.h"
 
 using reliability::GameSession;
 

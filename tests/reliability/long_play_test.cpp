@@ -16,8 +16,8 @@
 #include <string>
 
 #include "ReliabilitySupport.h"
-#include "gameplay/GameScene.h"
-#include "menus/StartLayer.h"
+#include "screens/GameScene.h"
+#include "screens/StartLayer.h"
 
 #include "autoplay/Autoplay.h"
 

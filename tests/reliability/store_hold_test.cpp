@@ -30,9 +30,9 @@
 #include "fw/LaunchOptions.h"
 #include "fw/automation/Recording.h"
 #include "fw/headless/Runner.h"
-#include "gameplay/GameScene.h"
-#include "progress/AFEUserDefaultManager.h"
-#include "progress/LevelCompleteLayer.h"
+#include "screens/GameScene.h"
+#include "rules/AFEUserDefaultManager.h"
+#include "screens/LevelCompleteLayer.h"
 
 namespace fs = std::filesystem;
 using reliability::GameSession;
