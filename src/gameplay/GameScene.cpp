@@ -15,6 +15,8 @@
 #include "gameplay/FirePop.h"
 #include "gameplay/GameDump.h"
 #include "progress/AFEUserDefaultManager.h"
+#include "progress/LevelCompleteLayer.h"
+#include "progress/LevelFailedLayer.h"
 #include "progress/LevelTable.h"
 #include "shell/AAABridge.h"
 #include "shell/ControlLayer.h"
@@ -60,6 +62,25 @@ fw::Sprite* decoration(const char* frame, float x, float y) {
 }
 }  // namespace
 
+const char* GameScene::backgroundOf(int level) {
+    return level <= 25 ? "spritebg1.png" : level <= 50 ? "spritebg2.png" : level <= 75 ? "spritebg3.png" : nullptr;
+}
+
+std::vector<std::string> GameScene::pictures(int level) {
+    std::vector<std::string> names;
+    if (const char* background = backgroundOf(level)) names.push_back(background);
+    names.push_back(kFrame);
+    return names;
+}
+
+// The overlays one tap away (the pause page) or at the end of the level.
+std::vector<std::string> GameScene::overlayPictures() {
+    std::vector<std::string> names = PauseLayer::pictures();
+    for (const auto& more : {LevelCompleteLayer::pictures(), LevelFailedLayer::pictures()})
+        names.insert(names.end(), more.begin(), more.end());
+    return names;
+}
+
 bool GameScene::init() {
     fw::Director& director = fw::Director::instance();
     _visibleOrigin = director.getVisibleOrigin();
@@ -68,11 +89,7 @@ bool GameScene::init() {
 
     if (!fw::Layer::init()) return false;
 
-    const char* background = levelNumber <= 25   ? "spritebg1.png"
-                             : levelNumber <= 50 ? "spritebg2.png"
-                             : levelNumber <= 75 ? "spritebg3.png"
-                                                 : nullptr;
-    if (background) {
+    if (const char* background = backgroundOf(levelNumber)) {
         fw::Sprite* bg = fw::Sprite::createWithSpriteFrameName(background);
         if (!bg) return false;
         bg->setAnchorPoint(fw::Vec2(0, 0));
@@ -109,7 +126,7 @@ bool GameScene::init() {
         if (!ui::addMenu(this, item, at, kSwapDepth, kSwapTag)) return false;
     }
 
-    if (fw::Sprite* s = decoration("gameplayk.png", 240, 400)) addChild(s, 4);
+    if (fw::Sprite* s = decoration(kFrame, 240, 400)) addChild(s, 4);
     fw::Sprite* scoreBg = fw::Sprite::createWithSpriteFrameName("scorebg2.png");
     const float barY = float(kScreenHeight) - (scoreBg ? scoreBg->getContentSize().height / 2 : 0.f);
     if (scoreBg) {
@@ -128,6 +145,7 @@ bool GameScene::init() {
         addChild(ceiling, 2, kCeilingTag);
 
     if (!initBoard() || !initReadyBubble() || !initWaitBubble()) return false;
+    fw::warmPictures(overlayPictures());
 
     setEnable();
     setKeypadEnabled(true);

@@ -3,6 +3,9 @@
 // and a swipe right on the first page return to the start screen.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "fw/Layer.h"
 #include "fw/ScrollView.h"
 #include "fw/Sprite.h"
@@ -19,6 +22,8 @@ public:
 
     static fw::Scene* scene(int page);
     static LayerThemeSelect* create(int page);
+    // The pictures it opens with (sprite frames): what the start screen decodes ahead.
+    static std::vector<std::string> pictures();
     bool init() override;
 
     void menuBegin();

@@ -60,6 +60,7 @@ bool StartLayer::init() {
 
     fw::SpriteFrameCache& cache = fw::SpriteFrameCache::instance();
     cache.addSpriteFramesWithFiles({std::begin(kSheets), std::end(kSheets)});  // atlases decoded side by side
+    fw::warmPictures(LayerThemeSelect::pictures());  // behind Play
 
     if (settings()->m_musicOn)
         fw::Audio::playBackgroundMusic(kTitleMusic, true);

@@ -18,6 +18,10 @@
 
 namespace {
 
+// The overlay's own pictures: the shade over the play scene and the panel.
+const char* const kShade = "dowawq.png";
+const char* const kPanel = "gameoverbg.png";
+
 std::string levelKey(const char* pattern, int level) {
     char key[32];
     std::snprintf(key, sizeof key, pattern, level);
@@ -47,17 +51,19 @@ LevelCompleteLayer* LevelCompleteLayer::create(int shotCount, int levelNumber, i
     return nullptr;
 }
 
+std::vector<std::string> LevelCompleteLayer::pictures() { return {kShade, kPanel}; }
+
 bool LevelCompleteLayer::init() {
     if (!fw::Layer::init()) return false;
     const fw::Size visible = fw::Director::instance().getVisibleSize();
     const float w = visible.width, h = visible.height;
 
     // The shade dims the play scene and takes the touches that would reach it.
-    if (fw::Menu* shade = ui::addMenu(this, ui::inertItem(ui::file("dowawq.png"), ui::file("dowawq.png")),
+    if (fw::Menu* shade = ui::addMenu(this, ui::inertItem(ui::file(kShade), ui::file(kShade)),
                                       fw::Vec2(w / 2, h / 2 + 160), 0))
         shade->setOpacity(150);
 
-    ui::addPicture(this, ui::frame("gameoverbg.png"), fw::Vec2(240, 400), 2);
+    ui::addPicture(this, ui::frame(kPanel), fw::Vec2(240, 400), 2);
     ui::addPicture(this, ui::frame("completed.png"), fw::Vec2(233, 472), 3);
     ui::addPicture(this, ui::frame("gameoverlevel.png"), fw::Vec2(182, 411), 4);
     ui::addPicture(this, ui::frame("gameoverscore.png"), fw::Vec2(182, 365), 4);

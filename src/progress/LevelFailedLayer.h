@@ -3,6 +3,9 @@
 // the reset of "highcol".
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "fw/Layer.h"
 #include "fw/Menu.h"
 
@@ -15,6 +18,8 @@ public:
     // A new scene holding one overlay for the level (the scene holds no overlay if it cannot be built).
     static fw::Scene* scene(int levelNumber);
     static LevelFailedLayer* create(int levelNumber);
+    // The pictures it opens with (sprite frames or image files): what the screen before it decodes ahead.
+    static std::vector<std::string> pictures();
     bool init() override;
     void onEnter() override;
 
