@@ -329,7 +329,31 @@ WindowRequests pumpEvents(DesktopRun& run, InputTranslator& input, std::vector<I
 struct LoopStats {
     bool presentedOnce = false;
     double redrawnShare = 0;  // summed over the frames drawn
+    // The change of screen under way: its first frame, how long that frame and the longest of its frames
+    // took, from taking the window's events to the picture shown.
+    bool changing = false;
+    uint64_t changeFrame = 0;
+    double changeFirstMs = 0, changeLongestMs = 0;
 };
+
+// QV_DESKTOP_REPORT: one line for every change of screen (the frame a tap started it in is its first).
+// `before` is the scene that ran before the frame, `ms` how long the frame took.
+void timeScreenChange(LoopStats& stats, const Node* before, double ms) {
+    const Director& director = Director::instance();
+    const bool began = !stats.changing && (director.isTransitioning() || director.getRunningScene() != before);
+    if (began) {
+        stats.changing = true;
+        stats.changeFrame = director.frameCount();
+        stats.changeFirstMs = stats.changeLongestMs = ms;
+    } else if (stats.changing) {
+        stats.changeLongestMs = std::max(stats.changeLongestMs, ms);
+    }
+    if (stats.changing && !director.isTransitioning()) {
+        std::fprintf(stderr, "screen change at frame %llu: its first frame shown after %.1f ms, its longest frame %.1f ms\n",
+                     (unsigned long long)stats.changeFrame, stats.changeFirstMs, stats.changeLongestMs);
+        stats.changing = false;
+    }
+}
 
 // One director frame, presented when something was drawn. A stopped director draws nothing; an exposed
 // window still needs its picture back.
@@ -380,10 +404,15 @@ void runLoop(DesktopRun& run, automation::ScriptedRun& script) {
     std::vector<InputEvent> events;
     bool soundOpened = false;
     for (;;) {
+        const SteadyClock::time_point frameStart = SteadyClock::now();
         const WindowRequests requests = pumpEvents(run, input, events);
         if (!requests.quit && run.scripted && !script.beforeFrame()) break;
         if (run.audio->update()) reportPhase(run.report, "sound device ready");
+        const Node* before = director.getRunningScene();
         runAndPresentFrame(run, requests.exposed, stats);
+        if (run.report)
+            timeScreenChange(stats, before,
+                             std::chrono::duration<double, std::milli>(SteadyClock::now() - frameStart).count());
         if (!soundOpened) openSoundDevice(run);
         soundOpened = true;
         if (requests.quit || director.isEnded()) break;
