@@ -61,28 +61,35 @@ start_median=$(median "${starts[@]}")
 default_median=$(median "${defaults[@]}")
 
 # ----- taps that change the screen
+: >"$TMP/taps.figures"
 printf 'frames 30\ntap 240 415\nwait 1\ntap 240 400\nwait 1.5\ntap 240 525\nwait 2\ntap 385 676\nwait 1\n' >"$TMP/taps.txt"
 for i in 1 2 3 4 5; do
   "$BIN" --data-dir "$TMP/taps-data" --script "$TMP/taps.txt" 2>"$TMP/taps.err" >/dev/null ||
     { echo "desktop_cpu: the taps run failed:" >&2; cat "$TMP/taps.err" >&2; exit 1; }
-  grep '^screen change at frame' "$TMP/taps.err" | awk '{ print NR, $11, $16 }' >>"$TMP/taps.figures"
+  { grep '^screen change at frame' "$TMP/taps.err" || true; } | awk '{ print NR, $11, $16 }' >>"$TMP/taps.figures"
   rm -rf "$TMP/taps-data"
 done
 
-# ----- wake-ups: wakeups SCRIPT ARGS... prints the voluntary context switches per second of each thread
-# of the game from 5 s after its start to 25 s.
+# ----- wake-ups: wakeups SCRIPT ARGS... prints the voluntary context switches (wake-ups) and the CPU
+# seconds per second of each thread of the game from 5 s after its start to 25 s.
 wakeups() {
   local script=$1
   shift
   "$BIN" --data-dir "$TMP/data" --script "$script" "$@" >/dev/null 2>&1 &
   local pid=$!
   sleep 5
-  for t in /proc/$pid/task/*; do echo "$(cat "$t/comm") $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t/status")"; done >"$TMP/w0"
+  threads() {
+    for t in /proc/$pid/task/*; do
+      echo "$(cat "$t/comm") $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t/status") $(cpu_ticks "$pid/task/${t##*/}")"
+    done
+  }
+  threads >"$TMP/w0"
   sleep 20
-  for t in /proc/$pid/task/*; do echo "$(cat "$t/comm") $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t/status")"; done >"$TMP/w1"
+  threads >"$TMP/w1"
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  awk 'NR == FNR { a[$1] = $2; next } ($1 in a) { printf "%s %.1f/s  ", $1, ($2 - a[$1]) / 20 } END { print "" }' "$TMP/w0" "$TMP/w1"
+  awk -v hz="$TICKS" 'NR == FNR { a[$1] = $2; c[$1] = $3; next }
+    ($1 in a) { printf "%s %.1f/s (CPU %.4f)  ", $1, ($2 - a[$1]) / 20, ($3 - c[$1]) / hz / 20 } END { print "" }' "$TMP/w0" "$TMP/w1"
 }
 
 # ----- one timed run: measure NAME SCRIPT ARGS...
@@ -120,6 +127,8 @@ import statistics, sys
 names = {1: "Play (to theme selection, a fade)", 2: "a theme (to the level list, a fade)",
          3: "a level (to the play scene, at once)"}
 rows = {}
+if not open(sys.argv[1]).read().strip():
+    print("taps that change the screen: not reported by this build")
 for line in open(sys.argv[1]):
     k, first, longest = line.split()
     rows.setdefault(int(k), []).append((float(first), float(longest)))
