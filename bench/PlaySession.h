@@ -27,14 +27,16 @@ void addFrame(const std::string& name, float w, float h) {
                          name);
 }
 
-// A headless session with the play scene's sheets loaded (blank frames stand in for any that are missing).
+// A headless session with the play scene's sheets loaded (blank frames stand in for any that are missing),
+// from the ordinary set or, with a content scale of kHdScale, the sharp one.
 struct Session {
     std::unique_ptr<fw::headless::HeadlessSession> headless;
-    Session() {
+    explicit Session(float contentScale = 1.f) {
         fw::setLogSink(nullptr);
         fw::Director::instance().reset();
         headless = fw::headless::setupHeadlessPlatform({});
         fw::setResourceRoot(QV_RESOURCES);
+        fw::setContentScale(contentScale);
         fw::SpriteFrameCache::instance().addSpriteFramesWithFile("bubblegameplay.plist");
         fw::SpriteFrameCache::instance().addSpriteFramesWithFile("bubblegamepause.plist");
         for (int k = 0; k <= 6; ++k) addFrame("bubble_" + std::to_string(k) + ".png", 46, 46);
@@ -48,6 +50,7 @@ struct Session {
     ~Session() {
         fw::Director::instance().reset();
         headless.reset();
+        fw::setContentScale(1.f);
     }
     GameScene* play(int level) {
         GameScene* s = GameScene::create(level);

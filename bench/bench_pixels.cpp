@@ -1,12 +1,17 @@
-// The desktop's drawing on the CPU (SoftRenderer) over level 1's real play scene: a whole frame at the
-// design's size, in a wide window with bands, and at 2.25 times the design (every picture sampled), and
-// a frame that changes only where the bubble in the cannon's place moved (what most frames of play are).
+// The CPU rasteriser (fw/render/CpuRenderer.h) over level 1's real play scene: a whole frame at the
+// design's size, in a wide window with bands, at 1080p fullscreen (1.35 times the design) and at 2.25
+// times the design (every picture sampled, from the sharp set as a window that size shows it), on one
+// thread and on the renderer's own number of threads (the last argument, 0), and a frame that changes
+// only where the bubble in the cannon's place moved (what most frames of play are).
 #include <benchmark/benchmark.h>
 
 #include "PlaySession.h"
+#include <algorithm>
+
 #include "fw/DrawList.h"
+#include "fw/Files.h"
 #include "fw/Viewport.h"
-#include "fw/sdl2/SoftRenderer.h"
+#include "fw/render/CpuRenderer.h"
 
 namespace {
 
@@ -17,21 +22,36 @@ fw::DrawList playSceneList() {
 }
 
 void BM_WholeFrame(benchmark::State& state) {
-    Session session;
+    // From kHdFromDrawnScale on, a window shows the sharp set.
+    const float drawn = std::min(float(state.range(0)) / 480.f, float(state.range(1)) / 800.f);
+    Session session(fw::contentScaleForDrawnScale(drawn));
     session.play(1);
     const fw::DrawList list = playSceneList();
-    fw::sdl2::SoftRenderer renderer;
+    fw::render::CpuRenderer renderer;
     renderer.setFit(fw::fitDesign(fw::Size(480, 800), int(state.range(0)), int(state.range(1)), false));
+    if (state.range(2) > 0) renderer.setThreads(int(state.range(2)));
     for (auto _ : state) {
         renderer.markDirty();
         renderer.drawFrame(list);
         benchmark::DoNotOptimize(renderer.picture());
     }
     state.counters["quads"] = double(list.size());
+    state.counters["threads"] = renderer.threads();
     state.counters["Mpixels"] = benchmark::Counter(double(state.range(0)) * double(state.range(1)) / 1e6,
                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_WholeFrame)->Args({480, 800})->Args({1280, 800})->Args({1080, 1800})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeFrame)
+    ->ArgNames({"w", "h", "threads"})
+    ->Args({480, 800, 1})
+    ->Args({480, 800, 0})
+    ->Args({1280, 800, 1})
+    ->Args({1280, 800, 0})
+    ->Args({1920, 1080, 1})
+    ->Args({1920, 1080, 0})
+    ->Args({1080, 1800, 1})
+    ->Args({1080, 1800, 0})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FrameWithOneBubbleMoved(benchmark::State& state) {
     Session session;
@@ -40,7 +60,7 @@ void BM_FrameWithOneBubbleMoved(benchmark::State& state) {
     const fw::Vec2 at = scene->m_curReady->getPosition();
     scene->m_curReady->setPosition(fw::Vec2(at.x + 3.5f, at.y + 7.25f));
     const fw::DrawList moved = playSceneList();
-    fw::sdl2::SoftRenderer renderer;
+    fw::render::CpuRenderer renderer;
     renderer.setFit(fw::fitDesign(fw::Size(480, 800), 480, 800, false));
     renderer.drawFrame(still);
     bool flip = false;

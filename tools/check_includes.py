@@ -2,6 +2,7 @@
 """Holds the code to the layout's include rules: which part of the tree may include which.
 
     python3 tools/check_includes.py [ROOT]
+    python3 tools/check_includes.py --parts [ROOT]   the structure: which part includes which, how often
 
 Reads every #include line of the game, the framework, the autoplayer and the executable, works out the
 part each included file belongs to and prints one line per include that breaks the rules (exit 1), or a
@@ -11,14 +12,16 @@ not read.
 
     part                  may include
     core                  nothing outside itself
-    automation            the core
-    each backend          the core, automation, gles2 (headless, sdl2, web, gles2, jni)
+    render                the core
+    automation            the core, render
+    each backend          the core, render, automation, gles2 (headless, sdl2, web, gles2, jni)
     game (src/)           the core; src/shell/NativeEntries.cpp also the jni and gles2 backends
     autoplay              the game, the core, automation, headless
     app                   anything
 
-Platform headers (SDL, GL, emscripten, the JNI header) are for the backends only: the core, the
-automation layer and the game include none of them, except the JNI header in the native entries.
+Platform headers (SDL, GL, emscripten, the JNI header) are for the backends only: the core, render, the
+automation layer and the game include none of them, except the JNI header in the native entries. A
+part's private headers (its src/ folder) are its own: no other part includes them.
 """
 import os
 import re
@@ -29,13 +32,14 @@ NATIVE_ENTRIES = "src/shell/NativeEntries.cpp"
 
 ALLOWED = {
     "core": {"core"},
-    "automation": {"automation", "core"},
+    "render": {"render", "core"},
+    "automation": {"automation", "core", "render"},
     "game": {"game", "core"},
     "native": {"native", "game", "core", "jni", "gles2"},
     "autoplay": {"autoplay", "game", "core", "automation", "headless"},
 }
 for backend in BACKENDS:
-    ALLOWED[backend] = {backend, "core", "automation", "gles2"}
+    ALLOWED[backend] = {backend, "core", "render", "automation", "gles2"}
 
 # Platform headers by the first part of their name, and the parts that may include them.
 PLATFORM_HEADERS = [
@@ -45,7 +49,10 @@ PLATFORM_HEADERS = [
     (re.compile(r"^jni\.h$"), "the JNI header"),
 ]
 PLATFORM_ALLOWED = {"jni.h": {"jni", "native"}}
-NO_PLATFORM = {"core", "automation", "game", "native", "autoplay"}
+NO_PLATFORM = {"core", "render", "automation", "game", "native", "autoplay"}
+# The private folders of the framework's parts.
+PRIVATE = [("framework/src/", "core"), ("framework/render/src/", "render"), ("framework/automation/src/", "automation")]
+PRIVATE += [("framework/backends/%s/src/" % b, b) for b in BACKENDS]
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -57,6 +64,8 @@ def part_of(path):
         return "native"
     if path.startswith("framework/automation/"):
         return "automation"
+    if path.startswith("framework/render/"):
+        return "render"
     for backend in BACKENDS:
         if path.startswith("framework/backends/%s/" % backend):
             return backend
@@ -73,13 +82,13 @@ def part_of(path):
 
 def include_roots(part):
     """Folders (relative to the root) a quoted include of `part` is looked up in, after its own folder."""
-    roots = ["framework/include", "framework/automation/include"]
+    roots = ["framework/include", "framework/render/include", "framework/automation/include"]
     roots += ["framework/backends/%s/include" % b for b in BACKENDS]
     roots += ["src", "."]
     if part == "core":
         roots.append("framework/src")
-    elif part in BACKENDS or part == "automation":
-        base = "framework/automation" if part == "automation" else "framework/backends/" + part
+    elif part in BACKENDS or part in ("automation", "render"):
+        base = "framework/" + part if part in ("automation", "render") else "framework/backends/" + part
         roots.append(base + "/src")
     return roots
 
@@ -111,8 +120,9 @@ def check_platform_header(part, name):
     return None
 
 
-def check(root):
-    """(problems, includes read): one text per include that breaks the rules."""
+def check(root, edges=None):
+    """(problems, includes read): one text per include that breaks the rules. `edges`, when given, counts
+    the includes of one part by another: {(part, included part): n}."""
     problems = []
     count = 0
     for path in sources(root):
@@ -135,7 +145,15 @@ def check(root):
                     problems.append('%s: "%s" names no file of the tree' % (where, name))
                     continue
                 target_part = part_of(target)
-                if part == "app" or target_part == part:
+                if edges is not None and target_part and target_part != part:
+                    edges[(part, target_part)] = edges.get((part, target_part), 0) + 1
+                if target_part == part:
+                    continue
+                private = [owner for folder, owner in PRIVATE if target.startswith(folder)]
+                if private:
+                    problems.append('%s: %s includes a private header of %s ("%s")' % (where, part, private[0], name))
+                    continue
+                if part == "app":
                     continue
                 if target_part not in ALLOWED[part]:
                     problems.append('%s: %s includes %s ("%s")' % (where, part, target_part or "a file outside the layout", name))
@@ -143,8 +161,15 @@ def check(root):
 
 
 def main(argv):
-    root = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
-    problems, count = check(root)
+    parts = "--parts" in argv[1:]
+    args = [a for a in argv[1:] if a != "--parts"]
+    root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), ".."))
+    edges = {}
+    problems, count = check(root, edges)
+    if parts:
+        for user in sorted({u for u, _ in edges}):
+            used = ", ".join("%s (%d)" % (t, n) for (u, t), n in sorted(edges.items()) if u == user)
+            print("%s includes %s" % (user, used))
     for p in problems:
         print("include rules: " + p)
     if problems:

@@ -17,7 +17,8 @@
 3. With --game BIN (or $QV_GAME): the game is driven headless through every screen and overlay it can reach
    by script (start screen and its toggles, theme selection on every page, level select, how-to-play, the
    exit page and both more-games pages, play scenes of each world with a shot, a burst, the pause panel,
-   the warning line and the level-failed overlay with its more-games page, and two sessions with the sharp
+   the warning line and the level-failed overlay with its more-games page, the settings panel from the start
+   screen and from the pause panel, the desktop's plain quit confirmation, and two sessions with the sharp
    set, --hd); any log line about a missing or
    damaged frame, image, sheet or particle description fails the check, and so does a sound it plays that
    resources/ lacks.
@@ -266,6 +267,10 @@ SESSIONS = [
     ("world 2: shot, pause", ["--level", "26"], "wait 1\ntap 240 600\nwait 1\ntap 385 676\nwait 1\n"),
     ("world 3: shot, pause", ["--level", "51"], "wait 1\ntap 240 600\nwait 1\ntap 385 676\nwait 1\n"),
     ("warning line, level failed, more", ["--level", "1"], "wait 100\ntap 232 303\nwait 1.5\n"),
+    ("settings panel, its switches", ["--host", "desktop"], "wait 1\ntap 412 213\nwait 0.5\ntap 96 556\n"
+                                                            "tap 370 390\ntap 370 318\nwait 0.5\n"),
+    ("settings over the pause panel", ["--level", "1"], "wait 1\ntap 385 676\nwait 1\ntap 240 250\nwait 0.5\n"),
+    ("plain quit confirmation", ["--host", "desktop"], "wait 1\nback\nwait 1\n"),
     # the sharp set: every sheet (the start screen loads them all) and the play scene's effects
     ("sharp set: start screen, how to play", ["--hd"], "wait 1\ntap 297 273\nwait 1.5\n"),
     ("sharp set: world 1, shot, pause", ["--hd", "--level", "1"], "wait 1\ntap 240 600\nwait 1\ntap 385 676\nwait 1\n"),

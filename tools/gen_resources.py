@@ -21,16 +21,17 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from PIL import Image  # noqa: E402
 
-from resgen import common, exitpages, feedback, particles, sheets, sounds, ui  # noqa: E402
+from resgen import common, exitpages, feedback, particles, settings, sheets, sounds, ui  # noqa: E402
 
 HD_FOLDER = "hd"  # the double-resolution set, beside the ordinary one
 HD_SCALE = 2
 
 SHEETS = {
-    "bubblewelcome": ui.welcome_frames,
+    "bubblewelcome": lambda: {**ui.welcome_frames(), **settings.welcome_frames()},
     "bubbleselectmap": ui.selectmap_frames,
-    "bubblegameplay": lambda: {**ui.gameplay_frames(), **feedback.gameplay_frames()},
-    "bubblegamepause": lambda: {**ui.gamepause_frames(), **feedback.gamepause_frames()},
+    "bubblegameplay": lambda: {**ui.gameplay_frames(), **feedback.gameplay_frames(), **settings.gameplay_frames()},
+    "bubblegamepause": lambda: {**ui.gamepause_frames(), **feedback.gamepause_frames(),
+                                **settings.gamepause_frames()},
 }
 
 
@@ -91,7 +92,7 @@ def save_both(out, ordinary, sharp):
 
 
 def job_images(out):
-    files, hd_files = double_set(exitpages.exit_files)
+    files, hd_files = double_set(lambda: {**exitpages.exit_files(), **settings.exit_files()})
     save_both(out, files, hd_files)
     return ["%d separate images (and their 2x)" % len(files)]
 

@@ -28,7 +28,9 @@ PACKAGES=(
 )
 
 TEST_STAGES=(
-  unit_tests
+  fast
+  build_all
+  other_tests
   format
   phone
   resources
@@ -76,11 +78,15 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
 }
 
-# build [extra cmake options...]
-build() {
-  say "building in $BUILD_DIR/"
+# configure [extra cmake options...]
+configure() {
   as_user cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  as_user cmake --build "$BUILD_DIR" -j"$(nproc)"
+}
+
+# build_target TARGET...: builds only what is named (all of it with `all`)
+build_target() {
+  say "building $* in $BUILD_DIR/"
+  as_user cmake --build "$BUILD_DIR" -j"$(nproc)" --target "$@"
 }
 
 have_display() {
@@ -89,7 +95,8 @@ have_display() {
 
 play() {
   install_missing
-  build -DQV_WERROR=OFF
+  configure -DQV_WERROR=OFF
+  build_target quorvantile
   if have_display; then
     say "starting the game"
     as_user "./$BUILD_DIR/quorvantile"
@@ -102,9 +109,22 @@ play() {
 
 # ----- test stages
 
-stage_unit_tests() {
-  say "stage: unit, game and flow tests"
-  (cd "$BUILD_DIR" && as_user ctest --output-on-failure -j"$(nproc)")
+# The unit and flow suites first, built alone, so a broken rule fails the run within minutes.
+stage_fast() {
+  say "stage: fast (the unit and flow suites)"
+  build_target fast_tests
+  (cd "$BUILD_DIR" && as_user ctest --output-on-failure -j"$(nproc)" -L '^(unit|flow)$' --no-tests=error)
+}
+
+stage_build_all() {
+  build_target all
+}
+
+# Every other ctest case: the reliability suite, the phone library's checks, the install, the desktop
+# cases that need no display.
+stage_other_tests() {
+  say "stage: the other ctest suites (slow, phone, desktop)"
+  (cd "$BUILD_DIR" && as_user ctest --output-on-failure -j"$(nproc)" -LE '^(unit|flow)$')
 }
 
 # The listed files in the layout of .clang-format (tools/formatted_files.txt).
@@ -159,7 +179,7 @@ stage_reliability() {
 
 run_tests() {
   install_missing
-  build -DQV_WERROR=ON
+  configure -DQV_WERROR=ON
   local stage
   for stage in "${TEST_STAGES[@]}"; do
     "stage_$stage"

@@ -110,10 +110,20 @@ def build_id(build, names):
     return h.hexdigest()[:12]
 
 
+def hd_from_drawn_scale():
+    """The drawn scale from which the sharp set is shown: the game's own constant, read from its header."""
+    with open(os.path.join(ROOT, "framework", "include", "fw", "Files.h"), encoding="utf-8") as f:
+        m = re.search(r"kHdFromDrawnScale\s*=\s*([0-9.]+)f?;", f.read())
+    if not m:
+        sys.exit("web_release: kHdFromDrawnScale not found in framework/include/fw/Files.h")
+    return m.group(1)
+
+
 def write_from_template(src, dst, build):
     with open(src, encoding="utf-8") as f:
         text = f.read()
     assert "%BUILD%" in text, src
+    text = text.replace("%HD_FROM_DRAWN_SCALE%", hd_from_drawn_scale())
     with open(dst, "w", encoding="utf-8", newline="\n") as f:
         f.write(text.replace("%BUILD%", build))
 

@@ -1,6 +1,8 @@
 // The audio facade: forwards to the platform's device, silent without one.
 #include "fw/Audio.h"
 
+#include <algorithm>
+
 #include "fw/Platform.h"
 
 namespace fw {
@@ -35,6 +37,14 @@ void Audio::stopAllEffects() {
 
 void Audio::preloadEffect(const std::string& file) {
     if (AudioDevice* d = device()) d->preloadEffect(file);
+}
+
+void Audio::setBackgroundMusicVolume(float volume) {
+    if (AudioDevice* d = device()) d->setMusicVolume(std::clamp(volume, 0.f, 1.f));
+}
+
+void Audio::setEffectsVolume(float volume) {
+    if (AudioDevice* d = device()) d->setEffectsVolume(std::clamp(volume, 0.f, 1.f));
 }
 
 void Audio::shutdown() { platform().audio.reset(); }

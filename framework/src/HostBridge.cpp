@@ -12,6 +12,11 @@ bool NoHostBridge::callStaticVoid(const std::string& className, const std::strin
     return false;
 }
 
+HostOffers hostOffers() {
+    if (const HostBridge* bridge = platform().hostBridge.get()) return bridge->offers();
+    return HostOffers{false, true};
+}
+
 bool callHostStaticVoid(const std::string& className, const std::string& method, const std::string& signature,
                         const std::vector<HostArg>& args) {
     if (HostBridge* bridge = platform().hostBridge.get())

@@ -67,7 +67,7 @@ void GameScene::levelFailedFun() {
         unscheduleUpdate();
         m_flying = false;
     }
-    if (fw::Node* overlay = LevelFailedLayer::scene(levelNumber)) {
+    if (fw::Node* overlay = LevelFailedLayer::scene(levelNumber, m_score)) {
         overlay->setPosition(0, 1280);
         addChild(overlay, kOverlayDepth, kOverlayTag);
         slideIn(overlay, 0.1f);

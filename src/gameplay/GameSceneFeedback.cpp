@@ -84,6 +84,7 @@ double GameScene::nextAdvanceIn() const { return secondsUntilFiring(&GameScene::
 bool GameScene::nextAdvanceMovesField() const { return !m_gameOver && !m_flying && m_advanceState != 1; }
 
 void GameScene::refreshDescentWarning() {
+    if (m_controlLayer) m_controlLayer->showTimeToDrop(DescentWarning::meterFill(nextAdvanceIn(), kAdvanceInterval));
     if (!m_descentWarning) return;
     // The pause panel takes the warning away as it opens (the countdown stands still under it) and gives
     // it back when play resumes.

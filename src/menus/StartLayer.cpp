@@ -16,6 +16,7 @@
 #include "shell/HelpLayer.h"
 #include "shell/LayerExitGame.h"
 #include "shell/LayerMoreGames.h"
+#include "shell/SettingsLayer.h"
 #include "shell/TextureKeys.h"
 #include "widgets/AFEMenu.h"
 
@@ -26,6 +27,7 @@ const char* const kSheets[] = {"bubblewelcome.plist", "bubbleselectmap.plist", "
                                "bubblegamepause.plist"};
 const fw::Vec2 kMorePageHidden(0, -800);
 const fw::Vec2 kExitPageHidden(0, 800);
+const fw::Vec2 kSettingsButton(412, 213);
 
 AFEUserDefaultManager* settings() { return AFEUserDefaultManager::sharedAFEUserDefaultManager(); }
 
@@ -76,13 +78,18 @@ bool StartLayer::init() {
         ui::frameItem("bubbleplaybtn1.png", "bubbleplaybtn2.png", this, &StartLayer::startGameFun);
     fw::MenuItem* help =
         ui::frameItem("bubblehowtobtn1.png", "bubblehowtobtn2.png", this, &StartLayer::helpFun);
-    fw::MenuItem* more =
-        ui::frameItem("bubblemorebtn1.png", "bubblemorebtn2.png", this, &StartLayer::moreFun);
-    if (!play || !help || !more) return false;
+    if (!play || !help) return false;
     if (!ui::addMenu(this, play, fw::Vec2(240, 415), 1)) return false;
     if (!ui::addMenu(this, help, fw::Vec2(297, 273), 11)) return false;
-    m_moreMenu = ui::addMenu(this, more, fw::Vec2(414, 333), 11);
-    if (!m_moreMenu) return false;
+    // More opens the host's promotions: only a phone host has them.
+    if (AAABridge::offersHostPages()) {
+        fw::MenuItem* more = ui::frameItem("bubblemorebtn1.png", "bubblemorebtn2.png", this, &StartLayer::moreFun);
+        m_moreMenu = ui::addMenu(this, more, fw::Vec2(414, 333), 11);
+        if (!m_moreMenu) return false;
+    }
+    m_settingsMenu = ui::addMenu(
+        this, ui::frameItem("bubblesettingsbtn1.png", "bubblesettingsbtn2.png", this, &StartLayer::settingsFun),
+        kSettingsButton, 11);
 
     m_musicOnMenu = ui::addMenu(
         this, ui::frameItem("bubblemusicon.png", "bubblemusicon.png", this, &StartLayer::musicOn),
@@ -168,6 +175,7 @@ void StartLayer::helpFun(fw::Ref*) {
 
 void StartLayer::moreFun(fw::Ref*) {
     playButtonSound();
+    if (!AAABridge::offersHostPages()) return;
     if (m_moreGames) {
         slideMoreGamesAway();  // the click above is the press's one sound
         return;
@@ -197,9 +205,32 @@ void StartLayer::removeShowMoreGames(fw::Node*) {
     AAABridge::showBanner();
 }
 
+// ----- the settings
+
+void StartLayer::settingsFun(fw::Ref*) {
+    playButtonSound();
+    if (m_settings) return;
+    SettingsLayer* panel = SettingsLayer::create([] { fw::Audio::playBackgroundMusic(kTitleMusic, true); },
+                                                 [this] {
+                                                     m_settings = nullptr;
+                                                     showToggles();
+                                                 });
+    if (!panel) return;
+    m_settings = panel;
+    addChild(panel, SettingsLayer::kDepth, SettingsLayer::kTag);
+}
+
+void StartLayer::closeSettings() {
+    if (m_settings) m_settings->closeFun(nullptr);
+}
+
 // ----- the exit page and the Back key
 
 void StartLayer::onBackKey() {
+    if (m_settings) {
+        closeSettings();
+        return;
+    }
     if (m_moreGames) {
         closeShowMoreGames();
         return;
@@ -209,7 +240,9 @@ void StartLayer::onBackKey() {
         return;
     }
     playButtonSound();
-    AAABridge::showOfferWall();
+    // A page cannot close itself: where the application cannot quit there is nothing to confirm.
+    if (!AAABridge::canQuit()) return;
+    if (AAABridge::offersHostPages()) AAABridge::showOfferWall();
     LayerExitGame* page = LayerExitGame::create();
     if (!page) return;
     m_exitGame = page;

@@ -1,6 +1,10 @@
 // The start screen: loads the sprite sheets every later screen draws from, plays the title music and
-// offers Play, How-to, More and the music and sound-effects toggles. The Back key slides the exit page
-// over the screen; More slides the more-games page up over it.
+// offers Play, How-to, More, Settings and the music and sound-effects toggles. The Back key slides the
+// exit page over the screen; More slides the more-games page up over it; the gear opens the settings.
+//
+// Where the host has no phone pages (the desktop, the browser) there is no More button and the exit page
+// is a plain quit confirmation; where the application cannot close itself (the browser) the Back key only
+// clicks.
 #pragma once
 
 #include "fw/Layer.h"
@@ -8,6 +12,7 @@
 
 class LayerExitGame;
 class LayerMoreGames;
+class SettingsLayer;
 
 class StartLayer : public fw::Layer {
 public:
@@ -27,7 +32,10 @@ public:
     void musicOff(fw::Ref* sender);
     void soundOn(fw::Ref* sender);
     void soundOff(fw::Ref* sender);
+    void settingsFun(fw::Ref* sender);
     void playGame();
+    // Closes the settings panel (with the click); nothing when it is not up.
+    void closeSettings();
 
     // Slide the pages away (each with the click); nothing when the page is not up. Asked again while a
     // page slides away, they click again and start its slide again from where it is.
@@ -46,7 +54,9 @@ public:
     fw::Menu* m_soundOnMenu = nullptr;        // child
     fw::Menu* m_soundOffMenu = nullptr;       // child
     LayerMoreGames* m_moreGames = nullptr;    // child while shown
-    fw::Menu* m_moreMenu = nullptr;           // child
+    fw::Menu* m_moreMenu = nullptr;           // child; null where the host has no phone pages
+    fw::Menu* m_settingsMenu = nullptr;       // child
+    SettingsLayer* m_settings = nullptr;      // child while shown
 
 protected:
     StartLayer() = default;

@@ -11,6 +11,7 @@
 #include "gameplay/GameScene.h"
 #include "menus/StartLayer.h"
 #include "progress/AFEUserDefaultManager.h"
+#include "progress/GameSettings.h"
 #include "progress/StarRules.h"
 #include "shell/AAABridge.h"
 #include "widgets/AFEMenu.h"
@@ -191,7 +192,7 @@ void LevelCompleteLayer::addShotNumber(fw::Sprite* label, float x, int value, in
 fw::Node* LevelCompleteLayer::addStar(const fw::Vec2& position, bool hidden) {
     fw::Sprite* star = ui::addPicture(this, ui::frame("bigstar.png"), position, kStarDepth, kStarTag);
     if (!star) return nullptr;
-    star->setScale(50);
+    star->setScale(gamesettings::winStarStartScale());
     if (hidden) star->setOpacity(0);
     return star;
 }

@@ -21,10 +21,11 @@ const char* const kPanel = "gameoverbg.png";
 
 std::vector<std::string> LevelFailedLayer::pictures() { return {kShade, kPanel}; }
 
-LevelFailedLayer* LevelFailedLayer::create(int levelNumber) {
+LevelFailedLayer* LevelFailedLayer::create(int levelNumber, int score) {
     LevelFailedLayer* layer = new (std::nothrow) LevelFailedLayer();
     if (!layer) return nullptr;
     layer->m_levelnumber = levelNumber;
+    layer->m_score = score;
     if (layer->init()) {
         layer->autorelease();
         return layer;
@@ -33,10 +34,10 @@ LevelFailedLayer* LevelFailedLayer::create(int levelNumber) {
     return nullptr;
 }
 
-fw::Scene* LevelFailedLayer::scene(int levelNumber) {
+fw::Scene* LevelFailedLayer::scene(int levelNumber, int score) {
     fw::Scene* s = fw::Scene::create();
     if (!s) return nullptr;
-    if (LevelFailedLayer* layer = create(levelNumber)) s->addChild(layer);
+    if (LevelFailedLayer* layer = create(levelNumber, score)) s->addChild(layer);
     return s;
 }
 
@@ -53,22 +54,32 @@ bool LevelFailedLayer::init() {
 
     ui::addPicture(this, ui::frame(kPanel), fw::Vec2(240, 400), 1);
     ui::addPicture(this, ui::frame("failure.png"), fw::Vec2(233, 472), 2);
+    // Why: the only way a level is lost is a bubble below the line.
+    ui::addPicture(this, ui::frame("failreason.png"), fw::Vec2(240, 434), 4);
     ui::addPicture(this, ui::frame("gameoverlevel.png"), fw::Vec2(192, 398), 3);
+    ui::addPicture(this, ui::frame("gameoverscore.png"), fw::Vec2(192, 352), 3);
 
     if (AFENumber3* level = AFENumber3::create(m_levelnumber, 24)) {
         level->setPosition(256, 377);
         addChild(level, 16, 16);
     }
+    if (AFENumber3* score = AFENumber3::create(m_score, 24)) {
+        score->setPosition(256, 331);
+        addChild(score, 16, kScoreTag);
+    }
 
+    // More opens the host's promotions: only a phone host has them; without it home and replay close up.
+    const bool more = AAABridge::offersHostPages();
     m_homeMenu =
         ui::addMenu(this, ui::frameItem("homebtn1.png", "homebtn2.png", this, &LevelFailedLayer::mainMenuFun),
-                    fw::Vec2(144, 303), 6, 6);
+                    fw::Vec2(more ? 144 : 188, kButtonsY), 6, 6);
     m_replayMenu =
         ui::addMenu(this, ui::frameItem("returnbtn1.png", "returnbtn2.png", this, &LevelFailedLayer::restartFun),
-                    fw::Vec2(321, 303), 7, 7);
-    m_moreMenu =
-        ui::addMenu(this, ui::frameItem("morebtn1.png", "morebtn2.png", this, &LevelFailedLayer::gotoLevelSelect),
-                    fw::Vec2(232, 303), 8, 8);
+                    fw::Vec2(more ? 321 : 277, kButtonsY), 7, 7);
+    if (more)
+        m_moreMenu = ui::addMenu(
+            this, ui::frameItem("morebtn1.png", "morebtn2.png", this, &LevelFailedLayer::gotoLevelSelect),
+            fw::Vec2(232, kButtonsY), 8, 8);
 
     AAABridge::showOfferWall();
     AAABridge::showBanner();
@@ -94,6 +105,7 @@ void LevelFailedLayer::restartFun(fw::Ref*) {
 
 void LevelFailedLayer::gotoLevelSelect(fw::Ref*) {
     playButtonSound();
+    if (!AAABridge::offersHostPages()) return;
     if (m_moreGames) {
         slideMoreGamesAway();  // the click above is the press's one sound
         return;

@@ -31,4 +31,6 @@ void AAABridge::showOfferWall() { callStaticJavaFunctionByName("CPP_showOfferWal
 void AAABridge::showMoreGames(const char* packageName) {
     callStaticJavaFunctionByNameSTRING("CPP_showMoreGames", packageName ? packageName : "");
 }
+bool AAABridge::offersHostPages() { return fw::hostOffers().phonePages; }
+bool AAABridge::canQuit() { return fw::hostOffers().quit; }
 std::string AAABridge::getID(int id) { return bridgeConfigText(builtInBridgeConfig(), id); }

@@ -18,6 +18,10 @@ public:
     static void resetBannerPosition(int position);
     static void showOfferWall();
     static void showMoreGames(const char* packageName);
+    // What the host offers, as the platform answers: a phone host's market, offer wall and promotions
+    // (the more-games page, the exit page's promotion); whether the application can close itself.
+    static bool offersHostPages();
+    static bool canQuit();
     // The configuration text for an id, or "ERROR:OOPS!empty".
     static std::string getID(int id);
 };

@@ -5,6 +5,7 @@
 #include "fw/Log.h"
 #include "menus/StartLayer.h"
 #include "progress/AFEUserDefaultManager.h"
+#include "progress/GameSettings.h"
 #include "shell/AAABridge.h"
 #include "shell/ControlLayer.h"
 
@@ -33,6 +34,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director.setDisplayStats(false);
     AAABridge::startBanner();
     director.setAnimationInterval(fw::kFrameInterval);
+    gamesettings::applyStoredSettings();
     fw::Scene* start = StartLayer::scene();
     if (!start) {
         fw::warn("the start screen cannot be built: the game cannot start");

@@ -10,6 +10,7 @@
 #include "menus/StartLayer.h"
 #include "progress/AFEUserDefaultManager.h"
 #include "shell/AAABridge.h"
+#include "shell/SettingsLayer.h"
 #include "widgets/AFEMenu.h"
 
 namespace {
@@ -46,7 +47,33 @@ bool ControlLayer::init() {
     fw::Menu* menu = ui::addMenu(this, m_pauseItem, fw::Vec2(win.width - 95, win.height - 120 - 4), 0);
     if (!menu) return false;
     menu->setScale(0.75f);
+    addDropMeter();
     return true;
+}
+
+// Without its pictures the bar simply has no meter.
+void ControlLayer::addDropMeter() {
+    fw::Sprite* track = ui::frame("dropmeterbg.png");
+    fw::Sprite* fill = ui::frame("dropmeterfill.png");
+    if (!track || !fill) return;
+    track->setPosition(kMeterX, kMeterY);
+    addChild(track, kMeterDepth, kMeterTag);
+    // The fill grows to the right from the slot's left end.
+    const fw::Size size = track->getContentSize();
+    fill->setAnchorPoint(fw::Vec2(0.f, 0.5f));
+    fill->setPosition(25.f, size.height / 2);
+    fill->setScaleX(0.f);
+    track->addChild(fill, 1);
+    track->setVisible(false);
+    m_meter = track;
+    m_meterFill = fill;
+}
+
+void ControlLayer::showTimeToDrop(float fill) {
+    m_dropFill = fill;
+    if (!m_meter) return;
+    m_meter->setVisible(fill >= 0.f);
+    if (fill >= 0.f) m_meterFill->setScaleX(fill);
 }
 
 bool ControlLayer::isPausePanelShown() {
@@ -89,7 +116,7 @@ void ControlLayer::openPause(bool click) {
     panel->setPosition(0, 0);
     panel->setScale(1.5f);
     addChild(panel, kPanelDepth, kPanelTag);
-    panel->runAction(fw::Sequence::create(fw::EaseElasticOut::create(fw::ScaleTo::create(0.2f, 0.9f), 0.3f),
+    panel->runAction(fw::Sequence::create(fw::EaseElasticOut::create(fw::ScaleTo::create(0.2f, kPanelScale), 0.3f),
                                           fw::CallFuncN::create(this, &ControlLayer::pauseFun)));
 }
 
@@ -118,6 +145,8 @@ void ControlLayer::backPauseCallback() {
         openPause(false);
         return;
     }
+    // The settings over the panel go first; the panel stays.
+    if (auto* panel = dynamic_cast<PauseLayer*>(getChildByTag(kPanelTag)); panel && panel->closeSettings()) return;
     restorePauseButton();
     if (musicOn()) fw::Audio::resumeBackgroundMusic();
     director.resume();
@@ -193,6 +222,9 @@ bool PauseLayer::init() {
     if (!ui::addMenu(this, ui::frameItem("homebtn1.png", "homebtn2.png", this, &PauseLayer::menuFunc),
                      fw::Vec2(140, 360), 3, 3))
         return false;
+    // Under the panel, on the shade (the panel's bottom edge leaves no room for it inside).
+    ui::addMenu(this, ui::frameItem("pausesettings1.png", "pausesettings2.png", this, &PauseLayer::settingsFunc),
+                fw::Vec2(240, 231), 3, 4);
 
     AAABridge::showBanner();
     AAABridge::showOfferWall();
@@ -220,6 +252,31 @@ void PauseLayer::menuFunc(fw::Ref*) {
         playButtonSound();
     }
     if (fw::Scene* next = StartLayer::scene()) fw::Director::instance().replaceScene(next, 0.8f);
+}
+
+void PauseLayer::settingsFunc(fw::Ref*) {
+    playButtonSound();
+    if (m_settings) return;
+    // Music switched on here starts the level's music, held paused until the player continues.
+    SettingsLayer* panel = SettingsLayer::create(
+        [this] {
+            if (auto* field = dynamic_cast<GameScene*>(controlBar() ? controlBar()->getParent() : nullptr))
+                field->bgsnd();
+            fw::Audio::pauseBackgroundMusic();
+        },
+        [this] { m_settings = nullptr; });
+    if (!panel) return;
+    m_settings = panel;
+    // Against the panel's own spring, so the settings show at their size.
+    panel->setAnchorPoint(fw::Vec2(0.5f, 0.5f));
+    panel->setScale(1.f / ControlLayer::kPanelScale);
+    addChild(panel, SettingsLayer::kDepth, SettingsLayer::kTag);
+}
+
+bool PauseLayer::closeSettings() {
+    if (!m_settings) return false;
+    m_settings->close();
+    return true;
 }
 
 void PauseLayer::restartFunc(fw::Ref*) {

@@ -12,11 +12,18 @@
 
 #include "fw/Layer.h"
 #include "fw/Menu.h"
+#include "fw/Sprite.h"
+
+class SettingsLayer;
 
 class ControlLayer : public fw::Layer {
 public:
     static constexpr int kBlockerTag = 200, kBlockerDepth = 200;
     static constexpr int kPanelTag = 201, kPanelDepth = 201;
+    static constexpr float kPanelScale = 0.9f;  // the panel springs to this size about the screen's centre
+    // The drop meter: the time to the next advance of the field, in the bar's top right corner.
+    static constexpr int kMeterTag = 210, kMeterDepth = 1;
+    static constexpr float kMeterX = 438.f, kMeterY = 779.f;
 
     static ControlLayer* create(int level);
     bool init() override;
@@ -36,6 +43,9 @@ public:
     // Stops the play field's own timers and actions (the flight, the advance, the checks) so nothing
     // moves on under a scene change that leaves the paused level.
     void freezePlayField();
+    // Fills the drop meter (0 to 1; below 0 hides it: the advance has stopped).
+    void showTimeToDrop(float fill);
+    float shownDropFill() const { return m_dropFill; }
 
     fw::MenuItem* m_pauseItem = nullptr;  // child of the pause button's menu
     int m_levelNumber = 1;
@@ -44,6 +54,10 @@ protected:
     ControlLayer() = default;
     void openPause(bool click);
     void restorePauseButton();
+    void addDropMeter();
+    fw::Node* m_meter = nullptr;        // child: the track, holding the fill
+    fw::Sprite* m_meterFill = nullptr;  // child of the track
+    float m_dropFill = -1.f;
 };
 
 class PauseLayer : public fw::Layer {
@@ -56,9 +70,14 @@ public:
     void resumeFunc(fw::Ref* sender);
     void restartFunc(fw::Ref* sender);
     void menuFunc(fw::Ref* sender);
+    // Opens the settings over the panel.
+    void settingsFunc(fw::Ref* sender);
+    // Closes them (without a click: the Back key that does it has clicked); false when they are not up.
+    bool closeSettings();
     void saveHighCol(int value);
 
     int m_levelNumber = 1;
+    SettingsLayer* m_settings = nullptr;  // child while shown
 
 protected:
     PauseLayer() = default;

@@ -30,16 +30,27 @@ bool LayerExitGame::init() {
 
     fw::MenuItem* blocker = ui::inertItem(ui::file("exit/bgbg.png"), ui::file("exit/bgbg.png"));
     if (!ui::addMenu(this, blocker, fw::Vec2(240, 400), 0)) return false;
-    ui::addPicture(this, ui::file("exit/promptbg.png"), fw::Vec2(240, 400), 1);
+    m_plain = !AAABridge::offersHostPages();
+    if (!m_plain) ui::addPicture(this, ui::file("exit/promptbg.png"), fw::Vec2(240, 400), 1);
     ui::addPicture(this, ui::file("exit/exittitle.png"), fw::Vec2(240, 781), 2);
 
-    struct Button {
-        const char* normal;
-        const char* selected;
-        void (LayerExitGame::*handler)(fw::Ref*);
-        fw::Vec2 position;
-        int z;
-    };
+    if (!(m_plain ? addPlainButtons() : addPromotionButtons())) return false;
+
+    AAABridge::showBanner();
+    return true;
+}
+
+namespace {
+struct Button {
+    const char* normal;
+    const char* selected;
+    void (LayerExitGame::*handler)(fw::Ref*);
+    fw::Vec2 position;
+    int z;
+};
+}  // namespace
+
+bool LayerExitGame::addPromotionButtons() {
     const Button buttons[] = {
         {"exit/bgbgbg.jpg", "exit/bgbgbg.jpg", &LayerExitGame::gotomarketFun, {240, 410}, 3},
         {"exit/exitcancelbtn1.png", "exit/exitcancelbtn2.png", &LayerExitGame::cancelFun, {395, 40}, 3},
@@ -51,8 +62,18 @@ bool LayerExitGame::init() {
         if (!menu) return false;
         if (b.handler == &LayerExitGame::moreFun) m_moreMenu = menu;
     }
+    return true;
+}
 
-    AAABridge::showBanner();
+// The question on a panel of its own where the promotion would be, Quit and Cancel on it.
+bool LayerExitGame::addPlainButtons() {
+    ui::addPicture(this, ui::file("exit/quitprompt.png"), fw::Vec2(240, 420), 3);
+    const Button buttons[] = {
+        {"exit/exitquitbtn1.png", "exit/exitquitbtn2.png", &LayerExitGame::exitFun, {146, 342}, 4},
+        {"exit/exitcancelbtn1.png", "exit/exitcancelbtn2.png", &LayerExitGame::cancelFun, {334, 342}, 4},
+    };
+    for (const Button& b : buttons)
+        if (!ui::addMenu(this, ui::fileItem(b.normal, b.selected, this, b.handler), b.position, b.z)) return false;
     return true;
 }
 
@@ -73,11 +94,13 @@ void LayerExitGame::cancelFun(fw::Ref*) {
 
 void LayerExitGame::gotomarketFun(fw::Ref*) {
     playButtonSound();
+    if (m_plain) return;
     AAABridge::showMoreGames(promotedPackage(1));
 }
 
 void LayerExitGame::moreFun(fw::Ref*) {
     playButtonSound();
+    if (m_plain) return;
     if (m_moreGamesPage) {
         slideMoreGamesAway();
         return;

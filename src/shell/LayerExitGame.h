@@ -1,5 +1,6 @@
 // The exit confirmation page the start screen slides over itself on the Back key: leave the game,
-// cancel, the promoted application, or the more-games page on top of this page.
+// cancel, the promoted application, or the more-games page on top of this page. Where the host has no
+// phone pages (the desktop) it is a plain confirmation in the same look: Quit and Cancel, nothing else.
 #pragma once
 
 #include "fw/Layer.h"
@@ -24,10 +25,13 @@ public:
     void removeShowMoreGames(fw::Node* node);
 
     LayerMoreGames* m_moreGamesPage = nullptr;  // child while shown
-    fw::Menu* m_moreMenu = nullptr;             // child
+    fw::Menu* m_moreMenu = nullptr;             // child; null on the plain confirmation
+    bool m_plain = false;                       // the plain confirmation: no promotion, no More
 
 protected:
     LayerExitGame() = default;
     StartLayer* startScreen() const;
+    bool addPromotionButtons();
+    bool addPlainButtons();
     void slideMoreGamesAway();
 };

@@ -19,7 +19,7 @@
 #include "fw/Ref.h"
 #include "fw/Texture.h"
 #include "fw/gles2/GlesRenderer.h"
-#include "fw/automation/Rasterizer.h"
+#include "fw/automation/Screenshot.h"
 
 using namespace fw;
 using namespace fw::drawtest;
@@ -56,9 +56,9 @@ protected:
         if (m_renderer) m_renderer->releaseDeviceObjects();
     }
 
-    automation::Image drawAndRead(const DrawList& list) {
+    render::Image drawAndRead(const DrawList& list) {
         m_renderer->drawFrame(list);
-        automation::Image image;
+        render::Image image;
         EXPECT_TRUE(m_renderer->readPixels(image.rgba, image.width, image.height));
         return image;
     }
@@ -82,8 +82,8 @@ TEST_F(GlRenderer, DrawsWhatTheRasteriserDraws) {
     list.add(quad(nullptr, 360, 650, 150, 80, 10, Color4B(250, 20, 20, 128)));          // solid, half clear
     list.add(quad(ramp.get(), 240, 120, 400, 60, 0, Color4B(100, 100, 255, 200), kBlendSrcAlpha, kBlendOne));
     list.add(quad(ramp.get(), 60, 700, 8, 4, 0, Color4B(255, 255, 255, 255)));          // minified
-    automation::Image gl = drawAndRead(list);
-    automation::Image soft = automation::rasterize(list, kWidth, kHeight);
+    render::Image gl = drawAndRead(list);
+    render::Image soft = render::rasterize(list, kWidth, kHeight);
     if (const char* out = std::getenv("QV_DESKTOP_TEST_OUT")) {  // to look at them
         automation::writePng(gl, std::string(out) + "/renderer-gl.png");
         automation::writePng(soft, std::string(out) + "/renderer-soft.png");
@@ -101,6 +101,20 @@ TEST_F(GlRenderer, DrawsWhatTheRasteriserDraws) {
     Color4B red = gl.pixelAtDesign(360, 650);
     EXPECT_NEAR(red.r, (250 + 30) / 2, 2);
     EXPECT_NEAR(red.g, (20 + 60) / 2, 2);
+}
+
+// Every kind of command (DrawFixtures.h) on GL draws the CPU rasteriser's picture: one picture for both.
+TEST_F(GlRenderer, EveryKindOfCommandDrawsTheCpuPicture) {
+    const CommandKinds kinds;
+    for (const CommandKinds::Case& c : kinds.cases) {
+        SCOPED_TRACE(c.name);
+        const DrawList list = CommandKinds::listOf(c.command);
+        const render::Image gl = drawAndRead(list);
+        const render::Image cpu = render::rasterize(list, kWidth, kHeight);
+        const Difference d = compare(gl, cpu);
+        EXPECT_LT(d.meanPerChannel, 0.5);
+        EXPECT_GT(d.closeShare, 0.999);
+    }
 }
 
 TEST_F(GlRenderer, ConsecutiveCommandsWithOneTextureAndBlendAreOneDrawCall) {
@@ -152,10 +166,10 @@ TEST_F(GlRenderer, EverythingIsRebuiltAfterTheSurfaceWasLost) {
     RefPtr<Texture> ramp = texture("ramp", 16, 8, false);
     DrawList list;
     list.add(quad(ramp.get(), 240, 400, 300, 300, 20, Color4B()));
-    automation::Image before = drawAndRead(list);
+    render::Image before = drawAndRead(list);
     // The old names are forgotten, not deleted (on a phone their context is gone).
     m_renderer->invalidateDeviceObjects();
-    automation::Image after = drawAndRead(list);
+    render::Image after = drawAndRead(list);
     EXPECT_EQ(m_renderer->lastFrameStats().textureUploads, 1u);
     EXPECT_EQ(before.rgba, after.rgba);
 }
@@ -180,9 +194,9 @@ TEST_F(GlRenderer, AnUnknownBlendFactorIsLoggedOnceAndDrawnAsAlphaBlending) {
     DrawList good, bad;
     good.add(quad(a.get(), 240, 400, 200, 200, 0, Color4B(255, 255, 255, 128)));
     bad.add(quad(a.get(), 240, 400, 200, 200, 0, Color4B(255, 255, 255, 128), 12345, kBlendOneMinusSrcAlpha));
-    automation::Image expected = drawAndRead(good);
+    render::Image expected = drawAndRead(good);
     fw::clearLog();
-    automation::Image got = drawAndRead(bad);
+    render::Image got = drawAndRead(bad);
     drawAndRead(bad);
     EXPECT_EQ(expected.rgba, got.rgba);
     size_t lines = 0;
@@ -213,11 +227,11 @@ TEST_F(GlRenderer, PartialRedrawsGiveTheSamePictureAsWholeOnes) {
         m_renderer->drawFrame(list);
         ASSERT_TRUE(m_renderer->frameDrawn()) << frame;
         if (frame > 0) partialShare += m_renderer->lastFrameStats().redrawnShare;
-        automation::Image partial;
+        render::Image partial;
         ASSERT_TRUE(m_renderer->readPixels(partial.rgba, partial.width, partial.height));
         // The reference draws on the same screen; the screen-mode renderer's picture is put back below.
         whole.drawFrame(list);
-        automation::Image reference;
+        render::Image reference;
         ASSERT_TRUE(whole.readPixels(reference.rgba, reference.width, reference.height));
         // A software rasteriser may round a pixel of a clipped draw one level apart; anything a missed
         // box leaves behind (a trail, a stale picture) is far more than that.
@@ -267,7 +281,7 @@ TEST_F(GlRenderer, TheDesignLandsInItsRectangleBetweenBands) {
         m_renderer->setPartialRedraw(mode);
         m_renderer->setSkipUnchanged(true);
         for (int frame = 0; frame < 6; ++frame) {
-            automation::Image gl = drawAndRead(frameList(frame));
+            render::Image gl = drawAndRead(frameList(frame));
             ASSERT_EQ(gl.width, kWidth);
             auto at = [&](int x, int y) { return gl.pixel(x, y); };
             for (int y : {0, 400, 799}) {
@@ -278,8 +292,8 @@ TEST_F(GlRenderer, TheDesignLandsInItsRectangleBetweenBands) {
                 EXPECT_EQ(at(441, y), rim);
             }
             // Inside, the rasteriser's picture of the same list at the rectangle's size.
-            automation::Image soft = automation::rasterize(frameList(frame), 400, 800, Color4B(0, 0, 0, 255), design);
-            automation::Image inside;
+            render::Image soft = render::rasterize(frameList(frame), 400, 800, Color4B(0, 0, 0, 255), design);
+            render::Image inside;
             inside.width = 400;
             inside.height = 800;
             for (int y = 0; y < 800; ++y) {

@@ -2,7 +2,7 @@
 """The desktop window against the headless run: same pictures at the same places.
 
 For every case the game runs twice with the same script: once in a real window (under Xvfb), once
-headless through the software rasteriser. Every case runs in the window both ways the desktop draws:
+headless through the software rasteriser (as the desktop shows the game: --host desktop). Every case runs in the window both ways the desktop draws:
 with the game's own pixels (what a machine without graphics hardware uses) and through the GL renderer
 (QV_RENDERER=pixels and =gl). The two screenshots must agree within a
 small tolerance (mean difference per channel, share of pixels that are close), and the two state dumps
@@ -184,8 +184,8 @@ def check_resizes(binary, env, out_dir, drawing):
             try:
                 run_resized(binary, ["--script", script_path, "--data-dir", os.path.join(tmp, "d"),
                                      "--screenshot", desktop_png], env, size)
-                run(binary, ["--headless", "--script", script_path, "--data-dir", os.path.join(tmp, "h"),
-                             "--screenshot", headless_png], env, "the headless run")
+                run(binary, ["--headless", "--host", "desktop", "--script", script_path, "--data-dir",
+                             os.path.join(tmp, "h"), "--screenshot", headless_png], env, "the headless run")
             except AssertionError as e:
                 print(f"FAIL {name}: {e}")
                 failures += 1
@@ -317,9 +317,9 @@ def check_cases(binary, env, out_dir, drawing):
             try:
                 run(binary, args + ["--data-dir", os.path.join(tmp, "d"), "--screenshot", desktop_png,
                                     "--dump", desktop_dump], env, "the desktop run")
-                run(binary, ["--headless"] + args + ["--data-dir", os.path.join(tmp, "h"), "--screenshot",
-                                                     headless_png, "--dump", headless_dump], env,
-                    "the headless run")
+                run(binary, ["--headless", "--host", "desktop"] + args +
+                    ["--data-dir", os.path.join(tmp, "h"), "--screenshot", headless_png, "--dump", headless_dump],
+                    env, "the headless run")
             except AssertionError as e:
                 print(f"FAIL {name}: {e}")
                 failures += 1

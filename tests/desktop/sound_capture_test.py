@@ -1,10 +1,15 @@
 #!/usr/bin/python3
-"""The desktop's mixed sound never reaches full scale, even where effects pile onto the music.
+"""The desktop's mixed sound never reaches full scale, even where effects pile onto the music; and the
+settings' music volume is heard as set.
 
 A scripted run of level 1 fires thirty shots, 0.6 s apart, into the field (bursts, falls, the shot and
 landing sounds over the level's music) in a real window, with SDL's disk audio driver writing the mixer's
 output to a file. Every sample of the capture must stay below full scale; the capture must hold sound
 (the music and the effects did play) and the run must have burst bubbles.
+
+Then the volume: one run sets the music to 30 % on the settings panel (the gear, seven steps down);
+the title music of the next run, read from that store, must be 30 % as loud (RMS) as the title music of
+a run with a fresh store, over the same seconds of the piece.
 
     xvfb-run -a /usr/bin/python3 tests/desktop/sound_capture_test.py BUILD_DIR
 """
@@ -27,6 +32,61 @@ def script():
     for k in range(SHOTS):
         lines += [f"tap {XS[k % len(XS)]} {600 + (k * 37) % 150}", "wait 0.6"]
     return "\n".join(lines) + "\n"
+
+
+VOLUME_SET = ["frames 30", "tap 412 213", "frames 10"] + ["tap 96 556", "frames 4"] * 7 + ["tap 240 222", "frames 30"]
+VOLUME_LISTEN = 5.0  # seconds of title music per capture
+VOLUME_WINDOW = (1.0, 4.5)  # the seconds compared
+VOLUME_EXPECTED, VOLUME_TOLERANCE = 0.30, 0.05
+
+
+def capture_run(binary, tmp, name, data_dir, lines):
+    """The disk-audio capture (16-bit stereo samples) and the dump of one scripted window run."""
+    capture = os.path.join(tmp, name + ".raw")
+    script_path = os.path.join(tmp, name + ".txt")
+    dump = os.path.join(tmp, name + ".json")
+    with open(script_path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    env = dict(os.environ, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=capture)
+    proc = subprocess.run([binary, "--script", script_path, "--data-dir", data_dir, "--dump", dump], env=env,
+                          capture_output=True, text=True, timeout=300)
+    if proc.returncode != 0:
+        return None, None, f"the {name} run exited with {proc.returncode}: {proc.stderr.strip()}"
+    samples = array.array("h")
+    with open(capture, "rb") as f:
+        samples.frombytes(f.read())
+    with open(dump) as f:
+        return samples, json.load(f), None
+
+
+def rms(samples, start_s, end_s):
+    part = samples[int(start_s * 44100) * 2:int(end_s * 44100) * 2]
+    return math.sqrt(sum(v * v for v in part) / len(part)) if part else 0.0
+
+
+def volume_check(binary, tmp):
+    """Problems with the music volume set to 30 % on the settings panel (empty when it is heard as set)."""
+    listen = [f"wait {VOLUME_LISTEN}"]
+    full, _, error = capture_run(binary, tmp, "full", os.path.join(tmp, "full"), listen)
+    if error:
+        return [error]
+    quiet_dir = os.path.join(tmp, "quiet")
+    _, state, error = capture_run(binary, tmp, "set", quiet_dir, VOLUME_SET)
+    if error:
+        return [error]
+    if state["store"].get("musicvolume") != 30 or state["store"].get("fwqewe") is False:
+        return [f"the settings panel stored {state['store']} instead of the music at 30 %"]
+    quiet, _, error = capture_run(binary, tmp, "quiet", quiet_dir, listen)
+    if error:
+        return [error]
+    loud, soft = rms(full, *VOLUME_WINDOW), rms(quiet, *VOLUME_WINDOW)
+    ratio = soft / loud if loud else 0.0
+    print(f"# title music RMS {loud:.0f} at 100 %, {soft:.0f} at 30 %: ratio {ratio:.3f}")
+    if loud < 100:
+        return ["the title music was not heard at 100 %"]
+    if abs(ratio - VOLUME_EXPECTED) > VOLUME_TOLERANCE:
+        return [f"the music at 30 % sounds at {ratio * 100:.0f} % of full"]
+    return []
 
 
 def main():
@@ -71,6 +131,8 @@ def main():
         problems.append("the capture is nearly silent")
     if at_full:
         problems.append(f"{at_full} samples at full scale")
+    with tempfile.TemporaryDirectory() as tmp:
+        problems += volume_check(binary, tmp)
     for p in problems:
         print("FAIL " + p)
     if not problems:

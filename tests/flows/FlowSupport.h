@@ -18,7 +18,7 @@
 #include "fw/Files.h"
 #include "fw/Layer.h"
 #include "fw/Texture.h"
-#include "fw/automation/Rasterizer.h"
+#include "fw/automation/Screenshot.h"
 #include "game/GameTestSupport.h"
 #include "gameplay/GameScene.h"
 #include "shell/AppDelegate.h"
@@ -52,8 +52,17 @@ inline void addScreenFrames() {
         // the level-complete panel's star slots and its line of shots
         {"bigstar_empty.png", 90, 90},     {"lcshots.png", 100, 24},          {"lcstars3.png", 70, 24},
         {"lcstars2.png", 52, 24},
+        // the fail panel's reason, the gear buttons and the settings panel
+        {"failreason.png", 300, 24},       {"bubblesettingsbtn1.png", 72, 72}, {"bubblesettingsbtn2.png", 72, 72},
+        {"pausesettings1.png", 180, 56},   {"pausesettings2.png", 180, 56},  {"settingsbg.png", 430, 540},
+        {"settings.png", 200, 50},         {"setmusic.png", 80, 24},         {"seteffects.png", 80, 24},
+        {"setfullscreen.png", 120, 24},    {"setcalm.png", 140, 24},         {"setcalmnote.png", 200, 16},
+        {"setminus1.png", 56, 56},         {"setminus2.png", 56, 56},        {"setplus1.png", 56, 56},
+        {"setplus2.png", 56, 56},          {"setdone1.png", 170, 66},        {"setdone2.png", 170, 66},
+        {"setswitchon.png", 96, 48},       {"setswitchoff.png", 96, 48},
     };
     for (const F& f : frames) gametest::addBlankFrame(f.name, f.w, f.h);
+    for (int i = 0; i <= 10; ++i) gametest::addBlankFrame("setbar" + std::to_string(i) + ".png", 212, 40);
     gametest::addPlayFrames();
 }
 
@@ -74,13 +83,14 @@ inline const std::string& blankResourceRoot() {
             {"exit/exitmorebtn1.png", 120, 60}, {"exit/exitmorebtn2.png", 120, 60}, {"exit/topmenubg.png", 720, 120},
             {"exit/closebtn1.png", 80, 80},    {"exit/closebtn2.png", 80, 80},      {"exit/moregamesbtn1.png", 700, 110},
             {"exit/moregamesbtn2.png", 700, 110}, {"exit/buttonbg.png", 720, 100},
+            {"exit/quitprompt.png", 440, 300},  {"exit/exitquitbtn1.png", 148, 66},  {"exit/exitquitbtn2.png", 148, 66},
         };
         for (int k = 1; k <= 10; ++k) {
             files.push_back({"exit/icon" + std::to_string(k) + ".png", 90, 90});
             files.push_back({"exit/desc" + std::to_string(k) + ".png", 400, 90});
         }
         for (const F& f : files) {
-            fw::automation::Image image;
+            fw::render::Image image;
             image.width = f.w;
             image.height = f.h;
             image.rgba.assign(size_t(f.w) * size_t(f.h) * 4, 200);

@@ -145,6 +145,57 @@ TEST_F(HeadlessDevices, RecordersForwardToTheDevicesBehindThem) {
     EXPECT_EQ(bridge.records().size(), 1u);
 }
 
+// The volumes reach the device held to 0..1, are recorded with their value and forwarded; a device
+// without a volume control takes them as no-ops.
+TEST_F(HeadlessDevices, VolumesAreHeldRecordedAndForwarded) {
+    fw::Audio::setBackgroundMusicVolume(0.3f);
+    fw::Audio::setEffectsVolume(1.7f);
+    fw::Audio::setEffectsVolume(-1.f);
+    json audio = json::parse(m_session->audio->toJson());
+    json expected = json::parse(R"([
+        {"frame": 0, "op": "musicVolume", "volume": 0.3},
+        {"frame": 0, "op": "effectsVolume", "volume": 1.0},
+        {"frame": 0, "op": "effectsVolume", "volume": 0.0}])");
+    EXPECT_EQ(audio, expected);
+
+    auto inner = std::make_shared<fw::automation::RecordingAudio>();
+    fw::automation::RecordingAudio outer(inner);
+    outer.setMusicVolume(0.5f);
+    ASSERT_EQ(inner->records().size(), 1u);
+    EXPECT_FLOAT_EQ(inner->records()[0].volume, 0.5f);
+    struct Silent : fw::AudioDevice {
+        void playMusic(const std::string&, bool) override {}
+        void stopMusic() override {}
+        void pauseMusic() override {}
+        void resumeMusic() override {}
+        void playEffect(const std::string&) override {}
+        void stopAllEffects() override {}
+    } silent;
+    silent.setMusicVolume(0.2f);  // compiles and does nothing
+}
+
+// What a host offers: a phone host everything; a platform without one no phone pages, and quitting only
+// where the application can close itself; the recording bridge answers for the bridge behind it, or what
+// it was told standing alone.
+TEST_F(HeadlessDevices, HostOffersComeFromTheBridge) {
+    EXPECT_TRUE(fw::hostOffers().phonePages);
+    EXPECT_TRUE(fw::hostOffers().quit);
+    m_session->bridge->setOffers(fw::HostOffers{false, false});
+    EXPECT_FALSE(fw::hostOffers().phonePages);
+    EXPECT_FALSE(fw::hostOffers().quit);
+
+    fw::automation::RecordingHostBridge desktop(std::make_shared<fw::NoHostBridge>("desktop"));
+    EXPECT_FALSE(desktop.offers().phonePages);
+    EXPECT_TRUE(desktop.offers().quit);
+    EXPECT_FALSE(fw::NoHostBridge("browser", false).offers().quit);
+
+    std::shared_ptr<fw::HostBridge> kept = fw::platform().hostBridge;
+    fw::platform().hostBridge.reset();
+    EXPECT_FALSE(fw::hostOffers().phonePages);
+    EXPECT_TRUE(fw::hostOffers().quit);
+    fw::platform().hostBridge = kept;
+}
+
 TEST_F(HeadlessDevices, RendererKeepsTheLastFrameAndItsTextures) {
     fw::Scene* scene = fw::Scene::create();
     fw::Texture* tex = fw::Texture::createFromPixels(2, 2, std::vector<uint8_t>(16, 255), "white");

@@ -187,7 +187,8 @@ TEST(HeadlessOptions, ParsesEveryOption) {
                           "--clock-start", "1234.5",       "--level",      "7",        "--script",
                           "-",           "--frames",       "90",           "--dump",   "out.json",
                           "--screenshot", "shot.png",      "--sample",     "--verbose", "--window-size",
-                          "1280x800",    "--fullscreen",   "--stretch",     "--hd"};
+                          "1280x800",    "--fullscreen",   "--stretch",     "--hd",     "--host",
+                          "browser"};
     RunOptions o;
     std::string error;
     ASSERT_TRUE(fw::automation::parseRunOptions(int(std::size(argv)), const_cast<char**>(argv), o, error)) << error;
@@ -207,6 +208,7 @@ TEST(HeadlessOptions, ParsesEveryOption) {
     EXPECT_TRUE(o.fullscreen);
     EXPECT_TRUE(o.stretch);
     EXPECT_TRUE(o.hd);
+    EXPECT_EQ(o.host, "browser");
 
     const char* bare[] = {"quorvantile"};
     RunOptions d;
@@ -218,6 +220,7 @@ TEST(HeadlessOptions, ParsesEveryOption) {
     EXPECT_EQ(d.frames, 0);
     EXPECT_FALSE(d.verbose || d.fullscreen || d.stretch);
     EXPECT_EQ(d.windowWidth, 0);
+    EXPECT_EQ(d.host, "phone");
 }
 
 TEST(HeadlessOptions, RefusesWhatItDoesNotUnderstand) {
@@ -242,6 +245,8 @@ TEST(HeadlessOptions, RefusesWhatItDoesNotUnderstand) {
         {{"--window-size=99999x800"}, "--window-size needs a size WxH from 64 to 16384 on each side, like 1280x800, not '99999x800'"},
         {{"--stretch=1"}, "--stretch takes no value"},
         {{"--hd=2"}, "--hd takes no value"},
+        {{"--host"}, "--host needs phone, desktop or browser"},
+        {{"--host=Desktop"}, "--host needs phone, desktop or browser, not 'Desktop'"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"quorvantile"};

@@ -65,10 +65,11 @@ protected:
 
 }  // namespace
 
-TEST(ContentScaleRule, TheSharpSetFromOneAndAHalfTimesTheDesign) {
+TEST(ContentScaleRule, TheSharpSetFromItsDrawnScaleOn) {
+    const float from = fw::kHdFromDrawnScale;
     const struct {
         float drawn, content;
-    } cases[] = {{0.5f, 1.f}, {1.f, 1.f}, {1.35f, 1.f}, {1.49f, 1.f}, {1.5f, 2.f}, {2.4f, 2.f}, {3.f, 2.f}};
+    } cases[] = {{0.5f, 1.f}, {1.f, 1.f}, {from - 0.01f, 1.f}, {from, 2.f}, {1.35f, 2.f}, {2.4f, 2.f}, {3.f, 2.f}};
     for (const auto& c : cases) EXPECT_EQ(fw::contentScaleForDrawnScale(c.drawn), c.content) << c.drawn;
 }
 

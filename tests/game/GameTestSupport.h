@@ -61,6 +61,9 @@ inline void addPlayFrames(int missingKind = -1) {
     addBlankFrame("aimdot.png", 10, 10);
     addBlankFrame("aimring.png", 48, 48);
     for (int i = 0; i <= 12; ++i) addBlankFrame("warnring" + std::to_string(i) + ".png", 44, 44);
+    addBlankFrame("hurry.png", 300, 58);  // the HURRY banner and the control bar's drop meter
+    addBlankFrame("dropmeterbg.png", 76, 22);
+    addBlankFrame("dropmeterfill.png", 46, 10);
     addBlankFrame("ptsplus.png", 20, 30);
     addBlankFrame("combo.png", 90, 30);
     for (int d = 0; d <= 9; ++d) addBlankFrame("pts" + std::to_string(d) + ".png", 20, 30);

@@ -7,6 +7,7 @@
 #include "gameplay/AimGuide.h"
 #include "gameplay/DescentWarning.h"
 #include "gameplay/ScorePopups.h"
+#include "shell/ControlLayer.h"
 
 namespace {
 
@@ -239,6 +240,38 @@ TEST_F(PlayFeedback, NoWarningBeforeAnAdvanceThatWillNotMoveTheField) {
     EXPECT_LT(s->nextAdvanceIn(), 0.0);
 }
 
+// One timing for all three signs of the next drop: the control bar's meter fills from the last advance to
+// the next at all times, the HURRY banner shows exactly with the warning, and both are drawn under the
+// bubbles and the aiming guide, so they never cover the aim. The meter goes when the level ends.
+TEST_F(PlayFeedback, DropMeterAndHurryBannerFollowTheAdvance) {
+    start(1);
+    const fw::Node* banner = nullptr;
+    for (const fw::Node* c : s->descentWarning()->getChildren())
+        if (c->imageName() == DescentWarning::kBannerFrame) banner = c;
+    ASSERT_TRUE(banner);
+    EXPECT_LT(s->descentWarning()->getZOrder(), GameScene::kBubbleDepth);
+    EXPECT_LT(s->descentWarning()->getZOrder(), GameScene::kAimGuideDepth);
+    const fw::Node* meter = s->m_controlLayer->getChildByTag(ControlLayer::kMeterTag);
+    ASSERT_TRUE(meter);
+    float lastFill = -1.f;
+    int wraps = 0;
+    for (int i = 0; i < 18 * 60 + 30; ++i) {
+        frames(1);
+        const double left = s->nextAdvanceIn();
+        const float fill = s->m_controlLayer->shownDropFill();
+        ASSERT_FLOAT_EQ(fill, DescentWarning::meterFill(left, GameScene::kAdvanceInterval)) << "frame " << i;
+        ASSERT_TRUE(meter->isVisible());
+        ASSERT_EQ(warningShown() && banner->isVisible(), DescentWarning::shownFor(left, true)) << "frame " << i;
+        wraps += fill < lastFill;
+        lastFill = fill;
+    }
+    EXPECT_EQ(wraps, 1);  // it emptied once, at the advance
+    s->levelCompleteFun();
+    frames(1);
+    EXPECT_LT(s->m_controlLayer->shownDropFill(), 0.f);
+    EXPECT_FALSE(meter->isVisible());
+}
+
 TEST_F(PlayFeedback, RingStepsFromEmptyToFull) {
     const std::pair<double, int> cases[] = {{3.0, 0}, {2.75, 1}, {2.76, 0}, {1.5, 6}, {0.25, 11}, {1.0 / 60, 11}, {0.0, 12}};
     for (const auto& [left, step] : cases) EXPECT_EQ(DescentWarning::ringStep(left), step) << left;
@@ -246,6 +279,8 @@ TEST_F(PlayFeedback, RingStepsFromEmptyToFull) {
     EXPECT_TRUE(DescentWarning::shownFor(3.0, true));
     EXPECT_FALSE(DescentWarning::shownFor(1.0, false));
     EXPECT_FALSE(DescentWarning::shownFor(-1.0, true));
+    const std::pair<double, float> fills[] = {{18.0, 0.f}, {9.0, 0.5f}, {0.0, 1.f}, {20.0, 0.f}, {-1.0, -1.f}};
+    for (const auto& [left, fill] : fills) EXPECT_FLOAT_EQ(DescentWarning::meterFill(left, 18.0), fill) << left;
 }
 
 // Each landing that earns points floats them up from where the bubble landed, and a second clearing

@@ -17,6 +17,9 @@ HEADERS = [
     "framework/automation/src/TextParse.h",
     "framework/backends/headless/include/fw/headless/HeadlessPlatform.h",
     "framework/backends/gles2/include/fw/gles2/GlesRenderer.h",
+    "framework/backends/gles2/src/Shaders.h",
+    "framework/render/include/fw/render/CpuRenderer.h",
+    "framework/render/src/BandWorkers.h",
     "framework/backends/sdl2/include/fw/sdl2/Desktop.h",
     "framework/backends/sdl2/src/Window.h",
     "framework/backends/jni/include/fw/jni/JniSupport.h",
@@ -36,6 +39,20 @@ CASES = [
     ("framework/backends/sdl2/src/Desktop.cpp", '"fw/gles2/GlesRenderer.h"', None),
     ("framework/backends/sdl2/src/Desktop.cpp", '"fw/automation/Recording.h"', None),
     ("framework/backends/sdl2/src/Desktop.cpp", '"fw/headless/HeadlessPlatform.h"', "sdl2 includes headless"),
+    ("framework/backends/sdl2/src/Desktop.cpp", '"fw/render/CpuRenderer.h"', None),
+    ("framework/backends/sdl2/src/Desktop.cpp", '"../../gles2/src/Shaders.h"', "a private header of gles2"),
+    ("framework/backends/sdl2/src/Desktop.cpp", '"../../../render/src/BandWorkers.h"', "a private header of render"),
+    ("framework/backends/gles2/src/GlesRenderer.cpp", '"fw/render/CpuRenderer.h"', None),
+    ("framework/backends/gles2/src/GlesRenderer.cpp", '"Shaders.h"', None),
+    ("framework/render/src/CpuRenderer.cpp", '"BandWorkers.h"', None),
+    ("framework/render/src/CpuRenderer.cpp", '"fw/Node.h"', None),
+    ("framework/render/src/CpuRenderer.cpp", '"fw/automation/Recording.h"', "render includes automation"),
+    ("framework/render/src/CpuRenderer.cpp", '"fw/gles2/GlesRenderer.h"', "render includes gles2"),
+    ("framework/render/src/CpuRenderer.cpp", "<GLES2/gl2.h>", "a GL header"),
+    ("framework/render/src/CpuRenderer.cpp", "<SDL.h>", "an SDL header"),
+    ("framework/automation/src/Screenshot.cpp", '"fw/render/CpuRenderer.h"', None),
+    ("framework/src/Node.cpp", '"fw/render/CpuRenderer.h"', "core includes render"),
+    ("app/main.cpp", '"../framework/render/src/BandWorkers.h"', "a private header of render"),
     ("framework/backends/sdl2/src/Desktop.cpp", "<SDL.h>", None),
     ("src/gameplay/GameScene.cpp", '"fw/Node.h"', None),
     ("src/gameplay/GameScene.cpp", '"fw/automation/Recording.h"', "game includes automation"),
@@ -76,6 +93,17 @@ class IncludeRules(unittest.TestCase):
                     self.assertEqual(len(problems), 1, problems)
                     self.assertIn(refusal, problems[0])
                     self.assertIn(including + ":2", problems[0])
+
+    def test_the_structure_counts_the_includes_of_each_part_by_another(self):
+        with tempfile.TemporaryDirectory() as root:
+            for header in HEADERS:
+                write(root, header, "#pragma once\n")
+            write(root, "framework/backends/gles2/src/GlesRenderer.cpp",
+                  '#include "fw/render/CpuRenderer.h"\n#include "fw/Node.h"\n#include "Shaders.h"\n')
+            write(root, "framework/automation/src/Screenshot.cpp", '#include "fw/render/CpuRenderer.h"\n')
+            edges = {}
+            check_includes.check(root, edges)
+            self.assertEqual(edges, {("gles2", "render"): 1, ("gles2", "core"): 1, ("automation", "render"): 1})
 
     def test_the_tree_keeps_the_rules(self):
         root = os.path.join(os.path.dirname(__file__), "..", "..")

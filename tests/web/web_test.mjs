@@ -15,8 +15,8 @@
 //      off, a click on Play reaches theme selection, a tap on the first theme its level select, a finger's
 //      tap on level 1 the play scene, and a shot changes the field;
 //   5. after a reload the stored progress is back and the start screen shows music off;
-//   6. the browser's back navigation and Escape are the Back key (the exit page opens and closes), and
-//      the exit page's exit button ends the game;
+//   6. the browser's back navigation and Escape are the Back key (they close the settings panel); the
+//      start screen has no More and its Back key opens no exit page (a page cannot close itself);
 //   7. a page opened on a level (?level=3) whose packed pause-screen sheet was damaged shows that
 //      level and logs the damage in one line;
 //   8. on a phone (390 x 844 CSS pixels, device pixel ratio 3, touch): the canvas's backing store is
@@ -397,27 +397,31 @@ async function checkTwoTabs(context, first, url) {
   await first.close();
 }
 
+// A page cannot close itself: the start screen offers no More and its Back key asks nothing (no exit
+// page); the Back key still closes what is open, here the settings panel.
 async function checkBackKey(page) {
-  const hasExitPage = (s) => findNodes(s.scene, (n) => n.type === "LayerExitGame").length > 0;
-  await clickDesign(page, 240, 150);  // a gesture on the page: browsers keep history entries made after one
+  const has = (s, type) => findNodes(s.scene, (n) => n.type === type).length > 0;
+  const state = await waitForState(page, (s) => has(s, "StartLayer"), "the start screen");
+  check(findNodes(state.scene, (n) => n.image === "bubblemorebtn1.png").length === 0,
+        "the browser's start screen has no More button");
+  await clickDesign(page, 412, 213);  // the gear; also a gesture: browsers keep history entries made after one
+  await waitForState(page, (s) => has(s, "SettingsLayer"), "the settings panel after a click on the gear");
   await page.waitForTimeout(200);
   await page.goBack({ waitUntil: "commit" }).catch(() => {});
-  await waitForState(page, hasExitPage, "the exit page after the browser's back navigation");
+  await waitForState(page, (s) => !has(s, "SettingsLayer"), "the settings to close after the back navigation");
   check(page.url().endsWith("index.html"), "the browser's back navigation is the Back key and stays on the page");
-  await page.waitForTimeout(700);  // the page has slid in
+  await clickDesign(page, 412, 213);
+  await waitForState(page, (s) => has(s, "SettingsLayer"), "the settings panel again");
   await page.keyboard.press("Escape");
-  await waitForState(page, (s) => !hasExitPage(s), "the exit page to close after Escape");
-  check(true, "Escape is the Back key (the exit page closes)");
+  await waitForState(page, (s) => !has(s, "SettingsLayer"), "the settings to close after Escape");
+  check(true, "Escape is the Back key (the settings close)");
 
-  // The exit page's exit button ends the game: the frame loop stops and the page says so.
+  // On the plain start screen the Back key opens nothing and the game goes on.
   await page.keyboard.press("Escape");
-  await waitForState(page, hasExitPage, "the exit page after Escape");
   await page.waitForTimeout(700);
-  await clickDesign(page, 85, 40);
-  await page.waitForFunction(() => document.documentElement.dataset.game === "ended", null, { timeout: 10000 });
-  const shown = await page.evaluate(() => getComputedStyle(document.getElementById("loading")).display !== "none" &&
-                                           document.getElementById("status").textContent);
-  check(shown && /reload/i.test(shown), `the exit button ends the game and the page says so ("${shown}")`);
+  const after = await waitForState(page, (s) => has(s, "StartLayer"), "the start screen after Escape");
+  const ended = await page.evaluate(() => document.documentElement.dataset.game === "ended");
+  check(!has(after, "LayerExitGame") && !ended, "Escape on the browser's start screen asks nothing and ends nothing");
 }
 
 // A fresh page opened on level 3, with one packed sprite sheet cut short before the game starts.

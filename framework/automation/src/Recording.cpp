@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 #include "fw/Director.h"
 #include "fw/Platform.h"
 
@@ -14,12 +16,13 @@ uint64_t currentFrame() { return Director::instance().frameCount(); }
 
 // ----- audio
 
-void RecordingAudio::record(const char* op, const std::string& file, bool loop) {
+void RecordingAudio::record(const char* op, const std::string& file, bool loop, float volume) {
     AudioRecord r;
     r.frame = currentFrame();
     r.op = op;
     r.file = file;
     r.loop = loop;
+    r.volume = volume;
     m_records.push_back(std::move(r));
 }
 
@@ -48,6 +51,15 @@ void RecordingAudio::stopAllEffects() {
     if (m_forward) m_forward->stopAllEffects();
 }
 
+void RecordingAudio::setMusicVolume(float volume) {
+    record("musicVolume", {}, false, volume);
+    if (m_forward) m_forward->setMusicVolume(volume);
+}
+void RecordingAudio::setEffectsVolume(float volume) {
+    record("effectsVolume", {}, false, volume);
+    if (m_forward) m_forward->setEffectsVolume(volume);
+}
+
 std::string RecordingAudio::toJson() const {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const AudioRecord& r : m_records) {
@@ -56,6 +68,7 @@ std::string RecordingAudio::toJson() const {
         j["op"] = r.op;
         if (r.op == "playMusic" || r.op == "playEffect") j["file"] = r.file;
         if (r.op == "playMusic") j["loop"] = r.loop;
+        if (r.op == "musicVolume" || r.op == "effectsVolume") j["volume"] = std::round(double(r.volume) * 1000.0) / 1000.0;
         list.push_back(std::move(j));
     }
     return list.dump();

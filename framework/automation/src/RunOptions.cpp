@@ -28,6 +28,8 @@ std::string usageText() {
            "                        its shape between bands (desktop)\n"
            "  --hd                  headless: show the double-resolution pictures, on a surface (and\n"
            "                        screenshot) of twice the pixels\n"
+           "  --host KIND           headless: play under a phone host (default), or as the desktop\n"
+           "                        or the browser would (no phone pages; no quitting in a browser)\n"
            "  --autoplay FIRST-LAST --report FILE   play levels by themselves (when built in)\n"
            "  --help, --version\n"
            "\n"
@@ -121,6 +123,13 @@ bool parseRunOptions(int argc, char** argv, RunOptions& out, std::string& error)
                         std::to_string(kMaxWindowSide) + " on each side, like 1280x800, not '" + value + "'";
                 return false;
             }
+        } else if (arg == "--host") {
+            if (!takeValue("phone, desktop or browser")) return false;
+            if (value != "phone" && value != "desktop" && value != "browser") {
+                error = "--host needs phone, desktop or browser, not '" + value + "'";
+                return false;
+            }
+            opts.host = value;
         } else if (arg == "--data-dir") {
             if (!takeText(opts.dataDir, "a folder")) return false;
         } else if (arg == "--resources") {

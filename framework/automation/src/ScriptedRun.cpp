@@ -8,8 +8,8 @@
 #include "fw/Log.h"
 #include "fw/Session.h"
 #include "fw/Store.h"
-#include "fw/automation/Rasterizer.h"
 #include "fw/automation/Recording.h"
+#include "fw/automation/Screenshot.h"
 
 namespace fw::automation {
 
@@ -70,10 +70,10 @@ bool writeRecordedScreenshot(const std::string& path) {
     const int width = int(design.width * contentScale()), height = int(design.height * contentScale());
     RecordingRenderer* renderer = recordingRenderer();
     if (renderer && renderer->framesDrawn() > 0)
-        return writePng(rasterize(renderer->lastDrawList(), width, height), path);
+        return writePng(render::rasterize(renderer->lastDrawList(), width, height), path);
     DrawList list;  // no frame ran yet: draw what stands on the stage now
     Director::instance().drawScene(list);
-    return writePng(rasterize(list, width, height), path);
+    return writePng(render::rasterize(list, width, height), path);
 }
 
 }  // namespace fw::automation

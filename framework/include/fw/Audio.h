@@ -20,6 +20,10 @@ public:
     // Loads an effect ahead of its first play, for a device that loads asynchronously (the phone's sound
     // pool); the others need nothing.
     virtual void preloadEffect(const std::string& file) { (void)file; }
+    // How loud the music and the effects play, from 0 (silent) to 1 (the device's full level, where every
+    // device starts). A device without its own volume control ignores them.
+    virtual void setMusicVolume(float volume) { (void)volume; }
+    virtual void setEffectsVolume(float volume) { (void)volume; }
 };
 
 class Audio {
@@ -31,6 +35,9 @@ public:
     static void playEffect(const std::string& file);
     static void stopAllEffects();
     static void preloadEffect(const std::string& file);
+    // 0 (silent) to 1 (full); values outside are held to that range.
+    static void setBackgroundMusicVolume(float volume);
+    static void setEffectsVolume(float volume);
     // Releases the device (the application object's destructor calls it).
     static void shutdown();
 };

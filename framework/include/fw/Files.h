@@ -31,8 +31,11 @@ std::string resourceFolder(const std::string& relative);
 // The folder of the double-resolution set and its pixels per design point.
 inline constexpr const char* kHdFolder = "hd/";
 inline constexpr float kHdScale = 2.f;
-// From this many pixels per design point on, the double-resolution set is the one to show.
-inline constexpr float kHdFromDrawnScale = 1.5f;
+// From this many pixels per design point on, the double-resolution set is the one to show: measured along
+// the bubbles' edges (tests/framework/sharp_set_raster_test.cpp), it is the sharper of the two sets, and
+// the nearer to the ideal picture, at every scale from here up (1.2, 1.35 and 1.5 times the design), so
+// a fullscreen window at 1080p (1.35) shows it. The page reads this value too (tools/web_release.py).
+inline constexpr float kHdFromDrawnScale = 1.2f;
 
 // The pixels per design point of the pictures to load: 1 (the ordinary set) or kHdScale. Set by the
 // backend before the first picture is loaded; pictures already loaded keep the scale they were made at.

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -107,6 +108,10 @@ struct Platform {
     // The renderer keeps its own copy of every texture it draws (a GPU): pictures loaded from files are
     // decoded when first drawn and let go after the upload (TextureCache::setDecodeOnUse).
     bool decodePicturesOnUse = false;
+    // The window's fullscreen switch, where the platform has a window of its own (the desktop); both null
+    // elsewhere (the settings then offer no such switch).
+    std::function<bool()> isFullscreen;
+    std::function<void(bool)> setFullscreen;
 };
 
 // Installs the backend's platform; the framework's singletons (director, audio, store, bridge, texture

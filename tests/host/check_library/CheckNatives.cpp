@@ -3,7 +3,7 @@
 //
 //   an offscreen GL context     Mesa's surfaceless platform, a pbuffer of the phone's surface size, an
 //                               OpenGL ES 2.0 context current on the calling thread (the "drawing thread")
-//   pictures                    the framebuffer read back, and the software rasteriser's picture of the
+//   pictures                    the framebuffer read back, and the CPU rasteriser's picture of the
 //                               same frame's draw list
 //   the state                   the automation dump, the frame count, the textures of the current frame
 //                               that the GL context lacks
@@ -27,7 +27,7 @@
 #include "fw/Platform.h"
 #include "fw/gles2/GlesRenderer.h"
 #include "fw/automation/Automation.h"
-#include "fw/automation/Rasterizer.h"
+#include "fw/render/Picture.h"
 #include "fw/jni/JniSupport.h"
 
 namespace {
@@ -143,10 +143,10 @@ JNIEXPORT jbyteArray JNICALL Java_com_pellomirca_quorvantile_CheckNatives_readPi
     return toJava(env, rgba);
 }
 
-// The software rasteriser's picture of the frame drawn last, at the surface's size.
+// The CPU rasteriser's picture of the frame drawn last, at the surface's size.
 JNIEXPORT jbyteArray JNICALL Java_com_pellomirca_quorvantile_CheckNatives_rasterizeLastFrame(JNIEnv* env, jclass) {
     const fw::Director& director = fw::Director::instance();
-    fw::automation::Image image = fw::automation::rasterize(director.lastDrawList(), g_gl.width, g_gl.height,
+    fw::render::Image image = fw::render::rasterize(director.lastDrawList(), g_gl.width, g_gl.height,
                                                         fw::Color4B(0, 0, 0, 255), director.getWinSize());
     return toJava(env, image.rgba);
 }

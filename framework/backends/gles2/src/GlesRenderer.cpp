@@ -113,9 +113,6 @@ GLuint makeTexture(int width, int height, const uint8_t* rgba) {
     return name;
 }
 
-constexpr uint64_t kEvictAfterFrames = 600;  // ten seconds of frames without the texture
-constexpr uint64_t kEvictEveryFrames = 120;
-
 }  // namespace
 
 GlesRenderer::GlesRenderer() = default;
@@ -125,7 +122,7 @@ GlesRenderer::GlesRenderer() = default;
 GlesRenderer::~GlesRenderer() = default;
 
 void GlesRenderer::setFit(const Viewport& fit) {
-    if (!(fit == m_fit)) m_dirty = true;
+    if (!(fit == m_fit)) m_plan.markDirty();
     m_fit = fit;
 }
 
@@ -134,12 +131,12 @@ void GlesRenderer::setViewport(int widthPixels, int heightPixels) {
 }
 
 void GlesRenderer::setClearColor(Color4B color) {
-    if (!(color == m_clear)) m_dirty = true;
+    if (!(color == m_clear)) m_plan.markDirty();
     m_clear = color;
 }
 
 void GlesRenderer::setBandColor(Color4B color) {
-    if (!(color == m_band)) m_dirty = true;
+    if (!(color == m_band)) m_plan.markDirty();
     m_band = color;
 }
 
@@ -183,7 +180,7 @@ void GlesRenderer::invalidateDeviceObjects() {
     m_projectionLocation = -1;
     m_samplerLocation = -1;
     m_textures.clear();
-    m_dirty = true;
+    m_plan.markDirty();
 }
 
 void GlesRenderer::releaseDeviceObjects() {
@@ -201,7 +198,7 @@ bool GlesRenderer::restoreDeviceObjects(const DrawList& inUse) {
     const bool survived = m_program && glIsProgram(m_program) == GL_TRUE && glIsBuffer(m_vertexBuffer) == GL_TRUE &&
                           glIsTexture(m_whiteTexture) == GL_TRUE;
     if (!survived) invalidateDeviceObjects();
-    m_dirty = true;
+    m_plan.markDirty();
     if (!ensureDeviceObjects()) return false;
     buildBatches(inUse, m_vertices, m_batches);
     for (const Batch& b : m_batches) textureFor(b);
@@ -219,13 +216,13 @@ unsigned GlesRenderer::textureFor(const Batch& batch) {
     if (!batch.texture) return m_whiteTexture;
     auto it = m_textures.find(batch.textureId);
     if (it != m_textures.end()) {
-        it->second.lastUsed = m_frameCounter;
+        it->second.lastUsed = m_plan.frame();
         return it->second.name;
     }
     const Texture& t = *batch.texture;
     if (t.width() <= 0 || t.height() <= 0 || t.pixels().size() != size_t(t.width()) * size_t(t.height()) * 4) {
         fw::warn("gles2: texture '%s' has no usable pixels; not drawn", t.name().c_str());
-        m_textures[batch.textureId] = GpuTexture{0, m_frameCounter};
+        m_textures[batch.textureId] = GpuTexture{0, m_plan.frame()};
         return 0;
     }
     GLint maxSize = 0;
@@ -233,33 +230,22 @@ unsigned GlesRenderer::textureFor(const Batch& batch) {
     if (maxSize > 0 && (t.width() > maxSize || t.height() > maxSize)) {
         fw::warn("gles2: texture '%s' (%dx%d) is larger than this device allows (%d); not drawn", t.name().c_str(),
                 t.width(), t.height(), int(maxSize));
-        m_textures[batch.textureId] = GpuTexture{0, m_frameCounter};
+        m_textures[batch.textureId] = GpuTexture{0, m_plan.frame()};
         return 0;
     }
     GLuint name = makeTexture(t.width(), t.height(), t.pixels().data());
     // GL holds its own copy now; a texture that can decode its file again lets its pixels go (they come
     // back if it is uploaded again: after eviction, or on a re-created surface).
     t.releasePixels();
-    m_textures[batch.textureId] = GpuTexture{name, m_frameCounter};
+    m_textures[batch.textureId] = GpuTexture{name, m_plan.frame()};
     ++m_stats.textureUploads;
     return name;
-}
-
-void GlesRenderer::evictUnused() {
-    for (auto it = m_textures.begin(); it != m_textures.end();) {
-        if (it->second.lastUsed + kEvictAfterFrames < m_frameCounter) {
-            if (it->second.name) glDeleteTextures(1, &it->second.name);
-            it = m_textures.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 // ----- [frame]
 
 void GlesRenderer::setPartialRedraw(PartialRedraw mode) {
-    if (mode != m_partialRedraw) m_dirty = true;
+    if (mode != m_partialRedraw) m_plan.markDirty();
     m_partialRedraw = mode;
 }
 
@@ -278,7 +264,7 @@ void GlesRenderer::drawKeepMark(int round) {
     glClearColor(kKeepMarks[round][0] / 255.f, kKeepMarks[round][1] / 255.f, kKeepMarks[round][2] / 255.f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
-    m_dirty = true;
+    m_plan.markDirty();
 }
 
 bool GlesRenderer::keepMarkSurvived(int round) const {
@@ -356,16 +342,15 @@ void GlesRenderer::copyCanvasToScreen(int screenFramebuffer) {
 // The bands in their colour, and a rim two pixels wide and a little lighter around the design area.
 void GlesRenderer::clearBands() {
     if (!m_fit.hasBands()) return;
-    constexpr int kRim = 2;
-    auto lighter = [](uint8_t c) { return float(std::min(255, c + 24)) / 255.f; };
+    const render::Bands bands = render::bandsOf(m_fit, m_band);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, m_fit.surfaceWidth, m_fit.surfaceHeight);
-    glClearColor(m_band.r / 255.f, m_band.g / 255.f, m_band.b / 255.f, 1);
+    glClearColor(bands.band.r / 255.f, bands.band.g / 255.f, bands.band.b / 255.f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(m_fit.rect.x - kRim, m_fit.rectBottomUp() - kRim, m_fit.rect.width + 2 * kRim,
-              m_fit.rect.height + 2 * kRim);
-    glClearColor(lighter(m_band.r), lighter(m_band.g), lighter(m_band.b), 1);
+    const render::PixelBox& rim = bands.rimBox;
+    glScissor(rim.x0, m_fit.surfaceHeight - rim.y1, rim.x1 - rim.x0, rim.y1 - rim.y0);
+    glClearColor(bands.rim.r / 255.f, bands.rim.g / 255.f, bands.rim.b / 255.f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
 }
@@ -374,45 +359,20 @@ void GlesRenderer::clearBands() {
 
 void GlesRenderer::drawFrame(const DrawList& list) {
     m_frameDrawn = false;
-    const bool keepsList = m_skipUnchanged || m_partialRedraw != PartialRedraw::Off;
-    if (m_skipUnchanged && !m_dirty && list == m_lastList) return;
+    if (m_broken) return;
+    const bool onCanvas = m_partialRedraw == PartialRedraw::Canvas && ensureCanvas();
+    const bool pictureKept = onCanvas ? m_canvasValid : m_partialRedraw == PartialRedraw::Screen && m_screenValid;
+    const render::FrameWork& work = m_plan.plan(list, m_fit, m_skipUnchanged, pictureKept);
+    if (!work.draw) return;
     if (!ensureDeviceObjects()) return;
-
     m_stats = FrameStats{};
-    ++m_frameCounter;
 
     GLint screen = 0;
-    const bool partial = m_partialRedraw == PartialRedraw::Canvas && ensureCanvas();
-    if (partial) glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
-    const bool pictureKept = partial ? m_canvasValid : m_partialRedraw == PartialRedraw::Screen && m_screenValid;
-
-    // The pixels to draw again: all of them, or (on a valid canvas) the boxes of damage since the last
-    // frame, widened to whole pixels and a pixel more for rounding. When the boxes cover most of the
-    // picture, it is drawn whole.
-    struct PixelBox {
-        int x0, y0, x1, y1;
-    };
-    // Boxes count from the design area's lower left pixel; on the screen that area sits inside the bands.
+    if (onCanvas) glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
+    // The plan's boxes count rows down from the design area's top; GL counts up from its bottom, and on
+    // the screen the area sits inside the bands.
     const PixelRect& area = m_fit.rect;
-    const int originX = partial ? 0 : area.x, originY = partial ? 0 : m_fit.rectBottomUp();
-    const double areaPixels = double(area.width) * double(area.height);
-    const float sx = float(area.width) / m_fit.design.width, sy = float(area.height) / m_fit.design.height;
-    std::vector<PixelBox> boxes{{0, 0, area.width, area.height}};
-    bool whole = true;
-    if (pictureKept && !m_dirty) {
-        boxes.clear();
-        double covered = 0;
-        for (const Rect& r : damageBetween(m_lastList, list)) {
-            PixelBox b{std::max(0, int(std::floor(r.minX() * sx)) - 1), std::max(0, int(std::floor(r.minY() * sy)) - 1),
-                       std::min(area.width, int(std::ceil(r.maxX() * sx)) + 1),
-                       std::min(area.height, int(std::ceil(r.maxY() * sy)) + 1)};
-            if (b.x1 <= b.x0 || b.y1 <= b.y0) continue;  // off the screen
-            boxes.push_back(b);
-            covered += double(b.x1 - b.x0) * double(b.y1 - b.y0);
-        }
-        whole = covered > 0.6 * areaPixels;
-        if (whole) boxes = {{0, 0, area.width, area.height}};
-    }
+    const int originX = onCanvas ? 0 : area.x, originY = onCanvas ? 0 : m_fit.rectBottomUp();
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -424,36 +384,33 @@ void GlesRenderer::drawFrame(const DrawList& list) {
     glActiveTexture(GL_TEXTURE0);
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
-    if (partial) glBindFramebuffer(GL_FRAMEBUFFER, m_canvasFramebuffer);
-    else if (whole) clearBands();  // a picture drawn whole on the screen brings its bands with it
+    if (onCanvas) glBindFramebuffer(GL_FRAMEBUFFER, m_canvasFramebuffer);
+    else if (work.bands) clearBands();  // a picture drawn whole on the screen brings its bands with it
     glViewport(originX, originY, area.width, area.height);
     glClearColor(m_clear.r / 255.f, m_clear.g / 255.f, m_clear.b / 255.f, m_clear.a / 255.f);
-    if (whole) uploadBatches(list);
-    double redrawn = 0;
+    if (work.whole) uploadBatches(list);
     m_changed.clear();
-    if (whole) m_changed.push_back(PixelRect{0, 0, viewportWidth(), viewportHeight()});
+    if (work.whole) m_changed.push_back(PixelRect{0, 0, viewportWidth(), viewportHeight()});
     // Always clipped to the design area, so what the scene draws past its edges never reaches a band.
     glEnable(GL_SCISSOR_TEST);
-    for (const PixelBox& b : boxes) {
-        glScissor(originX + b.x0, originY + b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    for (const render::PixelBox& b : work.boxes) {
+        const int x = originX + b.x0, y = originY + area.height - b.y1, w = b.x1 - b.x0, h = b.y1 - b.y0;
+        glScissor(x, y, w, h);
         glClear(GL_COLOR_BUFFER_BIT);
-        if (!whole) {
-            // A box is drawn with only the commands that reach it (widened by a pixel for rounding).
-            commandsWithin(list, Rect(float(b.x0 - 1) / sx, float(b.y0 - 1) / sy, float(b.x1 - b.x0 + 2) / sx,
-                                      float(b.y1 - b.y0 + 2) / sy),
-                           m_boxList);
+        if (!work.whole) {
+            // A box is drawn with only the commands that reach it.
+            render::FramePlan::commandsReaching(list, m_fit, b, m_boxList);
             uploadBatches(m_boxList);
         }
         drawBatches();
-        redrawn += double(b.x1 - b.x0) * double(b.y1 - b.y0);
-        if (!whole) m_changed.push_back(PixelRect{originX + b.x0, originY + b.y0, b.x1 - b.x0, b.y1 - b.y0});
+        if (!work.whole) m_changed.push_back(PixelRect{x, y, w, h});
     }
     glDisable(GL_SCISSOR_TEST);
-    m_stats.redrawnShare = float(redrawn / areaPixels);
+    m_stats.redrawnShare = float(work.share);
     glEnableVertexAttribArray(kPosition);
     glEnableVertexAttribArray(kTexCoord);
     glEnableVertexAttribArray(kColor);
-    if (partial) {
+    if (onCanvas) {
         copyCanvasToScreen(screen);
         m_canvasValid = true;
     }
@@ -461,22 +418,11 @@ void GlesRenderer::drawFrame(const DrawList& list) {
     glDisableVertexAttribArray(kTexCoord);
     glDisableVertexAttribArray(kColor);
 
-    if (m_frameCounter % kEvictEveryFrames == 0) evictUnused();
-
-    // The new references are taken before the old ones go: `list` may be m_lastList itself (a redraw of
-    // an exposed window), and its textures must not be freed on the way.
-    if (keepsList) {
-        std::vector<RefPtr<Texture>> textures;
-        const Texture* previous = nullptr;
-        for (const DrawCommand& c : list.commands()) {
-            if (c.texture && c.texture != previous) textures.emplace_back(const_cast<Texture*>(c.texture));
-            previous = c.texture;
-        }
-        if (&list != &m_lastList) m_lastList = list;
-        m_lastTextures.swap(textures);
-    }
+    m_plan.drawn(list);
+    render::letGoUnused(m_plan, m_textures, [](GpuTexture& gpu) {
+        if (gpu.name) glDeleteTextures(1, &gpu.name);
+    });
     m_screenValid = m_partialRedraw == PartialRedraw::Screen;
-    m_dirty = false;
     m_frameDrawn = true;
     ++m_framesDrawn;
 }

@@ -1,6 +1,8 @@
 // The headless platform: virtual clock, recording devices and the store file in a data folder.
 #include "fw/headless/HeadlessPlatform.h"
 
+#include "fw/Log.h"
+
 namespace fw::headless {
 
 Platform HeadlessSession::platform() const {
@@ -12,6 +14,14 @@ Platform HeadlessSession::platform() const {
     p.audio = audio;
     p.storeMedium = store;
     p.hostBridge = bridge;
+    if (fullscreen) {
+        std::shared_ptr<bool> state = fullscreen;
+        p.isFullscreen = [state] { return *state; };
+        p.setFullscreen = [state](bool on) {
+            *state = on;
+            log("headless: fullscreen %s", on ? "on" : "off");
+        };
+    }
     return p;
 }
 
@@ -24,6 +34,8 @@ std::unique_ptr<HeadlessSession> makeHeadlessPlatform(const HeadlessOptions& opt
     session->clock = std::make_shared<VirtualClock>(options.clockStart);
     session->audio = std::make_shared<automation::RecordingAudio>();
     session->bridge = std::make_shared<automation::RecordingHostBridge>();
+    if (options.host != "phone") session->bridge->setOffers(HostOffers{false, options.host != "browser"});
+    if (options.host == "desktop") session->fullscreen = std::make_shared<bool>(false);
     session->renderer = std::make_shared<automation::RecordingRenderer>();
     session->store = std::make_shared<FileStoreMedium>(session->dataDir);
     session->surfaceSize = options.surfaceSize;

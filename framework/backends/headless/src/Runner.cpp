@@ -24,6 +24,7 @@ int runHeadless(const automation::RunOptions& options, const std::function<Appli
     HeadlessOptions platformOptions;
     platformOptions.dataDir = options.dataDir;
     platformOptions.clockStart = options.clockStart;
+    platformOptions.host = options.host;
     // Every existing dump and picture is of the ordinary set; --hd asks for the sharp one.
     const float scale = options.hd ? kHdScale : 1.f;
     platformOptions.surfaceSize = Size(480.f * scale, 800.f * scale);

@@ -36,8 +36,8 @@ void sendLogToTheSystem() {
 #endif
 }
 
-// The pictures are chosen for the screen's pixels: the sharp set where the design is drawn at 1.5 times its
-// size or more (most phones), as the window and the page choose.
+// The pictures are chosen for the screen's pixels: the sharp set where the design is drawn at
+// kHdFromDrawnScale times its size or more (every phone), as the window and the page choose.
 void choosePicturesFor(int width, int height) {
     const Size design = Director::instance().getWinSize();
     setContentScale(contentScaleForDrawnScale(std::min(float(width) / design.width, float(height) / design.height)));

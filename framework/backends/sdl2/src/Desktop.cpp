@@ -36,7 +36,7 @@
 #include "fw/Session.h"
 #include "fw/Store.h"
 #include "fw/Texture.h"
-#include "fw/automation/Rasterizer.h"
+#include "fw/automation/Screenshot.h"
 #include "fw/automation/Recording.h"
 #include "fw/automation/ScriptedRun.h"
 
@@ -81,7 +81,7 @@ bool writeScreenshot(Drawing& drawing, const std::string& path) {
     DrawList list;
     if (director.frameCount() > 0) list = director.lastDrawList();
     else director.drawScene(list);  // no frame ran yet: what stands on the stage now
-    automation::Image image;
+    render::Image image;
     if (!drawing.screenshot(list, image)) {
         fw::warn("desktop: no screenshot: the frame could not be drawn");
         return false;
@@ -146,7 +146,7 @@ void keepLargeBlocksApart() {
 
 // The platform of the window. A scripted run plays the same game as the same headless run: virtual
 // time, recorded sound and host calls.
-Platform desktopPlatform(const automation::RunOptions& options, const DesktopRun& run) {
+Platform desktopPlatform(const automation::RunOptions& options, DesktopRun& run) {
     Platform p;
     p.name = "sdl2";
     p.surfaceSize = Size(480.f, 800.f);  // until the window tells its drawable size
@@ -162,6 +162,10 @@ Platform desktopPlatform(const automation::RunOptions& options, const DesktopRun
         p.hostBridge = std::make_shared<NoHostBridge>("desktop");
     }
     p.storeMedium = openStore(options.dataDir);
+    // The game switches it from its settings, on this (the loop's) thread.
+    Window* window = &run.window;
+    p.isFullscreen = [window] { return window->isFullscreen(); };
+    p.setFullscreen = [window](bool on) { window->setFullscreen(on); };
     return p;
 }
 
@@ -248,7 +252,8 @@ bool launchBesideWindow(DesktopRun& run, const automation::RunOptions& options,
     std::future<Viewport> fit = drawable.get_future();
     std::thread launcher([&]() {
         // The pictures are chosen for the window's pixels (the sharp set on a screen that shows the
-        // design at 1.5 times its size or more), so the launch waits for the window to know them.
+        // design at kHdFromDrawnScale times its size or more), so the launch waits for the window to
+        // know them.
         setContentScale(contentScaleForDrawnScale(drawnScale(fit.get())));
         launched = run.session.start(desktopPlatform(options, run), options.resources, makeApp);
         launchedAt = SteadyClock::now();

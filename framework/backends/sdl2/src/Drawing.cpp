@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "fw/gles2/GlesRenderer.h"
-#include "fw/sdl2/SoftRenderer.h"
+#include "fw/render/CpuRenderer.h"
 
 namespace fw::sdl2 {
 
@@ -79,7 +79,7 @@ public:
         if (whole || !(m_renderer->screenHoldsLastList() && window.presentParts(m_renderer->changedPixels())))
             window.swap();
     }
-    bool screenshot(const DrawList& list, automation::Image& image) override {
+    bool screenshot(const DrawList& list, render::Image& image) override {
         // When the screen's buffer already holds this list's picture (made by partial redraws), that is
         // what the player sees and what is saved; otherwise the list is drawn whole once more.
         const bool onScreen = m_renderer->screenHoldsLastList() && m_renderer->lastDrawList() == list;
@@ -107,7 +107,7 @@ private:
 
 class PixelDrawing : public Drawing {
 public:
-    PixelDrawing() : m_renderer(std::make_shared<SoftRenderer>()) {}
+    PixelDrawing() : m_renderer(std::make_shared<render::CpuRenderer>()) {}
     Kind kind() const override { return Kind::Pixels; }
     std::shared_ptr<Renderer> renderer() const override { return m_renderer; }
     void prepare(Window&, const Viewport& fit, std::string&) override { m_renderer->setFit(fit); }
@@ -130,7 +130,7 @@ public:
             m_showAll = !window.showPicture(picture, width, height, m_renderer->changedPixels());
     }
     bool showPending() const override { return m_showAll; }
-    bool screenshot(const DrawList& list, automation::Image& image) override {
+    bool screenshot(const DrawList& list, render::Image& image) override {
         if (m_renderer->framesDrawn() == 0 || m_renderer->lastDrawList() != list) {
             m_renderer->markDirty();
             m_renderer->drawFrame(list);
@@ -138,10 +138,13 @@ public:
         return m_renderer->readPixels(image.rgba, image.width, image.height);
     }
     void release() override {}
-    std::string describe() const override { return "the game's own rasteriser; partial redraws in its picture"; }
+    std::string describe() const override {
+        return "the game's own rasteriser (large frames on " + std::to_string(m_renderer->threads()) +
+               " threads); partial redraws in its picture";
+    }
 
 private:
-    std::shared_ptr<SoftRenderer> m_renderer;
+    std::shared_ptr<render::CpuRenderer> m_renderer;
     bool m_showAll = false;
 };
 

@@ -1,5 +1,5 @@
 // How the desktop's frames reach the window: through GL with the shared GLES2 renderer, or drawn on the
-// CPU (SoftRenderer) into the window's surface of plain pixels.
+// CPU (fw/render/CpuRenderer.h) into the window's surface of plain pixels.
 //
 // Which one: QV_RENDERER=gl or =pixels decides outright; otherwise pixels where the machine has no
 // graphics device (no GPU node under /dev/dri, no /dev/nvidia0, or LIBGL_ALWAYS_SOFTWARE set), because
@@ -17,7 +17,7 @@
 #include "Window.h"
 #include "fw/DrawList.h"
 #include "fw/Viewport.h"
-#include "fw/automation/Rasterizer.h"
+#include "fw/render/Picture.h"
 
 namespace fw::sdl2 {
 
@@ -47,7 +47,7 @@ public:
     // size just changed), else only its changed parts where that is possible.
     virtual void present(Window& window, bool whole) = 0;
     // The picture of `list` as the player sees it, the whole drawable with its bands.
-    virtual bool screenshot(const DrawList& list, automation::Image& image) = 0;
+    virtual bool screenshot(const DrawList& list, render::Image& image) = 0;
     // Before the window closes (GL objects go while their context lives).
     virtual void release() = 0;
     // For the start line: the context and how frames are kept.

@@ -10,6 +10,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <system_error>
 
@@ -348,6 +349,10 @@ void MixerAudio::playEffect(const std::string& file) {
 
 void MixerAudio::stopAllEffects() { Mix_HaltChannel(-1); }
 
+void MixerAudio::setMusicVolume(float volume) { Mix_VolumeMusic(int(std::lround(kMusicVolume * volume))); }
+
+void MixerAudio::setEffectsVolume(float volume) { Mix_Volume(-1, int(std::lround(kEffectVolume * volume))); }
+
 // ----- [deferred]
 
 namespace {
@@ -387,6 +392,9 @@ bool DeferredAudio::update() {
 
 void DeferredAudio::handOver() {
     if (m_device) {
+        // The volumes first: the music and the effects handed over start at the levels set meanwhile.
+        if (m_musicVolume >= 0) m_device->setMusicVolume(m_musicVolume);
+        if (m_effectsVolume >= 0) m_device->setEffectsVolume(m_effectsVolume);
         if (!m_musicFile.empty()) {
             m_device->playMusic(m_musicFile, m_musicLoop);
             if (m_musicPaused) m_device->pauseMusic();
@@ -466,6 +474,22 @@ void DeferredAudio::stopAllEffects() {
 
 void DeferredAudio::preloadEffect(const std::string& file) {
     if (m_ready && m_device) m_device->preloadEffect(file);
+}
+
+void DeferredAudio::setMusicVolume(float volume) {
+    if (m_ready) {
+        if (m_device) m_device->setMusicVolume(volume);
+        return;
+    }
+    m_musicVolume = volume;
+}
+
+void DeferredAudio::setEffectsVolume(float volume) {
+    if (m_ready) {
+        if (m_device) m_device->setEffectsVolume(volume);
+        return;
+    }
+    m_effectsVolume = volume;
 }
 
 }  // namespace fw::sdl2

@@ -40,6 +40,9 @@ public:
     void resumeMusic() override;
     void playEffect(const std::string& file) override;
     void stopAllEffects() override;
+    // Scale the mix's own levels (the headroom above stays).
+    void setMusicVolume(float volume) override;
+    void setEffectsVolume(float volume) override;
     // Starts the music whose decoding finished (called every frame; playMusic only starts the decoding).
     void update();
     // What the mixer runs at, for the log: "44100 Hz, 2 channels, 16-bit, 2048-frame buffers".
@@ -78,7 +81,7 @@ private:
 
 // Stands in for the sound device while it opens on a thread of its own, so that no start waits for it.
 // Until it is ready nothing waits: the music asked for is remembered (with its pause) and starts when the
-// device is ready; an effect asked for within one frame's time before that plays then, an older one is
+// device is ready, at the volumes set meanwhile; an effect asked for within one frame's time before that plays then, an older one is
 // dropped (it would sound out of place). update(), called once a frame, takes the device when it is
 // ready. Every member is called from one thread (the game's); only the opening runs on another.
 class DeferredAudio : public AudioDevice {
@@ -115,6 +118,8 @@ public:
     void playEffect(const std::string& file) override;
     void stopAllEffects() override;
     void preloadEffect(const std::string& file) override;
+    void setMusicVolume(float volume) override;
+    void setEffectsVolume(float volume) override;
 
 private:
     void handOver();
@@ -129,6 +134,8 @@ private:
     bool m_musicLoop = false;
     bool m_musicPaused = false;
     std::vector<std::pair<std::string, Clock::time_point>> m_effects;
+    float m_musicVolume = -1;  // below 0: not set
+    float m_effectsVolume = -1;
 };
 
 }  // namespace fw::sdl2

@@ -183,10 +183,15 @@ void Window::drawableSize(int& width, int& height) const {
     }
 }
 
-void Window::toggleFullscreen() {
-    if (!m_window) return;
-    bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+void Window::toggleFullscreen() { setFullscreen(!isFullscreen()); }
+
+bool Window::isFullscreen() const {
+    return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void Window::setFullscreen(bool on) {
+    if (!m_window || on == isFullscreen()) return;
+    if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         fw::warn("desktop: cannot switch fullscreen: %s", SDL_GetError());
 }
 

@@ -4,8 +4,8 @@
 // 2.1 context, of which the renderer uses only the ES 2.0 subset. QV_GL_CONTEXT=gl or =gles picks one of
 // the two outright (to check both paths on one machine).
 //
-// Without GL (the pixels are drawn on the CPU, see SoftRenderer.h), the window has no context at all:
-// SDL's window surface takes the picture, and only its changed parts are sent to the window system.
+// Without GL (the pixels are drawn on the CPU, see fw/render/CpuRenderer.h), the window has no context at
+// all: SDL's window surface takes the picture, and only its changed parts are sent to the window system.
 #pragma once
 
 #include <SDL.h>
@@ -38,6 +38,8 @@ public:
     Size windowSize() const;   // in the units of mouse coordinates
     void drawableSize(int& width, int& height) const;  // pixels
     void toggleFullscreen();
+    bool isFullscreen() const;
+    void setFullscreen(bool on);
     // The window's icon from RGBA pixels (rows top to bottom). False when SDL refuses the picture.
     bool setIcon(const std::vector<uint8_t>& rgba, int width, int height);
     void swap();

@@ -171,8 +171,8 @@ int runWeb(const fw::automation::RunOptions& options, const std::function<fw::Ap
     fw::log("web: %s", gles2::GlesRenderer::contextDescription().c_str());
     s.renderer = std::make_shared<gles2::GlesRenderer>();
     s.renderer->setSkipUnchanged(true);
-    // The page fetched the package of the sharp pictures (and says --hd) when the design is drawn at 1.5
-    // times its size or more; the canvas may change size later, the pictures stay those of the package.
+    // The page fetched the package of the sharp pictures (and says --hd) when the design is drawn at
+    // kHdFromDrawnScale times its size or more; the canvas may change size later, the pictures stay those of the package.
     setContentScale(options.hd ? kHdScale : 1.f);
 
     Platform p;
@@ -184,7 +184,7 @@ int runWeb(const fw::automation::RunOptions& options, const std::function<fw::Ap
     auto store = std::make_shared<LocalStorageMedium>(appInfo().name + ".store");
     store->watchOtherTabs();  // the storage event comes later, between frames
     p.storeMedium = store;
-    p.hostBridge = std::make_shared<NoHostBridge>("browser");
+    p.hostBridge = std::make_shared<NoHostBridge>("browser", false);  // a page cannot close itself
     p.surfaceSize = fitCanvas();
     p.stretch = options.stretch;  // ?stretch=1: the old exact fit over the whole canvas
 

@@ -30,6 +30,8 @@ EM_JS(void, qv_audioInit, (const char* soundFolder), {
         musicToken: 0,
         effects: new Set(),
         effectGeneration: 0,
+        volume: {music: 1, effects: 1},  // the game's settings, 0 to 1
+        gains: {},                        // kind -> the GainNode every source of that kind plays through
     };
     A.context = function() {
         if (A.ctx === null) {
@@ -70,12 +72,25 @@ EM_JS(void, qv_audioInit, (const char* soundFolder), {
         if (A.musicSlot.path !== path) A.musicSlot = {path: path, promise: A.decode(path)};
         return A.musicSlot.promise;
     };
+    A.output = function(kind) {
+        var ctx = A.context();
+        if (!A.gains[kind]) {
+            A.gains[kind] = ctx.createGain();
+            A.gains[kind].gain.value = A.volume[kind];
+            A.gains[kind].connect(ctx.destination);
+        }
+        return A.gains[kind];
+    };
+    A.setVolume = function(kind, volume) {
+        A.volume[kind] = volume;
+        if (A.gains[kind]) A.gains[kind].gain.value = volume;
+    };
     A.startMusic = function(m, offset) {
         var ctx = A.context();
         var source = ctx.createBufferSource();
         source.buffer = m.buffer;
         source.loop = m.loop;
-        source.connect(ctx.destination);
+        source.connect(A.output("music"));
         source.onended = function() { if (m.source === source) m.source = null; };
         source.start(0, offset);
         m.source = source;
@@ -131,7 +146,7 @@ EM_JS(void, qv_audioInit, (const char* soundFolder), {
             if (!buffer || generation !== A.effectGeneration) return;
             var source = ctx.createBufferSource();
             source.buffer = buffer;
-            source.connect(ctx.destination);
+            source.connect(A.output("effects"));
             source.onended = function() { A.effects.delete(source); source.disconnect(); };
             A.effects.add(source);
             source.start(0);
@@ -178,6 +193,9 @@ EM_JS(void, qv_audioPauseMusic, (), { Module.qvAudio.pauseMusic(); });
 EM_JS(void, qv_audioResumeMusic, (), { Module.qvAudio.resumeMusic(); });
 EM_JS(void, qv_audioPlayEffect, (const char* path), { Module.qvAudio.playEffect(UTF8ToString(path)); });
 EM_JS(void, qv_audioStopAllEffects, (), { Module.qvAudio.stopAllEffects(); });
+EM_JS(void, qv_audioSetVolume, (int music, double volume), {
+    Module.qvAudio.setVolume(music ? "music" : "effects", volume);
+});
 
 // The packed file of a resource name, or empty (with one log line) when the name is refused.
 std::string soundPath(const std::string& file) {
@@ -208,5 +226,9 @@ void WebAudio::playEffect(const std::string& file) {
 }
 
 void WebAudio::stopAllEffects() { qv_audioStopAllEffects(); }
+
+void WebAudio::setMusicVolume(float volume) { qv_audioSetVolume(1, double(volume)); }
+
+void WebAudio::setEffectsVolume(float volume) { qv_audioSetVolume(0, double(volume)); }
 
 }  // namespace fw::web

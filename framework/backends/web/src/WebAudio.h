@@ -18,6 +18,8 @@ public:
     void resumeMusic() override;
     void playEffect(const std::string& file) override;
     void stopAllEffects() override;
+    void setMusicVolume(float volume) override;
+    void setEffectsVolume(float volume) override;
 };
 
 }  // namespace fw::web

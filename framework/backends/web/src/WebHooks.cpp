@@ -9,7 +9,7 @@
 #include "WebSession.h"
 #include "fw/Log.h"
 #include "fw/automation/Automation.h"
-#include "fw/automation/Rasterizer.h"
+#include "fw/render/Picture.h"
 
 extern "C" {
 
@@ -31,7 +31,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* qv_rasterize(int width, int height) {
     static std::vector<uint8_t> pixels;
     fw::web::WebSession* s = fw::web::session();
     if (!s || !s->renderer || s->renderer->framesDrawn() == 0 || width <= 0 || height <= 0) return nullptr;
-    fw::automation::Image image = fw::automation::rasterize(s->renderer->lastDrawList(), width, height);
+    fw::render::Image image = fw::render::rasterize(s->renderer->lastDrawList(), width, height);
     pixels = std::move(image.rgba);
     return pixels.data();
 }

@@ -5,7 +5,8 @@
 //
 //   quorvantile [--headless] [--data-dir DIR] [--resources DIR] [--clock-start SECONDS] [--level N]
 //               [--script FILE|-] [--frames N] [--dump FILE|-] [--screenshot FILE] [--sample]
-//               [--verbose] [--window-size WxH] [--fullscreen] [--stretch] [--help] [--version]
+//               [--verbose] [--window-size WxH] [--fullscreen] [--stretch] [--host phone|desktop|browser]
+//               [--help] [--version]
 //
 // Script (Script::parse): one command a line, '#' starts a comment, blank lines are ignored.
 // Coordinates are design points (480 x 800, origin lower left).
@@ -67,6 +68,9 @@ struct RunOptions {
     bool fullscreen = false;
     bool stretch = false;
     bool hd = false;              // headless: the double-resolution pictures on a surface of twice the pixels
+    // headless: the host the run plays under: "phone" (every host page, the default), "desktop" (no phone
+    // pages, a fullscreen switch) or "browser" (no phone pages, no quitting).
+    std::string host = "phone";
 };
 
 // Parses argv[1..argc-1]. False with `error` set ("unknown option '--jump'", "--frames needs a number")

@@ -21,9 +21,11 @@ namespace fw::automation {
 
 struct AudioRecord {
     uint64_t frame = 0;
-    std::string op;    // playMusic stopMusic pauseMusic resumeMusic playEffect stopAllEffects
+    std::string op;    // playMusic stopMusic pauseMusic resumeMusic playEffect stopAllEffects musicVolume
+                       // effectsVolume
     std::string file;  // playMusic, playEffect
     bool loop = false; // playMusic
+    float volume = 1;  // musicVolume, effectsVolume: 0 to 1
 };
 
 class RecordingAudio : public AudioDevice {
@@ -35,14 +37,16 @@ public:
     void resumeMusic() override;
     void playEffect(const std::string& file) override;
     void stopAllEffects() override;
+    void setMusicVolume(float volume) override;
+    void setEffectsVolume(float volume) override;
 
     const std::vector<AudioRecord>& records() const { return m_records; }
     void clear() { m_records.clear(); }
-    // [{frame, op, file?, loop?}]
+    // [{frame, op, file?, loop?, volume?}]
     std::string toJson() const;
 
 private:
-    void record(const char* op, const std::string& file = {}, bool loop = false);
+    void record(const char* op, const std::string& file = {}, bool loop = false, float volume = 1);
     std::shared_ptr<AudioDevice> m_forward;
     std::vector<AudioRecord> m_records;
 };
@@ -61,6 +65,10 @@ public:
     explicit RecordingHostBridge(std::shared_ptr<HostBridge> forwardTo = nullptr) : m_forward(std::move(forwardTo)) {}
     bool callStaticVoid(const std::string& className, const std::string& method, const std::string& signature,
                         const std::vector<HostArg>& args) override;
+    // The bridge behind it answers; standing alone it answers what it was told (a phone host unless
+    // setOffers said otherwise, so a headless run can play a desktop or a browser).
+    HostOffers offers() const override { return m_forward ? m_forward->offers() : m_offers; }
+    void setOffers(const HostOffers& offers) { m_offers = offers; }
 
     const std::vector<BridgeRecord>& records() const { return m_records; }
     void clear() { m_records.clear(); }
@@ -70,6 +78,7 @@ public:
 private:
     std::shared_ptr<HostBridge> m_forward;
     std::vector<BridgeRecord> m_records;
+    HostOffers m_offers;
 };
 
 // Keeps the last frame's draw list (and a reference to every texture it uses, so a screenshot taken

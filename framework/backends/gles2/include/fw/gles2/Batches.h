@@ -35,18 +35,6 @@ constexpr uint32_t kMaxQuadsPerBatch = 16384;  // 65536 vertices: the reach of a
 // Fills `vertices` and `batches` (both cleared first) from `list`.
 void buildBatches(const DrawList& list, std::vector<Vertex>& vertices, std::vector<Batch>& batches);
 
-// The parts of the picture that differ between two frames, in design points: the bounding boxes of the
-// commands that the two lists do not share, old and new places alike. The lists are walked side by side;
-// at a difference a short look ahead finds commands taken away or put in, otherwise the command changed
-// in place. Boxes that touch or nearly touch are merged, and the closest ones are merged until at most
-// `maxRects` are left. Empty when the lists are equal.
-std::vector<Rect> damageBetween(const DrawList& before, const DrawList& after, size_t maxRects = 8);
-
-// The commands of `list` whose bounding boxes reach `clip` (design points; touching counts), in their
-// order, into `out` (cleared first). Drawn under a scissor of that box, they give the same pixels as the
-// whole list, and a software rasteriser does not set up the rest once for every box.
-void commandsWithin(const DrawList& list, const Rect& clip, DrawList& out);
-
 // The index array for `quads` quads: two triangles a quad (0 1 2, 2 3 0 and so on).
 std::vector<uint16_t> quadIndices(uint32_t quads);
 

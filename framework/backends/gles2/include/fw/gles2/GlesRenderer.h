@@ -16,8 +16,8 @@
 // without deleting it (the context that owned them is gone: the phone's surface was re-created); they
 // are rebuilt on the next frame. releaseDeviceObjects() deletes them while the context still lives.
 //
-// Partial redraws: a frame draws again only the parts that differ from the last one (see
-// damageBetween), clipped with the scissor. Two ways to keep the rest of the picture:
+// What a frame draws is the frame plan's decision (fw/render/FramePlan.h), as on the CPU. Partial
+// redraws: a frame draws again only the parts that differ from the last one, clipped with the scissor. Two ways to keep the rest of the picture:
 //   Screen: the screen's buffer keeps its picture from one presented frame to the next (the backend
 //           checks that with drawKeepMark / keepMarkSurvived before it chooses this);
 //   Canvas: the picture lives in an offscreen canvas (a framebuffer object) that is copied to the screen
@@ -26,8 +26,7 @@
 //
 // With skipUnchanged set, a frame whose list equals the one drawn last (and nothing else changed: the
 // viewport, the clear colour, a lost surface) is not drawn again; frameDrawn() tells the backend whether
-// there is anything new to present. The textures of the last list are retained, so an equal list always
-// means the same pictures.
+// there is anything new to present.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +40,7 @@
 #include "fw/Texture.h"
 #include "fw/Viewport.h"
 #include "fw/gles2/Batches.h"
+#include "fw/render/FramePlan.h"
 
 namespace fw::gles2 {
 
@@ -78,11 +78,11 @@ public:
     void drawKeepMark(int round);
     // Screen mode: the screen's buffer holds the picture of lastDrawList(), built up by partial redraws.
     bool screenHoldsLastList() const {
-        return m_partialRedraw == PartialRedraw::Screen && m_screenValid && !m_dirty;
+        return m_partialRedraw == PartialRedraw::Screen && m_screenValid && !m_plan.dirty();
     }
     bool keepMarkSurvived(int round) const;
     // The next frame is drawn even when its list is unchanged (the window was exposed, say).
-    void markDirty() { m_dirty = true; }
+    void markDirty() { m_plan.markDirty(); }
 
     void drawFrame(const DrawList& list) override;
     void invalidateDeviceObjects() override;
@@ -105,7 +105,7 @@ public:
     uint64_t framesDrawn() const { return m_framesDrawn; }
     // False (with one log line, once) when the shaders could not be built; nothing is drawn then.
     bool usable() const { return !m_broken; }
-    const DrawList& lastDrawList() const { return m_lastList; }
+    const DrawList& lastDrawList() const { return m_plan.lastList(); }
 
     // The current context's version and renderer, for one log line at start.
     static std::string contextDescription();
@@ -121,7 +121,6 @@ private:
     };
     bool ensureDeviceObjects();
     unsigned textureFor(const Batch& batch);
-    void evictUnused();
     // Batches `list` into m_vertices / m_batches and hands the vertices to GL.
     void uploadBatches(const DrawList& list);
     void drawBatches();
@@ -138,12 +137,11 @@ private:
     PartialRedraw m_partialRedraw = PartialRedraw::Off;
     bool m_screenValid = false;  // Screen mode: the screen holds the last list's picture
     bool m_canvasBroken = false;
-    bool m_dirty = true;
     bool m_frameDrawn = false;
     bool m_broken = false;
     uint64_t m_framesDrawn = 0;
-    uint64_t m_frameCounter = 0;
     FrameStats m_stats;
+    render::FramePlan m_plan;
 
     // Device objects (0 when not made yet).
     unsigned m_program = 0;
@@ -162,8 +160,6 @@ private:
     std::vector<Batch> m_batches;
     DrawList m_boxList;  // the commands that reach the box being drawn again
     std::vector<PixelRect> m_changed;
-    DrawList m_lastList;
-    std::vector<RefPtr<Texture>> m_lastTextures;
 };
 
 }  // namespace fw::gles2

@@ -16,6 +16,9 @@ struct HeadlessOptions {
     std::string dataDir;               // folder of the store file (created when missing); empty: a fresh temporary one
     double clockStart = 1700000000.0;  // the wall clock's start, seconds since the epoch
     Size surfaceSize{480.f, 800.f};
+    // The host the session plays under: "phone" (the recording bridge offers every page), "desktop" (no
+    // phone pages; a fullscreen switch that only logs) or "browser" (no phone pages, no quitting).
+    std::string host = "phone";
 };
 
 // Owns the devices of one headless session; the temporary data folder (when one was made) is removed when
@@ -38,6 +41,8 @@ public:
     std::string dataDir;            // the folder's path
     bool temporaryDataDir = false;  // made for this session, removed with it
     Size surfaceSize{480.f, 800.f};
+    // Set when the session plays a desktop: the state of its (pretend) fullscreen switch.
+    std::shared_ptr<bool> fullscreen;
 };
 
 // Builds the devices of a headless session without installing them. Null with one log line when the

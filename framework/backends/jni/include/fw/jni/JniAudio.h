@@ -41,6 +41,9 @@ public:
     void playEffect(const std::string& file) override;
     void stopAllEffects() override;
     void preloadEffect(const std::string& file) override;
+    // The volume setters stay the base's no-ops: the host's audio class has no volume methods, and on a
+    // phone the loudness belongs to the phone's own volume keys. A volume of 0 still silences, because the
+    // game switches music or effects off then.
 
 private:
     enum Method { kPlayMusic, kStopMusic, kPauseMusic, kResumeMusic, kPlayEffect, kStopEffects, kPreload, kMethods };

@@ -1,6 +1,6 @@
 // The desktop window: SDL2 for the window and its events, SDL2_mixer for sound; drawing through GL with
 // the shared GLES2 renderer, or, on a machine without graphics hardware, with the game's own rasteriser
-// into the window's pixels (SoftRenderer.h; QV_RENDERER=gl or =pixels chooses outright).
+// into the window's pixels (fw/render/CpuRenderer.h; QV_RENDERER=gl or =pixels chooses outright).
 //
 // - A 480 x 800 window (--window-size WxH, --fullscreen), resizable; the design keeps its shape, scaled
 //   uniformly and centred between dark bands (fw/Viewport.h; --stretch stretches it over the whole

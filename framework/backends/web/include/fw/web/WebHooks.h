@@ -19,7 +19,7 @@ const char* qv_stateJson();
 // zero lets them run again from the moment of the call.
 void qv_setFrozen(int frozen);
 
-// The software rasteriser's picture (fw/automation/Rasterizer.h) of the draw list that was drawn last:
+// The CPU rasteriser's picture (fw/render/Picture.h) of the draw list that was drawn last:
 // width x height RGBA, rows top to bottom. Null when no frame has been drawn yet. The pointer stays
 // valid until the next call.
 const uint8_t* qv_rasterize(int width, int height);

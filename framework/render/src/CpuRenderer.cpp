@@ -1,10 +1,11 @@
-// The desktop's drawing on the CPU (see SoftRenderer.h).
+// The CPU rasteriser (see CpuRenderer.h).
 //
 //   [pixels]    packed RGBA words: lerp, tint, the blends
 //   [spans]     one row of a triangle: a solid colour, a picture at its own size, a sampled picture
 //   [triangles] GL's fill rule in 8-bit fixed point, the texel mapping of a triangle
-//   [frame]     drawFrame: skip when unchanged, the damage boxes, bands, commands
-#include "fw/sdl2/SoftRenderer.h"
+//   [commands]  a command prepared on the drawing thread, drawn clipped on any
+//   [frame]     drawFrame: the frame plan's boxes, bands, the bands of rows on the pool's threads
+#include "fw/render/CpuRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +15,11 @@
 #include <emmintrin.h>
 #endif
 
-#include "fw/gles2/Batches.h"
+#include <thread>
 
-namespace fw::sdl2 {
+#include "BandWorkers.h"
+
+namespace fw::render {
 
 namespace {
 
@@ -84,7 +87,7 @@ struct BlendGeneral {  // any pair of factors, a channel at a time
             case kBlendOneMinusDstAlpha: return 0;
             case kBlendDstColor: return d;
             case kBlendOneMinusDstColor: return 255 - d;
-            default: return f == 0 ? 0 : 255;
+            default: return 0;  // never: drawnBlendFactor gives only the factors above
         }
     }
     uint32_t operator()(uint32_t dstPixel, uint32_t srcPixel) const {
@@ -201,18 +204,73 @@ struct SpanMapping {
     int64_t s, t, ds, dt;
 };
 
-// Bilinear sample at (s, t), edges clamped: across first, then down.
+// Bilinear sample at (s, t), edges clamped: down first (each of the two columns), then across. Every
+// sampled pixel is mixed in this order, by whichever of the paths below draws it.
 inline uint32_t sampleBilinear(const Texels& tex, int64_t s, int64_t t) {
     const int64_t sx = s >> 16, ty = t >> 16;
     const uint32_t fx = uint32_t(s >> 8) & 0xFFu, fy = uint32_t(t >> 8) & 0xFFu;
     const int x0 = clampIndex(sx, tex.width), x1 = clampIndex(sx + 1, tex.width);
     const uint32_t* r0 = texelRow(tex, ty);
     const uint32_t* r1 = texelRow(tex, ty + 1);
-    return lerp(lerp(r0[x0], r0[x1], fx), lerp(r1[x0], r1[x1], fx), fy);
+    return lerp(lerp(r0[x0], r1[x0], fy), lerp(r0[x1], r1[x1], fy), fx);
 }
 
+#if defined(__SSE2__)
+// Four 16-bit lanes of `a`, then four of `b`.
+inline __m128i lanes(uint32_t a, uint32_t b) {
+    return _mm_unpacklo_epi64(_mm_set1_epi16(short(a)), _mm_set1_epi16(short(b)));
+}
+
+// A row of constant t that steps less than two texels a pixel (the most of what a large window samples:
+// pictures magnified, or the sharp set a little minified): each column the row reaches is mixed down
+// once, into 16-bit lanes, and each pixel mixes its two columns across.
+constexpr int64_t kLevelRowStep = 2 << 16;
+void levelRow(uint32_t* out, const Texels& tex, const SpanMapping& m, int n) {
+    const int64_t sLast = m.s + m.ds * (n - 1);
+    const int first = int(std::min(m.s, sLast) >> 16), last = int(std::max(m.s, sLast) >> 16) + 1;
+    alignas(16) uint16_t columns[(2 * kPiece + 2) * 4];
+    const uint32_t fy = uint32_t(m.t >> 8) & 0xFFu;
+    const uint32_t* r0 = tex.px + size_t(m.t >> 16) * size_t(tex.width);
+    const uint32_t* r1 = r0 + tex.width;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i up = _mm_set1_epi16(short(256 - fy)), down = _mm_set1_epi16(short(fy));
+    auto mixDown = [&](__m128i a, __m128i b) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), up),
+                                            _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), down)),
+                              8);
+    };
+    int c = first;
+    for (; c + 1 <= last; c += 2)
+        _mm_store_si128(reinterpret_cast<__m128i*>(columns + (c - first) * 4),
+                        mixDown(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + c)),
+                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + c))));
+    if (c == last)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(columns + (c - first) * 4),
+                         mixDown(_mm_cvtsi32_si128(int(r0[c])), _mm_cvtsi32_si128(int(r1[c]))));
+    int64_t s = m.s;
+    int i = 0;
+    auto pair = [&](int64_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + (int(at >> 16) - first) * 4));
+    };
+    for (; i + 2 <= n; i += 2, s += 2 * m.ds) {
+        const int64_t s1 = s + m.ds;
+        const uint32_t fa = uint32_t(s >> 8) & 0xFFu, fb = uint32_t(s1 >> 8) & 0xFFu;
+        const __m128i a = _mm_mullo_epi16(pair(s), lanes(256 - fa, fa));
+        const __m128i b = _mm_mullo_epi16(pair(s1), lanes(256 - fb, fb));
+        const __m128i mixed = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(mixed, zero));
+    }
+    for (; i < n; ++i, s += m.ds) {
+        const uint32_t f = uint32_t(s >> 8) & 0xFFu;
+        const __m128i a = _mm_mullo_epi16(pair(s), lanes(256 - f, f));
+        const __m128i mixed = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_si128(a, 8)), 8);
+        out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, zero)));
+    }
+}
+#endif
+
 // n sampled texels (n <= kPiece). Where every sample of the piece and its neighbours lies inside the
-// picture, nothing is clamped and the four texels are mixed in one register, with the same arithmetic.
+// picture, nothing is clamped and the four texels are mixed in registers, with the same arithmetic.
 void sampledRow(uint32_t* out, const Texels& tex, const SpanMapping& m, int n) {
     const int64_t sLast = m.s + m.ds * (n - 1), tLast = m.t + m.dt * (n - 1);
     const bool inside = std::min(m.s, sLast) >= 0 && std::min(m.t, tLast) >= 0 &&
@@ -220,24 +278,36 @@ void sampledRow(uint32_t* out, const Texels& tex, const SpanMapping& m, int n) {
     int64_t s = m.s, t = m.t;
     int i = 0;
 #if defined(__SSE2__)
+    if (inside && m.dt == 0 && m.ds > -kLevelRowStep && m.ds < kLevelRowStep) {
+        levelRow(out, tex, m, n);
+        return;
+    }
     if (inside) {
         const __m128i zero = _mm_setzero_si128();
-        for (; i < n; ++i, s += m.ds, t += m.dt) {
-            const uint32_t fx = uint32_t(s >> 8) & 0xFFu, fy = uint32_t(t >> 8) & 0xFFu;
-            const uint32_t* r0 = tex.px + size_t(t >> 16) * size_t(tex.width) + size_t(s >> 16);
-            const uint32_t* r1 = r0 + tex.width;
-            const __m128i across = _mm_set_epi16(short(fx), short(fx), short(fx), short(fx), short(256 - fx),
-                                                 short(256 - fx), short(256 - fx), short(256 - fx));
-            const __m128i top =
-                _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero), across);
+        // A texel and its right neighbour in 16-bit lanes, each mixed down with the one below it.
+        auto downAt = [&](int64_t ss, int64_t tt) {
+            const uint32_t* r0 = tex.px + size_t(tt >> 16) * size_t(tex.width) + size_t(ss >> 16);
+            const uint32_t fy = uint32_t(tt >> 8) & 0xFFu;
+            const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
             const __m128i bottom =
-                _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1)), zero), across);
-            const __m128i t0 = _mm_srli_epi16(_mm_add_epi16(top, _mm_srli_si128(top, 8)), 8);
-            const __m128i t1 = _mm_srli_epi16(_mm_add_epi16(bottom, _mm_srli_si128(bottom, 8)), 8);
-            const __m128i down = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(t0, _mm_set1_epi16(short(256 - fy))),
-                                                              _mm_mullo_epi16(t1, _mm_set1_epi16(short(fy)))),
-                                                8);
-            out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(down, zero)));
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + tex.width)), zero);
+            return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - fy))),
+                                                _mm_mullo_epi16(bottom, _mm_set1_epi16(short(fy)))),
+                                  8);
+        };
+        for (; i + 2 <= n; i += 2, s += 2 * m.ds, t += 2 * m.dt) {
+            const int64_t s1 = s + m.ds, t1 = t + m.dt;
+            const uint32_t fa = uint32_t(s >> 8) & 0xFFu, fb = uint32_t(s1 >> 8) & 0xFFu;
+            const __m128i a = _mm_mullo_epi16(downAt(s, t), lanes(256 - fa, fa));
+            const __m128i b = _mm_mullo_epi16(downAt(s1, t1), lanes(256 - fb, fb));
+            const __m128i mixed = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)), 8);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(mixed, zero));
+        }
+        for (; i < n; ++i, s += m.ds, t += m.dt) {
+            const uint32_t f = uint32_t(s >> 8) & 0xFFu;
+            const __m128i a = _mm_mullo_epi16(downAt(s, t), lanes(256 - f, f));
+            const __m128i mixed = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_si128(a, 8)), 8);
+            out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, zero)));
         }
         return;
     }
@@ -443,8 +513,7 @@ void withBlend(const Paint& paint, F&& f) {
         f(BlendGeneral{paint.blendSrc, paint.blendDst});
 }
 
-void fillTriangle(uint32_t* canvas, int pitch, Corner a, Corner b, Corner c, const SoftRenderer::Box& clip,
-                  const Paint& paint) {
+void fillTriangle(uint32_t* canvas, int pitch, Corner a, Corner b, Corner c, const PixelBox& clip, const Paint& paint) {
     Corner v[3] = {a, b, c};
     const int64_t area = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[1].y - v[0].y) * (v[2].x - v[0].x);
     if (area == 0) return;
@@ -473,7 +542,7 @@ void fillTriangle(uint32_t* canvas, int pitch, Corner a, Corner b, Corner c, con
 // every sprite that is not turned is): its two triangles cover exactly the pixels whose centres lie in
 // it, left and top edges included, right and bottom not, so it is drawn a row at a time without the
 // triangles. False when it is not such a quad.
-bool fillUprightQuad(uint32_t* canvas, int pitch, const Corner* v, const SoftRenderer::Box& clip, const Paint& paint) {
+bool fillUprightQuad(uint32_t* canvas, int pitch, const Corner* v, const PixelBox& clip, const Paint& paint) {
     const bool rows = v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[3].x && v[1].x == v[2].x;
     const bool columns = v[0].x == v[1].x && v[2].x == v[3].x && v[0].y == v[3].y && v[1].y == v[2].y;
     if (!rows && !columns) return false;
@@ -498,59 +567,79 @@ bool fillUprightQuad(uint32_t* canvas, int pitch, const Corner* v, const SoftRen
     return true;
 }
 
-constexpr uint64_t kEvictAfterFrames = 600;  // ten seconds of frames without the texture
-constexpr uint64_t kEvictEveryFrames = 120;
+}  // namespace
+
+// ----- [commands]
+
+// A command ready to draw: its paint (picture, tint, blend) and its corners in the picture's pixels.
+struct PreparedCommand {
+    Paint paint;
+    Corner v[4];
+};
+
+namespace {
+
+// Draws `c` within `clip`; writes no pixel outside it and reads nothing that another band writes.
+void drawPrepared(uint32_t* canvas, int pitch, const PreparedCommand& c, const PixelBox& clip) {
+    if (fillUprightQuad(canvas, pitch, c.v, clip, c.paint)) return;
+    fillTriangle(canvas, pitch, c.v[0], c.v[1], c.v[2], clip, c.paint);
+    fillTriangle(canvas, pitch, c.v[0], c.v[2], c.v[3], clip, c.paint);
+}
+
+uint32_t opaque(Color4B c) { return pack(c) | kOpaque; }
+
+int defaultThreads() {
+    const unsigned offered = std::thread::hardware_concurrency();
+    return std::clamp(int(offered), 1, 4);
+}
 
 }  // namespace
 
 // ----- [frame]
 
-SoftRenderer::SoftRenderer() { setFit(m_fit); }
-SoftRenderer::~SoftRenderer() = default;
+CpuRenderer::CpuRenderer() : m_threads(defaultThreads()) { setFit(m_fit); }
+CpuRenderer::~CpuRenderer() = default;
 
-void SoftRenderer::setFit(const Viewport& fit) {
+void CpuRenderer::setFit(const Viewport& fit) {
     const size_t pixels = size_t(std::max(fit.surfaceWidth, 1)) * size_t(std::max(fit.surfaceHeight, 1));
     if (fit == m_fit && m_canvas.size() == pixels) return;
     m_fit = fit;
     m_fit.surfaceWidth = std::max(fit.surfaceWidth, 1);
     m_fit.surfaceHeight = std::max(fit.surfaceHeight, 1);
-    m_canvas.assign(pixels, pack(m_band) | kOpaque);
-    m_dirty = true;
+    m_canvas.assign(pixels, opaque(m_band));
+    m_plan.markDirty();
 }
 
-void SoftRenderer::setClearColor(Color4B color) {
+void CpuRenderer::setClearColor(Color4B color) {
     if (color == m_clear) return;
     m_clear = color;
-    m_dirty = true;
+    m_plan.markDirty();
 }
 
-void SoftRenderer::setBandColor(Color4B color) {
+void CpuRenderer::setBandColor(Color4B color) {
     if (color == m_band) return;
     m_band = color;
-    m_dirty = true;
+    m_plan.markDirty();
 }
 
-void SoftRenderer::fillBox(const Box& b, uint32_t color) {
+void CpuRenderer::setThreads(int threads) { m_threads = std::clamp(threads, 1, kMaxBands); }
+
+void CpuRenderer::fillBox(const PixelBox& b, uint32_t color) {
     for (int y = b.y0; y < b.y1; ++y)
         std::fill_n(m_canvas.begin() + long(size_t(y) * size_t(m_fit.surfaceWidth) + size_t(b.x0)), b.x1 - b.x0, color);
 }
 
-// The bands in their colour, and a rim two pixels wide and a little lighter around the design area.
-void SoftRenderer::drawBands() {
+void CpuRenderer::drawBands() {
     if (!m_fit.hasBands()) return;
-    constexpr int kRim = 2;
-    auto lighter = [](uint8_t c) { return uint8_t(std::min(255, c + 24)); };
-    fillBox(Box{0, 0, m_fit.surfaceWidth, m_fit.surfaceHeight}, pack(m_band) | kOpaque);
-    const PixelRect& r = m_fit.rect;
-    const Box rim{std::max(0, r.x - kRim), std::max(0, r.y - kRim), std::min(m_fit.surfaceWidth, r.x + r.width + kRim),
-                  std::min(m_fit.surfaceHeight, r.y + r.height + kRim)};
-    fillBox(rim, pack(Color4B(lighter(m_band.r), lighter(m_band.g), lighter(m_band.b), 255)));
+    const Bands bands = bandsOf(m_fit, m_band);
+    fillBox(PixelBox{0, 0, m_fit.surfaceWidth, m_fit.surfaceHeight}, opaque(bands.band));
+    fillBox(bands.rimBox, opaque(bands.rim));
 }
 
-const uint32_t* SoftRenderer::texelsOf(const Texture& texture) {
+const uint32_t* CpuRenderer::texelsOf(const Texture& texture) {
     Held& held = m_textures[texture.id()];
     if (!held.texture) held.texture.reset(const_cast<Texture*>(&texture));
-    held.lastUsed = m_frameCounter;
+    held.lastUsed = m_plan.frame();
     const std::vector<uint8_t>& pixels = texture.pixels();
     if (texture.width() <= 0 || texture.height() <= 0 ||
         pixels.size() < size_t(texture.width()) * size_t(texture.height()) * 4)
@@ -558,111 +647,89 @@ const uint32_t* SoftRenderer::texelsOf(const Texture& texture) {
     return reinterpret_cast<const uint32_t*>(pixels.data());
 }
 
-void SoftRenderer::drawCommand(const DrawCommand& c, const Box& clip) {
-    Paint paint;
-    paint.tint = pack(c.color);
-    paint.blendSrc = drawnBlendFactor(c.blendSrc, kBlendSrcAlpha, "pixels");
-    paint.blendDst = drawnBlendFactor(c.blendDst, kBlendOneMinusSrcAlpha, "pixels");
-    if (c.texture) {
-        paint.tex.px = texelsOf(*c.texture);
-        if (!paint.tex.px) return;
-        paint.tex.width = c.texture->width();
-        paint.tex.height = c.texture->height();
-        paint.textured = true;
-    }
+void CpuRenderer::prepare(const DrawList& list) {
+    m_prepared.clear();
+    m_prepared.reserve(list.size());
     const PixelRect& r = m_fit.rect;
     const double sx = double(r.width) / m_fit.design.width, sy = double(r.height) / m_fit.design.height;
     // Corners far outside the picture are held back so the fixed-point products cannot overflow.
     constexpr double kLimit = 1.0e6;
-    Corner v[4];
-    for (int i = 0; i < 4; ++i) {
-        const double x = r.x + double(c.corners[i].x) * sx;
-        const double y = r.y + (double(m_fit.design.height) - double(c.corners[i].y)) * sy;
-        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(c.uvs[i].x) || !std::isfinite(c.uvs[i].y)) return;
-        v[i].x = std::llround(std::clamp(x, -kLimit, kLimit) * kSub);
-        v[i].y = std::llround(std::clamp(y, -kLimit, kLimit) * kSub);
-        v[i].s = double(c.uvs[i].x) * paint.tex.width - 0.5;
-        v[i].t = double(c.uvs[i].y) * paint.tex.height - 0.5;
+    for (const DrawCommand& c : list.commands()) {
+        PreparedCommand p;
+        p.paint.tint = pack(c.color);
+        p.paint.blendSrc = drawnBlendFactor(c.blendSrc, kBlendSrcAlpha, "pixels");
+        p.paint.blendDst = drawnBlendFactor(c.blendDst, kBlendOneMinusSrcAlpha, "pixels");
+        if (c.texture) {
+            p.paint.tex.px = texelsOf(*c.texture);
+            if (!p.paint.tex.px) continue;
+            p.paint.tex.width = c.texture->width();
+            p.paint.tex.height = c.texture->height();
+            p.paint.textured = true;
+        }
+        bool finite = true;
+        for (int i = 0; i < 4 && finite; ++i) {
+            const double x = r.x + double(c.corners[i].x) * sx;
+            const double y = r.y + (double(m_fit.design.height) - double(c.corners[i].y)) * sy;
+            finite = std::isfinite(x) && std::isfinite(y) && std::isfinite(c.uvs[i].x) && std::isfinite(c.uvs[i].y);
+            p.v[i].x = std::llround(std::clamp(x, -kLimit, kLimit) * kSub);
+            p.v[i].y = std::llround(std::clamp(y, -kLimit, kLimit) * kSub);
+            p.v[i].s = double(c.uvs[i].x) * p.paint.tex.width - 0.5;
+            p.v[i].t = double(c.uvs[i].y) * p.paint.tex.height - 0.5;
+        }
+        if (finite) m_prepared.push_back(p);
     }
-    uint32_t* canvas = m_canvas.data();
-    if (fillUprightQuad(canvas, m_fit.surfaceWidth, v, clip, paint)) return;
-    fillTriangle(canvas, m_fit.surfaceWidth, v[0], v[1], v[2], clip, paint);
-    fillTriangle(canvas, m_fit.surfaceWidth, v[0], v[2], v[3], clip, paint);
 }
 
-void SoftRenderer::drawFrame(const DrawList& list) {
-    m_frameDrawn = false;
-    if (!m_dirty && list == m_lastList) return;
-    ++m_frameCounter;
-    const PixelRect& area = m_fit.rect;
-    const Box design{std::max(0, area.x), std::max(0, area.y), std::min(m_fit.surfaceWidth, area.x + area.width),
-                     std::min(m_fit.surfaceHeight, area.y + area.height)};
-    const double areaPixels = double(area.width) * double(area.height);
-    const float sx = float(area.width) / m_fit.design.width, sy = float(area.height) / m_fit.design.height;
-    const float designH = m_fit.design.height;
-
-    // The boxes to draw again, in the picture's pixels (a pixel wider on each side for rounding).
-    std::vector<Box> boxes;
-    bool whole = m_dirty;
-    if (!whole) {
-        double covered = 0;
-        for (const Rect& r : gles2::damageBetween(m_lastList, list)) {
-            Box b{area.x + int(std::floor(r.minX() * sx)) - 1, area.y + int(std::floor((designH - r.maxY()) * sy)) - 1,
-                  area.x + int(std::ceil(r.maxX() * sx)) + 1, area.y + int(std::ceil((designH - r.minY()) * sy)) + 1};
-            b = Box{std::max(b.x0, design.x0), std::max(b.y0, design.y0), std::min(b.x1, design.x1),
-                    std::min(b.y1, design.y1)};
-            if (b.x1 <= b.x0 || b.y1 <= b.y0) continue;  // off the picture
-            boxes.push_back(b);
-            covered += double(b.x1 - b.x0) * double(b.y1 - b.y0);
-        }
-        if (covered > 0.6 * areaPixels) boxes = {design};
-    } else {
-        boxes = {design};
+void CpuRenderer::drawBox(const PixelBox& box) {
+    uint32_t* canvas = m_canvas.data();
+    const int pitch = m_fit.surfaceWidth;
+    const uint32_t clear = opaque(m_clear);
+    auto draw = [&](const PixelBox& part) {
+        fillBox(part, clear);
+        for (const PreparedCommand& c : m_prepared) drawPrepared(canvas, pitch, c, part);
+    };
+    // Bands of whole rows, split the same way every time (the picture does not depend on it anyway).
+    const int rows = box.y1 - box.y0;
+    const int bands = box.area() >= kBandedPixels ? std::min(m_threads, rows) : 1;
+    if (bands <= 1) {
+        draw(box);
+        return;
     }
+    runBands(bands, [&](int band) {
+        draw(PixelBox{box.x0, box.y0 + rows * band / bands, box.x1, box.y0 + rows * (band + 1) / bands});
+    });
+}
 
+void CpuRenderer::drawFrame(const DrawList& list) {
+    m_frameDrawn = false;
+    const bool fresh = m_plan.dirty();
+    const FrameWork& work = m_plan.plan(list, m_fit, true, true);
+    if (!work.draw) return;
+    const PixelRect& area = m_fit.rect;
     m_changed.clear();
-    if (m_dirty) {
+    if (fresh) {
         drawBands();
         m_changed.push_back(PixelRect{0, 0, m_fit.surfaceWidth, m_fit.surfaceHeight});
     }
-    const uint32_t clear = pack(m_clear) | kOpaque;
-    double redrawn = 0;
-    for (const Box& b : boxes) {
-        if (b.x1 <= b.x0 || b.y1 <= b.y0) continue;
-        fillBox(b, clear);
-        const bool all = b.x0 == design.x0 && b.y0 == design.y0 && b.x1 == design.x1 && b.y1 == design.y1;
-        if (!all) {
-            // A box is drawn with only the commands that reach it (widened by a pixel for rounding).
-            gles2::commandsWithin(list,
-                                  Rect(float(b.x0 - 1 - area.x) / sx, designH - float(b.y1 + 1 - area.y) / sy,
-                                       float(b.x1 - b.x0 + 2) / sx, float(b.y1 - b.y0 + 2) / sy),
-                                  m_boxList);
+    if (work.whole) prepare(list);
+    for (const PixelBox& b : work.boxes) {
+        const PixelBox box{b.x0 + area.x, b.y0 + area.y, b.x1 + area.x, b.y1 + area.y};  // surface pixels
+        if (!work.whole) {
+            // A box is drawn with only the commands that reach it.
+            FramePlan::commandsReaching(list, m_fit, b, m_boxList);
+            prepare(m_boxList);
         }
-        for (const DrawCommand& c : (all ? list : m_boxList).commands()) drawCommand(c, b);
-        redrawn += double(b.x1 - b.x0) * double(b.y1 - b.y0);
-        if (!m_dirty) m_changed.push_back(PixelRect{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+        drawBox(box);
+        if (!fresh) m_changed.push_back(PixelRect{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0});
     }
-    m_redrawnShare = areaPixels > 0 ? float(std::min(1.0, redrawn / areaPixels)) : 0.f;
-
-    if (&list != &m_lastList) m_lastList = list;
-    if (m_frameCounter % kEvictEveryFrames == 0) evictUnused();
-    m_dirty = false;
+    m_redrawnShare = float(work.share);
+    m_plan.drawn(list);
+    letGoUnused(m_plan, m_textures, [](Held& held) { held.texture->releasePixels(); });
     m_frameDrawn = true;
     ++m_framesDrawn;
 }
 
-void SoftRenderer::evictUnused() {
-    for (auto it = m_textures.begin(); it != m_textures.end();) {
-        if (it->second.lastUsed + kEvictAfterFrames < m_frameCounter) {
-            it->second.texture->releasePixels();
-            it = m_textures.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-bool SoftRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
+bool CpuRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
     width = m_fit.surfaceWidth;
     height = m_fit.surfaceHeight;
     rgba.resize(m_canvas.size() * 4);
@@ -670,4 +737,4 @@ bool SoftRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& heigh
     return m_framesDrawn > 0;
 }
 
-}  // namespace fw::sdl2
+}  // namespace fw::render

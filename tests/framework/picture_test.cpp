@@ -1,4 +1,5 @@
-// The software rasteriser: coverage, the fill rule, bilinear texture sampling and the blend modes.
+// Pictures of the CPU rasteriser: coverage, the fill rule, bilinear texture sampling, the blend modes and
+// the PNG they are written to. The picture is opaque, as the window that shows it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,14 +12,16 @@
 #include "fw/DrawList.h"
 #include "fw/Ref.h"
 #include "fw/Texture.h"
-#include "fw/automation/Rasterizer.h"
+#include "fw/Viewport.h"
+#include "fw/automation/Screenshot.h"
+#include "fw/render/CpuRenderer.h"
 
 using fw::Color4B;
 using fw::DrawCommand;
 using fw::DrawList;
 using fw::Vec2;
-using fw::automation::Image;
-using fw::automation::rasterize;
+using fw::render::Image;
+using fw::render::rasterize;
 
 namespace {
 
@@ -42,9 +45,9 @@ DrawCommand quad(float x0, float y0, float x1, float y1, Color4B color, const fw
 ::testing::AssertionResult near(Color4B got, Color4B want, int tolerance = 1) {
     auto off = [&](int a, int b) { return a - b > tolerance || b - a > tolerance; };
     if (off(got.r, want.r) || off(got.g, want.g) || off(got.b, want.b) || off(got.a, want.a))
-        return ::testing::AssertionFailure() << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b) << ","
-                                             << int(got.a) << ") want (" << int(want.r) << "," << int(want.g) << ","
-                                             << int(want.b) << "," << int(want.a) << ")";
+        return ::testing::AssertionFailure()
+               << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b) << "," << int(got.a) << ") want ("
+               << int(want.r) << "," << int(want.g) << "," << int(want.b) << "," << int(want.a) << ")";
     return ::testing::AssertionSuccess();
 }
 
@@ -111,10 +114,10 @@ TEST(HeadlessRaster, TexturedQuadSamplesBilinearly) {
     list.add(quad(0, 0, 100, 100, Color4B(255, 255, 255, 255), tex));
     Image img = rasterize(list, 480, 800);
     // Corners sit on the texel centres' clamped area: pure colours.
-    EXPECT_TRUE(near(img.pixelAtDesign(2, 98), Color4B(255, 0, 0, 255)));     // top left: red
-    EXPECT_TRUE(near(img.pixelAtDesign(98, 98), Color4B(0, 255, 0, 255)));    // top right: green
-    EXPECT_TRUE(near(img.pixelAtDesign(2, 2), Color4B(0, 0, 255, 255)));      // bottom left: blue
-    EXPECT_TRUE(near(img.pixelAtDesign(98, 2), Color4B(255, 255, 255, 255))); // bottom right: white
+    EXPECT_TRUE(near(img.pixelAtDesign(2, 98), Color4B(255, 0, 0, 255)));      // top left: red
+    EXPECT_TRUE(near(img.pixelAtDesign(98, 98), Color4B(0, 255, 0, 255)));     // top right: green
+    EXPECT_TRUE(near(img.pixelAtDesign(2, 2), Color4B(0, 0, 255, 255)));       // bottom left: blue
+    EXPECT_TRUE(near(img.pixelAtDesign(98, 2), Color4B(255, 255, 255, 255)));  // bottom right: white
     // The centre mixes all four equally.
     Color4B mid = img.pixel(50, 750);
     EXPECT_NEAR(mid.r, 128, 4);
@@ -132,7 +135,7 @@ TEST(HeadlessRaster, ColourTintsTheTextureAndOpacityBlends) {
     list.add(quad(0, 0, 100, 100, Color4B(255, 128, 255, 128), tex));
     Image img = rasterize(list, 480, 800);
     // White texel tinted (255,128,255) at half alpha over (0,0,200).
-    EXPECT_TRUE(near(img.pixelAtDesign(98, 2), Color4B(128, 64, 228, 191), 2));
+    EXPECT_TRUE(near(img.pixelAtDesign(98, 2), Color4B(128, 64, 228, 255), 2));
     tex->release();
 }
 
@@ -142,12 +145,15 @@ TEST(HeadlessRaster, BlendModes) {
         int src, dst;
         Color4B expected;
     } cases[] = {
-        {"normal", fw::kBlendSrcAlpha, fw::kBlendOneMinusSrcAlpha, Color4B(150, 25, 50, 191)},
+        {"normal", fw::kBlendSrcAlpha, fw::kBlendOneMinusSrcAlpha, Color4B(150, 25, 50, 255)},
         {"additive", fw::kBlendSrcAlpha, fw::kBlendOne, Color4B(200, 50, 100, 255)},
         {"premultiplied", fw::kBlendOne, fw::kBlendOneMinusSrcAlpha, Color4B(250, 25, 50, 255)},
-        {"multiply", fw::kBlendDstColor, fw::kBlendZero, Color4B(78, 0, 0, 128)},
-        {"replace", fw::kBlendOne, fw::kBlendZero, Color4B(200, 0, 0, 128)},
+        {"multiply", fw::kBlendDstColor, fw::kBlendZero, Color4B(78, 0, 0, 255)},
+        {"replace", fw::kBlendOne, fw::kBlendZero, Color4B(200, 0, 0, 255)},
         {"screen", fw::kBlendOne, fw::kBlendOneMinusSrcColor, Color4B(222, 50, 100, 255)},
+        {"destination alpha: the picture is opaque", fw::kBlendDstAlpha, fw::kBlendOneMinusDstAlpha,
+         Color4B(200, 0, 0, 255)},
+        {"an unknown factor: alpha blending", 0x1234, fw::kBlendOneMinusSrcAlpha, Color4B(150, 25, 50, 255)},
     };
     for (const Case& c : cases) {
         DrawList list;
@@ -203,4 +209,33 @@ TEST(HeadlessRaster, WritesAPngThatDecodesToTheSamePixels) {
     tex->release();
     std::filesystem::remove(path);
     EXPECT_FALSE(fw::automation::writePng(img, "/nonexistent/folder/x.png"));
+}
+
+// A large picture is drawn in bands of rows on several threads: the very bytes one thread draws, turned,
+// scaled, tinted and blended pictures across the bands' edges included.
+TEST(HeadlessRaster, BandsOnSeveralThreadsDrawWhatOneThreadDraws) {
+    fw::Texture* tex = fourColours();
+    DrawList list;
+    list.add(quad(0, 0, 480, 800, Color4B(255, 255, 255, 255), tex));
+    for (int i = 0; i < 12; ++i) {
+        DrawCommand c = quad(20.f + 35.f * float(i), 30.f + 60.f * float(i), 120.f + 35.f * float(i),
+                             200.f + 60.f * float(i), Color4B(200, uint8_t(20 * i), 90, uint8_t(90 + 10 * i)), tex);
+        c.corners[2].x += 25.f;  // a slanted side: drawn as triangles
+        if (i % 3 == 1) c.blendDst = fw::kBlendOne;
+        list.add(c);
+    }
+    fw::render::CpuRenderer one, many;
+    const fw::Viewport fit = fw::fitDesign(fw::Size(480, 800), 1080, 1800, false);
+    one.setFit(fit);
+    many.setFit(fit);
+    one.setThreads(1);
+    many.setThreads(4);
+    one.drawFrame(list);
+    many.drawFrame(list);
+    std::vector<uint8_t> a, b;
+    int w = 0, h = 0;
+    ASSERT_TRUE(one.readPixels(a, w, h));
+    ASSERT_TRUE(many.readPixels(b, w, h));
+    EXPECT_EQ(a, b);
+    tex->release();
 }

@@ -1,49 +1,21 @@
-// The software rasteriser behind headless screenshots.
-//
-// Map: fixed-point setup of one triangle (8 bits of sub-pixel precision, so the shared edge of two
-// triangles is evaluated exactly alike from both sides) -> edge walk over its bounding box with the
-// top-left rule -> affine interpolation of the texture coordinates -> bilinear sample -> blend.
-#include "fw/automation/Rasterizer.h"
+// An independent picture of a draw list to hold the CPU rasteriser to: a plain per-pixel rasteriser in
+// floating point (the same fill rule, bilinear sampling and blend factors, none of the fixed-point,
+// row-at-a-time or threaded paths), written to be obviously right rather than fast. Its alpha is blended
+// like the colours; the comparisons read the colours only.
+#pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
-#include "fw/Log.h"
+#include "fw/DrawList.h"
 #include "fw/Texture.h"
+#include "fw/render/Picture.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wshadow"
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wshadow=local"
-#endif
-#endif
-#include <stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+namespace fw::drawtest {
 
-namespace fw::automation {
-
-Color4B Image::pixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return Color4B(0, 0, 0, 0);
-    const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
-    return Color4B(p[0], p[1], p[2], p[3]);
-}
-
-Color4B Image::pixelAtDesign(float x, float y, const Size& design) const {
-    int px = int(std::floor(x / design.width * float(width)));
-    int py = int(std::floor((design.height - y) / design.height * float(height)));
-    return pixel(std::min(px, width - 1), std::min(py, height - 1));
-}
-
-namespace {
+namespace reference {
 
 constexpr int kSubBits = 8;
 constexpr int64_t kSub = 1 << kSubBits;
@@ -57,7 +29,7 @@ struct Canvas {
     std::vector<Rgba> px;  // 0..1, rows top to bottom
 };
 
-float factor(int f, const Rgba& src, const Rgba& dst, int channel) {
+inline float factor(int f, const Rgba& src, const Rgba& dst, int channel) {
     auto ch = [channel](const Rgba& c) { return channel == 0 ? c.r : channel == 1 ? c.g : channel == 2 ? c.b : c.a; };
     switch (f) {
         case kBlendZero: return 0.f;
@@ -74,7 +46,7 @@ float factor(int f, const Rgba& src, const Rgba& dst, int channel) {
     }
 }
 
-Rgba blend(const Rgba& src, const Rgba& dst, int fs, int fd) {
+inline Rgba blend(const Rgba& src, const Rgba& dst, int fs, int fd) {
     Rgba out;
     float* o = &out.r;
     const float* s = &src.r;
@@ -87,7 +59,7 @@ Rgba blend(const Rgba& src, const Rgba& dst, int fs, int fd) {
 }
 
 // Bilinear sample at texture coordinates (u, v), v down the stored image; edges clamped.
-Rgba sample(const Texture& tex, float u, float v) {
+inline Rgba sample(const Texture& tex, float u, float v) {
     const int w = tex.width(), h = tex.height();
     const std::vector<uint8_t>& pix = tex.pixels();
     if (w <= 0 || h <= 0 || pix.size() < size_t(w) * size_t(h) * 4) return {1.f, 0.f, 1.f, 1.f};
@@ -97,7 +69,9 @@ Rgba sample(const Texture& tex, float u, float v) {
     float tx = x - fx, ty = y - fy;
     int x0 = std::clamp(int(fx), 0, w - 1), x1 = std::clamp(int(fx) + 1, 0, w - 1);
     int y0 = std::clamp(int(fy), 0, h - 1), y1 = std::clamp(int(fy) + 1, 0, h - 1);
-    auto texel = [&](int xx, int yy, int c) { return float(pix[(size_t(yy) * size_t(w) + size_t(xx)) * 4 + size_t(c)]); };
+    auto texel = [&](int xx, int yy, int c) {
+        return float(pix[(size_t(yy) * size_t(w) + size_t(xx)) * 4 + size_t(c)]);
+    };
     Rgba out;
     float* o = &out.r;
     for (int c = 0; c < 4; ++c) {
@@ -114,17 +88,17 @@ struct Vertex {
     Vec2 uv;
 };
 
-int64_t edge(const Vertex& a, const Vertex& b, int64_t px, int64_t py) {
+inline int64_t edge(const Vertex& a, const Vertex& b, int64_t px, int64_t py) {
     return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
 }
 
 // An edge owns the pixels exactly on it when it is a top or a left edge (for the winding used below).
-bool ownsEdge(const Vertex& a, const Vertex& b) {
+inline bool ownsEdge(const Vertex& a, const Vertex& b) {
     int64_t dx = b.x - a.x, dy = b.y - a.y;
     return (dy == 0 && dx > 0) || dy < 0;
 }
 
-void drawTriangle(Canvas& canvas, Vertex v0, Vertex v1, Vertex v2, const DrawCommand& cmd) {
+inline void drawTriangle(Canvas& canvas, Vertex v0, Vertex v1, Vertex v2, const DrawCommand& cmd) {
     int64_t area = edge(v0, v1, v2.x, v2.y);
     if (area == 0) return;
     if (area < 0) {
@@ -161,19 +135,20 @@ void drawTriangle(Canvas& canvas, Vertex v0, Vertex v1, Vertex v2, const DrawCom
     }
 }
 
-}  // namespace
+}  // namespace reference
 
-Image rasterize(const DrawList& list, int width, int height, Color4B clear, const Size& design) {
-    Image image;
+inline render::Image referencePicture(const DrawList& list, int width, int height,
+                                      Color4B clear = Color4B(0, 0, 0, 255), const Size& design = Size(480.f, 800.f)) {
+    render::Image image;
     if (width <= 0 || height <= 0 || design.width <= 0 || design.height <= 0) return image;
-    Canvas canvas{width, height, {}};
+    reference::Canvas canvas{width, height, {}};
     canvas.px.assign(size_t(width) * size_t(height),
-                     Rgba{clear.r / 255.f, clear.g / 255.f, clear.b / 255.f, clear.a / 255.f});
+                     reference::Rgba{clear.r / 255.f, clear.g / 255.f, clear.b / 255.f, clear.a / 255.f});
     const float sx = float(width) / design.width, sy = float(height) / design.height;
     // Corners far outside the picture are clamped so the fixed-point products cannot overflow.
     const float limit = 1.0e6f;
     for (const DrawCommand& cmd : list.commands()) {
-        Vertex v[4];
+        reference::Vertex v[4];
         bool finite = true;
         for (int i = 0; i < 4; ++i) {
             float x = cmd.corners[i].x * sx;
@@ -183,19 +158,19 @@ Image rasterize(const DrawList& list, int width, int height, Color4B clear, cons
             y = std::clamp(y, -limit, limit);
             v[i].fx = x;
             v[i].fy = y;
-            v[i].x = int64_t(std::llround(double(x) * double(kSub)));
-            v[i].y = int64_t(std::llround(double(y) * double(kSub)));
+            v[i].x = int64_t(std::llround(double(x) * double(reference::kSub)));
+            v[i].y = int64_t(std::llround(double(y) * double(reference::kSub)));
             v[i].uv = cmd.uvs[i];
         }
         if (!finite) continue;
-        drawTriangle(canvas, v[0], v[1], v[2], cmd);
-        drawTriangle(canvas, v[0], v[2], v[3], cmd);
+        reference::drawTriangle(canvas, v[0], v[1], v[2], cmd);
+        reference::drawTriangle(canvas, v[0], v[2], v[3], cmd);
     }
     image.width = width;
     image.height = height;
     image.rgba.resize(size_t(width) * size_t(height) * 4);
     for (size_t i = 0; i < canvas.px.size(); ++i) {
-        const Rgba& c = canvas.px[i];
+        const reference::Rgba& c = canvas.px[i];
         image.rgba[i * 4 + 0] = uint8_t(std::lround(c.r * 255.f));
         image.rgba[i * 4 + 1] = uint8_t(std::lround(c.g * 255.f));
         image.rgba[i * 4 + 2] = uint8_t(std::lround(c.b * 255.f));
@@ -204,22 +179,4 @@ Image rasterize(const DrawList& list, int width, int height, Color4B clear, cons
     return image;
 }
 
-bool writePng(const Image& image, const std::string& path) {
-    if (image.width <= 0 || image.height <= 0) {
-        warn("cannot write the screenshot '%s': the picture is empty", path.c_str());
-        return false;
-    }
-    std::vector<uint8_t> rgb(size_t(image.width) * size_t(image.height) * 3);
-    for (size_t i = 0, n = size_t(image.width) * size_t(image.height); i < n; ++i) {
-        rgb[i * 3 + 0] = image.rgba[i * 4 + 0];
-        rgb[i * 3 + 1] = image.rgba[i * 4 + 1];
-        rgb[i * 3 + 2] = image.rgba[i * 4 + 2];
-    }
-    if (!stbi_write_png(path.c_str(), image.width, image.height, 3, rgb.data(), image.width * 3)) {
-        warn("cannot write the screenshot '%s'", path.c_str());
-        return false;
-    }
-    return true;
-}
-
-}  // namespace fw::automation
+}  // namespace fw::drawtest

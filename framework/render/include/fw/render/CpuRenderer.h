@@ -1,5 +1,6 @@
-// The desktop's own drawing where the machine has no graphics hardware: the draw list rasterised on
-// the CPU into a picture in memory, which the window then shows (only the parts that changed).
+// The one CPU rasteriser: the draw list drawn on the CPU into a picture in memory. The desktop shows it
+// where the machine has no graphics hardware, and every screenshot and reference picture is made by it
+// (Picture.h).
 //
 // A GL context on such a machine is itself a software rasteriser, and a costly one to keep: it loads a
 // shader compiler, starts threads that wake for every frame and holds tens of megabytes. Drawing the
@@ -9,11 +10,14 @@
 // centres, top-left edges owned, 8 bits below the pixel), so a picture matches the GL renderer's to
 // within rounding.
 //
-// It behaves as GlesRenderer with skipUnchanged and partial redraws: a list equal to the last one is not
-// drawn again; otherwise only the boxes of damage since the last frame are drawn (each with the commands
-// that reach it), or the whole design area when they cover most of it. The bands beside the design are
-// the band colour with a lighter rim, as on GL. The picture's alpha is always opaque (a window has none),
-// so destination-alpha blends see 1.
+// What it draws of a frame is the frame plan's decision (FramePlan.h), as on GL: a list equal to the last
+// one is not drawn again; otherwise only the boxes of damage since the last frame are drawn, or the whole
+// design area. The picture's alpha is always opaque (a window has none), so destination-alpha blends
+// see 1; a factor that is none of fw::BlendFactor is drawn as fw::drawnBlendFactor says.
+//
+// A large box (a whole frame on a big window) is drawn in bands of rows on a few threads of one small
+// pool that lives as long as the process; every pixel's arithmetic depends on its own position only, so
+// the picture is the very one a single thread draws.
 //
 // Pixels of textures loaded from files are decoded on their first draw and kept while they are drawn;
 // those not drawn for a while are let go (decoded again should they come back).
@@ -27,23 +31,33 @@
 #include "fw/Ref.h"
 #include "fw/Texture.h"
 #include "fw/Viewport.h"
+#include "fw/render/FramePlan.h"
 
-namespace fw::sdl2 {
+namespace fw::render {
 
-class SoftRenderer : public Renderer {
+struct PreparedCommand;
+
+class CpuRenderer : public Renderer {
 public:
-    SoftRenderer();
-    ~SoftRenderer() override;
-    SoftRenderer(const SoftRenderer&) = delete;
-    SoftRenderer& operator=(const SoftRenderer&) = delete;
+    // Boxes of at least this many pixels are drawn in bands on several threads.
+    static constexpr double kBandedPixels = 600000;
+
+    CpuRenderer();
+    ~CpuRenderer() override;
+    CpuRenderer(const CpuRenderer&) = delete;
+    CpuRenderer& operator=(const CpuRenderer&) = delete;
 
     // The drawable (pixels) and where the design lands on it. A new size draws the next frame whole.
     void setFit(const Viewport& fit);
     const Viewport& fit() const { return m_fit; }
     void setClearColor(Color4B color);
     void setBandColor(Color4B color);
+    // How many threads draw a large box (1: this one alone). The default is what the machine offers, at
+    // most four.
+    void setThreads(int threads);
+    int threads() const { return m_threads; }
     // The next frame is drawn whole even when its list is unchanged.
-    void markDirty() { m_dirty = true; }
+    void markDirty() { m_plan.markDirty(); }
 
     void drawFrame(const DrawList& list) override;
 
@@ -54,7 +68,7 @@ public:
     float redrawnShare() const { return m_redrawnShare; }
     // The pixels the last drawn frame changed (origin top left): the window needs only these.
     const std::vector<PixelRect>& changedPixels() const { return m_changed; }
-    const DrawList& lastDrawList() const { return m_lastList; }
+    const DrawList& lastDrawList() const { return m_plan.lastList(); }
 
     // The picture: RGBA bytes (alpha 255), rows top to bottom, fit().surfaceWidth wide.
     const uint8_t* picture() const { return reinterpret_cast<const uint8_t*>(m_canvas.data()); }
@@ -65,30 +79,27 @@ public:
     // How many textures hold decoded pixels for this renderer now.
     size_t texturesHeld() const { return m_textures.size(); }
 
-    // A box of pixels, x0/y0 included, x1/y1 not.
-    struct Box {
-        int x0, y0, x1, y1;
-    };
-
 private:
-    void fillBox(const Box& b, uint32_t color);
+    void fillBox(const PixelBox& b, uint32_t color);
     void drawBands();
-    void drawCommand(const DrawCommand& c, const Box& clip);
+    // On this thread: the commands' pictures, blends and corners, ready for any thread to draw.
+    void prepare(const DrawList& list);
+    // `box` (surface pixels) cleared and drawn with the prepared commands, in bands where it is large.
+    void drawBox(const PixelBox& box);
     const uint32_t* texelsOf(const Texture& texture);
-    void evictUnused();
 
     Viewport m_fit;
     Color4B m_clear{0, 0, 0, 255};
     Color4B m_band{18, 22, 40, 255};
+    int m_threads = 1;
     std::vector<uint32_t> m_canvas;  // RGBA bytes in memory order, one word a pixel
-    bool m_dirty = true;
+    FramePlan m_plan;
     bool m_frameDrawn = false;
     uint64_t m_framesDrawn = 0;
-    uint64_t m_frameCounter = 0;
     float m_redrawnShare = 0;
     std::vector<PixelRect> m_changed;
-    DrawList m_lastList;
     DrawList m_boxList;
+    std::vector<PreparedCommand> m_prepared;
 
     struct Held {
         RefPtr<Texture> texture;
@@ -97,4 +108,4 @@ private:
     std::unordered_map<uint32_t, Held> m_textures;
 };
 
-}  // namespace fw::sdl2
+}  // namespace fw::render

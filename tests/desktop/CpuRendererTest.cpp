@@ -1,5 +1,6 @@
-// The desktop's CPU drawing against the headless rasteriser (which matches GL), its partial redraws
-// against whole ones, its fill rule on shared edges, and bad commands. No display needed.
+// The CPU rasteriser against the independent reference (ReferenceRaster.h), its partial redraws against
+// whole ones, its bands of rows on several threads against one, its fill rule on shared edges, and bad
+// commands. No display needed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,10 +11,10 @@
 #include <vector>
 
 #include "DrawFixtures.h"
+#include "ReferenceRaster.h"
 #include "fw/Log.h"
 #include "fw/Viewport.h"
-#include "fw/automation/Rasterizer.h"
-#include "fw/sdl2/SoftRenderer.h"
+#include "fw/render/CpuRenderer.h"
 
 using namespace fw;
 using namespace fw::drawtest;
@@ -23,22 +24,22 @@ namespace {
 const Size kDesign(480.f, 800.f);
 const Color4B kClear(0, 0, 0, 255);
 
-automation::Image drawn(sdl2::SoftRenderer& renderer, const DrawList& list) {
+render::Image drawn(render::CpuRenderer& renderer, const DrawList& list) {
     renderer.drawFrame(list);
-    automation::Image image;
+    render::Image image;
     EXPECT_TRUE(renderer.readPixels(image.rgba, image.width, image.height));
     return image;
 }
 
-automation::Image drawnAlone(const DrawList& list, const Viewport& fit = fitDesign(kDesign, 480, 800, false)) {
-    sdl2::SoftRenderer renderer;
+render::Image drawnAlone(const DrawList& list, const Viewport& fit = fitDesign(kDesign, 480, 800, false)) {
+    render::CpuRenderer renderer;
     renderer.setFit(fit);
     renderer.setClearColor(kClear);
     return drawn(renderer, list);
 }
 
 // The largest difference in any colour channel of any pixel.
-int worstChannel(const automation::Image& a, const automation::Image& b) {
+int worstChannel(const render::Image& a, const render::Image& b) {
     if (a.rgba.size() != b.rgba.size()) return 256;
     int worst = 0;
     for (size_t i = 0; i < a.rgba.size(); ++i)
@@ -46,63 +47,67 @@ int worstChannel(const automation::Image& a, const automation::Image& b) {
     return worst;
 }
 
-// A w x h picture whose alpha climbs from clear on the left to opaque on the right.
-RefPtr<Texture> fading(int w, int h) {
-    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
-            p[0] = uint8_t(40 + x * 3);
-            p[1] = uint8_t(200 - y * 2);
-            p[2] = uint8_t((x * 7 + y * 5) % 256);
-            p[3] = uint8_t(x * 255 / (w - 1));
-        }
-    return RefPtr<Texture>(Texture::createFromPixels(w, h, std::move(px), "fading"));
-}
-
 }  // namespace
 
-TEST(SoftRenderer, DrawsWhatTheRasteriserDraws) {
-    RefPtr<Texture> ramp = texture("ramp", 16, 8, false);
-    RefPtr<Texture> ring = texture("ring", 9, 9, true);
-    RefPtr<Texture> big = texture("big", 120, 90, true);
-    RefPtr<Texture> fade = fading(64, 50);
-    struct Case {
-        const char* name;
-        DrawCommand command;
-    };
-    const Case cases[] = {
-        {"solid, half clear", quad(nullptr, 360, 650, 150, 80, 10, Color4B(250, 20, 20, 128))},
-        {"at its own size on whole pixels", quad(big.get(), 200, 300, 120, 90, 0, Color4B())},
-        {"at its own size between pixels", quad(big.get(), 200.37f, 300.61f, 120, 90, 0, Color4B())},
-        {"turned and magnified", quad(ramp.get(), 200, 500, 300, 150, 30, Color4B())},
-        {"tinted and half clear", quad(ring.get(), 300, 300, 180, 180, -15, Color4B(255, 200, 100, 160))},
-        {"minified", quad(ramp.get(), 60, 700, 8, 4, 0, Color4B())},
-        {"added light",
-         quad(ring.get(), 240, 400, 200, 120, 5, Color4B(100, 100, 255, 200), kBlendSrcAlpha, kBlendOne)},
-        {"multiplied", quad(big.get(), 240, 400, 300, 200, 0, Color4B(), kBlendDstColor, kBlendZero)},
-        {"premultiplied over", quad(ring.get(), 100, 150, 90, 90, 45, Color4B(), kBlendOne, kBlendOneMinusSrcAlpha)},
-        {"past the design's edge", quad(big.get(), 470, 10, 240, 180, 20, Color4B())},
-        {"half clear at its own size", quad(fade.get(), 100, 600, 64, 50, 0, Color4B())},
-        {"half clear between pixels", quad(fade.get(), 100.5f, 600.25f, 64, 50, 0, Color4B())},
-        {"half clear between columns only", quad(fade.get(), 300.7f, 600, 64, 50, 0, Color4B())},
-        {"half clear, tinted, between pixels", quad(fade.get(), 300.2f, 120.9f, 64, 50, 0, Color4B(90, 255, 160, 200))},
-        {"turned a quarter", quad(fade.get(), 240.3f, 400.6f, 64, 50, 90, Color4B())},
-    };
-    for (const Case& c : cases) {
+// Every kind of command (DrawFixtures.h) drawn as the independent reference draws it; a factor that is
+// none of the known ones exactly as the command it stands for (ordinary alpha blending on that side).
+TEST(CpuRenderer, EveryKindOfCommandDrawsTheReferencePicture) {
+    const CommandKinds kinds;
+    for (const CommandKinds::Case& c : kinds.cases) {
         SCOPED_TRACE(c.name);
-        DrawList list;
-        list.add(quad(nullptr, 240, 400, 480, 800, 0, Color4B(30, 60, 90, 255)));
-        list.add(c.command);
-        const automation::Image reference = automation::rasterize(list, 480, 800, kClear, kDesign);
-        const automation::Image got = drawnAlone(list);
+        const render::Image got = drawnAlone(kinds.listOf(c.command));
+        const render::Image reference = referencePicture(kinds.listOf(c.drawnAs), 480, 800, kClear, kDesign);
         const Difference d = compare(got, reference);
         EXPECT_LT(d.meanPerChannel, 0.5);
         EXPECT_GT(d.closeShare, 0.999);
+        if (!(c.command == c.drawnAs)) {
+            EXPECT_EQ(got.rgba, drawnAlone(kinds.listOf(c.drawnAs)).rgba);
+        }
     }
 }
 
-TEST(SoftRenderer, ThePictureKeepsItsShapeBetweenBandsOnAnyWindow) {
+// Every kind of command, with small changes here and there over it: each partial redraw (boxes that cut
+// through the command, so its rows start and end anywhere) gives exactly the whole picture.
+TEST(CpuRenderer, EveryKindRedrawnInPartsGivesTheWholePicture) {
+    const CommandKinds kinds;
+    for (const CommandKinds::Case& c : kinds.cases) {
+        SCOPED_TRACE(c.name);
+        render::CpuRenderer renderer;
+        renderer.setClearColor(kClear);
+        for (int step = 0; step < 6; ++step) {
+            DrawList list = CommandKinds::listOf(c.command);
+            const float x = 150.f + float(step) * 23.7f, y = 280.f + float(step) * 31.3f;
+            list.add(quad(nullptr, x, y, 9, 7, 0, Color4B(255, 255, 255, 255)));
+            const render::Image partial = drawn(renderer, list);
+            ASSERT_EQ(worstChannel(partial, drawnAlone(list)), 0) << "step " << step;
+        }
+    }
+}
+
+// The bands of rows on several threads draw the very picture one thread draws, for whole frames and for
+// large boxes drawn again, on pictures big enough to be split.
+TEST(CpuRenderer, BandsOnSeveralThreadsDrawWhatOneThreadDraws) {
+    const CommandKinds kinds;
+    DrawList list;
+    for (const CommandKinds::Case& c : kinds.cases) list.add(c.command);
+    DrawList moved = list;
+    moved.add(quad(kinds.big.get(), 240, 400, 300, 460, 7, Color4B(255, 255, 255, 200)));
+    for (const Viewport& fit : {fitDesign(kDesign, 1080, 1800, false), fitDesign(kDesign, 1920, 1080, false)}) {
+        SCOPED_TRACE(std::to_string(fit.surfaceWidth));
+        render::CpuRenderer one, many;
+        one.setFit(fit);
+        many.setFit(fit);
+        one.setThreads(1);
+        many.setThreads(4);
+        ASSERT_GE(double(fit.rect.width) * fit.rect.height, render::CpuRenderer::kBandedPixels);
+        for (const DrawList* l : {&list, &moved, &list}) {
+            const render::Image a = drawn(one, *l), b = drawn(many, *l);
+            ASSERT_EQ(a.rgba, b.rgba);
+        }
+    }
+}
+
+TEST(CpuRenderer, ThePictureKeepsItsShapeBetweenBandsOnAnyWindow) {
     RefPtr<Texture> big = texture("big", 120, 90, false);
     DrawList list;
     list.add(quad(nullptr, 240, 400, 480, 800, 0, Color4B(30, 60, 90, 255)));
@@ -110,13 +115,12 @@ TEST(SoftRenderer, ThePictureKeepsItsShapeBetweenBandsOnAnyWindow) {
     for (auto [w, h] : {std::pair{1280, 800}, {480, 1000}, {700, 1300}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         const Viewport fit = fitDesign(kDesign, w, h, false);
-        const automation::Image got = drawnAlone(list, fit);
+        const render::Image got = drawnAlone(list, fit);
         ASSERT_EQ(got.width, w);
         ASSERT_EQ(got.height, h);
         // The design's rectangle is the rasteriser's picture at that size.
-        const automation::Image reference =
-            automation::rasterize(list, fit.rect.width, fit.rect.height, kClear, kDesign);
-        automation::Image inside;
+        const render::Image reference = referencePicture(list, fit.rect.width, fit.rect.height, kClear, kDesign);
+        render::Image inside;
         inside.width = fit.rect.width;
         inside.height = fit.rect.height;
         for (int y = 0; y < fit.rect.height; ++y) {
@@ -137,7 +141,7 @@ TEST(SoftRenderer, ThePictureKeepsItsShapeBetweenBandsOnAnyWindow) {
 
 // Which pixels a quad covers is exactly GL's rule (pixel centres, top and left edges included), for
 // upright quads drawn a row at a time as for turned ones drawn as triangles.
-TEST(SoftRenderer, CoversExactlyThePixelsTheRasteriserCovers) {
+TEST(CpuRenderer, CoversExactlyThePixelsTheRasteriserCovers) {
     DrawList list;
     const float positions[] = {100.f, 100.5f, 100.25f, 99.875f, 100.00390625f, 100.75f};
     float y = 40;
@@ -149,19 +153,19 @@ TEST(SoftRenderer, CoversExactlyThePixelsTheRasteriserCovers) {
             y += 30;
         }
     }
-    const automation::Image reference = automation::rasterize(list, 480, 800, kClear, kDesign);
+    const render::Image reference = referencePicture(list, 480, 800, kClear, kDesign);
     EXPECT_EQ(worstChannel(drawnAlone(list), reference), 0);
 }
 
 // Two triangles of a quad, and quads side by side, share edges: a pixel on an edge belongs to exactly
 // one of them, so light added by each shows no seam, neither brighter nor darker.
-TEST(SoftRenderer, SharedEdgesCoverEachPixelOnce) {
+TEST(CpuRenderer, SharedEdgesCoverEachPixelOnce) {
     DrawList list;
     const Color4B light(200, 200, 200, 128);
     for (int i = 0; i < 6; ++i)  // turned tiles edge to edge across the picture, on fractional positions
         list.add(quad(nullptr, 100.3f + float(i) * 50.f, 400.7f, 50, 300, 0, light, kBlendSrcAlpha, kBlendOne));
     list.add(quad(nullptr, 240.2f, 150.4f, 200, 100, 33, light, kBlendSrcAlpha, kBlendOne));
-    const automation::Image got = drawnAlone(list);
+    const render::Image got = drawnAlone(list);
     std::vector<int> seen;
     for (size_t i = 0; i < got.rgba.size(); i += 4)
         if (got.rgba[i] != 0 && std::find(seen.begin(), seen.end(), got.rgba[i]) == seen.end())
@@ -169,7 +173,7 @@ TEST(SoftRenderer, SharedEdgesCoverEachPixelOnce) {
     EXPECT_EQ(seen.size(), 1u) << "a pixel was drawn twice or half";
 }
 
-TEST(SoftRenderer, PartialRedrawsGiveTheSamePictureAsWholeOnes) {
+TEST(CpuRenderer, PartialRedrawsGiveTheSamePictureAsWholeOnes) {
     RefPtr<Texture> ramp = texture("ramp", 16, 8, false);
     RefPtr<Texture> ring = texture("ring", 9, 9, true);
     auto scene = [&](float shift) {
@@ -182,12 +186,12 @@ TEST(SoftRenderer, PartialRedrawsGiveTheSamePictureAsWholeOnes) {
     };
     for (const Viewport& fit : {fitDesign(kDesign, 480, 800, false), fitDesign(kDesign, 1280, 800, false)}) {
         SCOPED_TRACE(std::to_string(fit.surfaceWidth));
-        sdl2::SoftRenderer renderer;
+        render::CpuRenderer renderer;
         renderer.setFit(fit);
         renderer.setClearColor(kClear);
         for (int step = 0; step < 12; ++step) {
             const DrawList list = scene(float(step) * 1.37f);
-            const automation::Image partial = drawn(renderer, list);
+            const render::Image partial = drawn(renderer, list);
             EXPECT_EQ(worstChannel(partial, drawnAlone(list, fit)), 0) << "step " << step;
             if (step > 0) {
                 // Only the moving pictures' boxes were drawn and need showing, never the corner square.
@@ -201,7 +205,7 @@ TEST(SoftRenderer, PartialRedrawsGiveTheSamePictureAsWholeOnes) {
 
 // Scenes that change at random from frame to frame (pictures moving, turning, fading, appearing and going,
 // every blend, places far outside): each partial redraw gives exactly the whole picture.
-TEST(SoftRenderer, RandomChangesRedrawnInPartsGiveTheWholePicture) {
+TEST(CpuRenderer, RandomChangesRedrawnInPartsGiveTheWholePicture) {
     RefPtr<Texture> ramp = texture("ramp", 16, 8, false);
     RefPtr<Texture> ring = texture("ring", 9, 9, true);
     RefPtr<Texture> fade = fading(64, 50);
@@ -227,7 +231,7 @@ TEST(SoftRenderer, RandomChangesRedrawnInPartsGiveTheWholePicture) {
                           float(next(200) + 2), float(next(200) + 2), next(3) == 0 ? float(next(360)) : 0.f,
                           Color4B(uint8_t(next(256)), uint8_t(next(256)), uint8_t(next(256)), uint8_t(next(256)))});
     for (const Viewport& fit : {fitDesign(kDesign, 480, 800, false), fitDesign(kDesign, 700, 1300, false)}) {
-        sdl2::SoftRenderer renderer;
+        render::CpuRenderer renderer;
         renderer.setFit(fit);
         renderer.setClearColor(kClear);
         for (int frame = 0; frame < 60; ++frame) {
@@ -246,18 +250,18 @@ TEST(SoftRenderer, RandomChangesRedrawnInPartsGiveTheWholePicture) {
             for (const Thing& th : things)
                 list.add(quad(pictures[th.picture], th.x, th.y, th.w, th.h, th.turn, th.color, blends[th.blend][0],
                               blends[th.blend][1]));
-            const automation::Image partial = drawn(renderer, list);
+            const render::Image partial = drawn(renderer, list);
             ASSERT_EQ(worstChannel(partial, drawnAlone(list, fit)), 0)
                 << "frame " << frame << " at " << fit.surfaceWidth;
         }
     }
 }
 
-TEST(SoftRenderer, AFrameIsDrawnOnlyWhenSomethingChanged) {
+TEST(CpuRenderer, AFrameIsDrawnOnlyWhenSomethingChanged) {
     DrawList list, other;
     list.add(quad(nullptr, 240, 400, 100, 100, 0, Color4B(10, 20, 30, 255)));
     other.add(quad(nullptr, 240, 400, 100, 100, 0, Color4B(10, 20, 31, 255)));
-    sdl2::SoftRenderer renderer;
+    render::CpuRenderer renderer;
     struct Step {
         const char* name;
         std::function<void()> change;
@@ -286,7 +290,7 @@ TEST(SoftRenderer, AFrameIsDrawnOnlyWhenSomethingChanged) {
     EXPECT_EQ(renderer.changedPixels()[0], (PixelRect{0, 0, 900, 800}));
 }
 
-TEST(SoftRenderer, BadCommandsDrawNothingAndNeverReachOutside) {
+TEST(CpuRenderer, BadCommandsDrawNothingAndNeverReachOutside) {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     RefPtr<Texture> ring = texture("ring", 9, 9, true);
     DrawList bad;
@@ -307,17 +311,17 @@ TEST(SoftRenderer, BadCommandsDrawNothingAndNeverReachOutside) {
     c = quad(ring.get(), 240, 400, 100, 100, 0, Color4B());
     c.uvs[1] = Vec2(nan, inf);
     bad.add(c);
-    const automation::Image got = drawnAlone(bad);
+    const render::Image got = drawnAlone(bad);
     EXPECT_EQ(got.width, 480);
     EXPECT_EQ(got.pixel(0, 0).a, 255);
 }
 
-TEST(SoftRenderer, AnUnknownBlendFactorIsLoggedOnceAndDrawnAsAlphaBlending) {
+TEST(CpuRenderer, AnUnknownBlendFactorIsLoggedOnceAndDrawnAsAlphaBlending) {
     RefPtr<Texture> a = texture("a", 4, 4, false);
     DrawList good, bad;
     good.add(quad(a.get(), 240, 400, 200, 200, 0, Color4B(255, 255, 255, 128)));
     bad.add(quad(a.get(), 240, 400, 200, 200, 0, Color4B(255, 255, 255, 128), 54321, kBlendOneMinusSrcAlpha));
-    const automation::Image expected = drawnAlone(good);
+    const render::Image expected = drawnAlone(good);
     fw::clearLog();
     EXPECT_EQ(drawnAlone(bad).rgba, expected.rgba);
     drawnAlone(bad);
@@ -326,12 +330,12 @@ TEST(SoftRenderer, AnUnknownBlendFactorIsLoggedOnceAndDrawnAsAlphaBlending) {
     EXPECT_EQ(lines, 1u);
 }
 
-TEST(SoftRenderer, PicturesNotDrawnForAWhileAreLetGo) {
+TEST(CpuRenderer, PicturesNotDrawnForAWhileAreLetGo) {
     RefPtr<Texture> a = texture("a", 4, 4, false), b = texture("b", 4, 4, false);
     DrawList withA, withB;
     withA.add(quad(a.get(), 240, 400, 100, 100, 0, Color4B()));
     withB.add(quad(b.get(), 240, 400, 100, 100, 0, Color4B()));
-    sdl2::SoftRenderer renderer;
+    render::CpuRenderer renderer;
     renderer.setFit(fitDesign(kDesign, 16, 16, false));  // keeps the many frames cheap
     renderer.drawFrame(withA);
     EXPECT_EQ(renderer.texturesHeld(), 1u);

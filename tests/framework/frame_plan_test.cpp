@@ -1,0 +1,253 @@
+// The frame plan: the damage between two lists, the commands a box needs, what a frame draws (skipped,
+// whole or in boxes), the bands and rim, and when textures are let go. Plain data: no pixels, no GL.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fw/DrawList.h"
+#include "fw/Ref.h"
+#include "fw/Texture.h"
+#include "fw/Viewport.h"
+#include "fw/render/FramePlan.h"
+
+using namespace fw;
+
+namespace {
+
+RefPtr<Texture> makeTexture(const std::string& name) {
+    return RefPtr<Texture>(Texture::createFromPixels(2, 2, std::vector<uint8_t>(16, 255), name));
+}
+
+DrawCommand command(const Texture* t, int src = kBlendSrcAlpha, int dst = kBlendOneMinusSrcAlpha) {
+    DrawCommand c;
+    c.texture = t;
+    c.blendSrc = src;
+    c.blendDst = dst;
+    return c;
+}
+
+// A solid square of `size` points with its lower left corner at (x, y).
+DrawCommand square(float x, float y, float size, uint8_t tag = 255) {
+    DrawCommand c = command(nullptr);
+    c.corners[0] = Vec2(x, y);
+    c.corners[1] = Vec2(x + size, y);
+    c.corners[2] = Vec2(x + size, y + size);
+    c.corners[3] = Vec2(x, y + size);
+    c.color.r = tag;
+    return c;
+}
+
+}  // namespace
+
+TEST(Damage, OnlyWhatChangedIsDrawnAgain) {
+    RefPtr<Texture> a = makeTexture("a");
+    auto at = [&](float x, float y, float size = 10.f) {
+        DrawCommand c = command(a.get());
+        c.corners[0] = Vec2(x, y);
+        c.corners[1] = Vec2(x + size, y);
+        c.corners[2] = Vec2(x + size, y + size);
+        c.corners[3] = Vec2(x, y + size);
+        return c;
+    };
+    auto list = [](std::vector<DrawCommand> commands) {
+        DrawList l;
+        for (const DrawCommand& c : commands) l.add(c);
+        return l;
+    };
+    DrawCommand background = at(0, 0, 480);
+    struct Case {
+        const char* name;
+        DrawList before, after;
+        std::vector<Rect> damage;
+    };
+    std::vector<Case> cases = {
+        {"equal lists", list({background, at(100, 100)}), list({background, at(100, 100)}), {}},
+        {"a move covers the old and the new place",
+         list({background, at(100, 100)}),
+         list({background, at(104, 102)}),
+         {Rect(100, 100, 14, 12)}},
+        {"two far-apart moves stay two boxes",
+         list({background, at(10, 10), at(300, 600)}),
+         list({background, at(12, 10), at(300, 590)}),
+         {Rect(10, 10, 12, 10), Rect(300, 590, 10, 20)}},
+        {"a new command on top", list({background}), list({background, at(50, 60)}), {Rect(50, 60, 10, 10)}},
+        {"a command taken away from the middle",
+         list({background, at(50, 60), at(200, 200)}),
+         list({background, at(200, 200)}),
+         {Rect(50, 60, 10, 10)}},
+        {"one put in among many that stay: only its own box",
+         list({background, at(10, 10), at(50, 10), at(90, 10), at(130, 10)}),
+         list({background, at(10, 10), at(50, 10), at(300, 300), at(90, 10), at(130, 10)}),
+         {Rect(300, 300, 10, 10)}},
+        {"a colour change at the same place",
+         list({background, at(50, 60)}),
+         [&] {
+             DrawCommand c = at(50, 60);
+             c.color.a = 10;
+             return list({background, c});
+         }(),
+         {Rect(50, 60, 10, 10)}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Rect> got = render::damageBetween(c.before, c.after);
+        ASSERT_EQ(got.size(), c.damage.size()) << c.name;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_FLOAT_EQ(got[i].minX(), c.damage[i].minX()) << c.name;
+            EXPECT_FLOAT_EQ(got[i].minY(), c.damage[i].minY()) << c.name;
+            EXPECT_FLOAT_EQ(got[i].maxX(), c.damage[i].maxX()) << c.name;
+            EXPECT_FLOAT_EQ(got[i].maxY(), c.damage[i].maxY()) << c.name;
+        }
+    }
+
+    // Many scattered changes are merged down to the limit, and every changed place stays covered.
+    DrawList before, after;
+    before.add(background);
+    after.add(background);
+    for (int i = 0; i < 30; ++i) {
+        before.add(at(float(i * 15), float((i * 37) % 700)));
+        after.add(at(float(i * 15), float((i * 37) % 700) + 3));
+    }
+    std::vector<Rect> merged = render::damageBetween(before, after, 4);
+    EXPECT_LE(merged.size(), 4u);
+    for (int i = 0; i < 30; ++i) {
+        Vec2 corner(float(i * 15) + 5, float((i * 37) % 700) + 7);
+        bool covered = false;
+        for (const Rect& r : merged) covered = covered || r.containsPoint(corner);
+        EXPECT_TRUE(covered) << i;
+    }
+}
+
+// A box drawn again gets only the commands that can reach it, in their order; the background under
+// everything always does. Touching counts (a pixel on the edge may be the quad's), and a turned quad
+// reaches as far as its corners do.
+TEST(Damage, ABoxIsDrawnWithTheCommandsThatReachIt) {
+    RefPtr<Texture> a = makeTexture("a");
+    auto quad = [&](std::vector<Vec2> corners, uint8_t tag) {
+        DrawCommand c = command(a.get());
+        for (int i = 0; i < 4; ++i) c.corners[i] = corners[size_t(i)];
+        c.color.r = tag;
+        return c;
+    };
+    auto square = [&](float x, float y, uint8_t tag) {
+        return quad({Vec2(x, y), Vec2(x + 10, y), Vec2(x + 10, y + 10), Vec2(x, y + 10)}, tag);
+    };
+    DrawList list;
+    list.add(quad({Vec2(0, 0), Vec2(480, 0), Vec2(480, 800), Vec2(0, 800)}, 1));  // the background
+    list.add(square(100, 100, 2));                                                // inside the box
+    list.add(square(300, 300, 3));                                                // far away
+    list.add(square(90, 95, 4));  // its right edge touches the box's left edge
+    list.add(quad({Vec2(60, 120), Vec2(80, 100), Vec2(100, 120), Vec2(80, 140)}, 5));  // a diamond that ends at x 100
+    list.add(square(111, 100, 6));                                                     // one point past the box
+
+    DrawList inside;
+    render::commandsWithin(list, Rect(100, 100, 10, 10), inside);
+    std::vector<int> tags;
+    for (const DrawCommand& c : inside.commands()) tags.push_back(c.color.r);
+    EXPECT_EQ(tags, (std::vector<int>{1, 2, 4, 5}));
+
+    render::commandsWithin(list, Rect(1000, 1000, 5, 5), inside);
+    EXPECT_EQ(inside.size(), 0u);  // off the picture: nothing, and the earlier result is gone
+}
+
+// What the plan tells a renderer to draw, frame after frame: nothing for an equal list (when asked to
+// skip), the damage boxes in the design area's pixels where the picture is kept, the whole area where it
+// is not, where the boxes cover most of it, or after anything that makes it dirty.
+TEST(FramePlan, DecidesWhatEachFrameDraws) {
+    const Viewport fit = fitDesign(Size(480, 800), 960, 1600, false);  // twice the design's size
+    DrawList still, moved, most;
+    still.add(square(0, 0, 480));
+    still.add(square(100, 700, 10));
+    moved = still;
+    moved.add(square(200, 100, 10));  // new: rows 1380..1400 of 1600, columns 400..420
+    most = still;
+    most.add(square(0, 0, 480, 7));  // a new background: the whole area
+    render::FramePlan plan;
+    struct Step {
+        const char* name;
+        const DrawList* list;
+        bool skip, kept;
+        bool draw, whole, bands;
+        std::vector<render::PixelBox> boxes;
+    };
+    const render::PixelBox area{0, 0, 960, 1600};
+    const std::vector<Step> steps = {
+        {"first frame: whole, bands too", &still, true, true, true, true, true, {area}},
+        {"the same list is skipped", &still, true, true, false, false, false, {}},
+        {"the same list, drawn when not skipping", &still, false, true, true, false, false, {}},
+        {"a new square: its box and a pixel more", &moved, true, true, true, false, false, {{399, 1379, 421, 1401}}},
+        {"the picture was not kept: whole", &still, true, false, true, true, true, {area}},
+        {"boxes over most of the area: whole, no bands", &most, true, true, true, true, false, {area}},
+    };
+    for (const Step& s : steps) {
+        const render::FrameWork& work = plan.plan(*s.list, fit, s.skip, s.kept);
+        EXPECT_EQ(work.draw, s.draw) << s.name;
+        EXPECT_EQ(work.whole, s.whole) << s.name;
+        EXPECT_EQ(work.bands, s.bands) << s.name;
+        EXPECT_EQ(work.boxes, s.boxes) << s.name;
+        if (work.draw) plan.drawn(*s.list);
+    }
+    plan.markDirty();
+    EXPECT_TRUE(plan.plan(most, fit, true, true).bands) << "marked dirty: drawn whole though unchanged";
+    plan.drawn(still);
+    // The share of the area drawn again.
+    const render::FrameWork& small = plan.plan(moved, fit, true, true);
+    ASSERT_FALSE(small.whole);
+    double covered = 0;
+    for (const render::PixelBox& b : small.boxes) covered += b.area();
+    EXPECT_DOUBLE_EQ(small.share, covered / (960.0 * 1600.0));
+}
+
+// The design area on a surface with bands: boxes count from the area's own corner; the bands are the band
+// colour, the rim two pixels wide and lighter, held within the surface.
+TEST(FramePlan, BandsAndRimAroundTheDesign) {
+    const Viewport wide = fitDesign(Size(480, 800), 1280, 800, false);
+    ASSERT_EQ(wide.rect, (PixelRect{400, 0, 480, 800}));
+    const render::Bands bands = render::bandsOf(wide, Color4B(18, 22, 40, 255));
+    EXPECT_EQ(bands.band, Color4B(18, 22, 40, 255));
+    EXPECT_EQ(bands.rim, Color4B(42, 46, 64, 255));
+    EXPECT_EQ(bands.rimBox, (render::PixelBox{398, 0, 882, 800}));
+    EXPECT_EQ(render::bandsOf(wide, Color4B(250, 240, 0, 9)).rim, Color4B(255, 255, 24, 255));
+
+    render::FramePlan plan;
+    DrawList a, b;
+    a.add(square(0, 0, 480));
+    b = a;
+    b.add(square(0, 790, 10));  // the design's top left corner
+    ASSERT_TRUE(plan.plan(a, wide, true, true).draw);
+    plan.drawn(a);
+    const render::FrameWork& work = plan.plan(b, wide, true, true);
+    ASSERT_EQ(work.boxes.size(), 1u);
+    EXPECT_EQ(work.boxes[0], (render::PixelBox{0, 0, 11, 11})) << "within the area, from its own corner";
+}
+
+// A texture is let go once it has not been drawn for the set number of frames, looked at every so often.
+TEST(FramePlan, TexturesNotDrawnForAWhileAreLetGo) {
+    struct Held {
+        uint64_t lastUsed = 0;
+    };
+    std::map<uint32_t, Held> held;
+    render::FramePlan plan;
+    DrawList list;
+    list.add(square(0, 0, 10));
+    std::vector<uint32_t> released;
+    uint64_t firstLook = 0;
+    for (uint64_t f = 1; f <= render::kLetGoAfterFrames + 2 * render::kLetGoEveryFrames; ++f) {
+        plan.markDirty();
+        ASSERT_TRUE(plan.plan(list, fitDesign(Size(480, 800), 48, 80, false), true, true).draw);
+        ASSERT_EQ(plan.frame(), f);
+        if (f == 1)
+            held[1].lastUsed = held[2].lastUsed = f;
+        else
+            held[2].lastUsed = f;  // drawn every frame
+        plan.drawn(list);
+        render::letGoUnused(plan, held, [&](Held& h) { released.push_back(uint32_t(h.lastUsed)); });
+        if (!released.empty() && firstLook == 0) firstLook = f;
+    }
+    EXPECT_EQ(released, (std::vector<uint32_t>{1}));
+    EXPECT_EQ(held.count(1), 0u);
+    EXPECT_EQ(held.count(2), 1u);
+    EXPECT_GT(firstLook, 1 + render::kLetGoAfterFrames);
+    EXPECT_EQ(firstLook % render::kLetGoEveryFrames, 0u);
+}
