@@ -2,6 +2,8 @@
 
 #include <iterator>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "fw/Actions.h"
 #include "fw/Audio.h"
@@ -62,7 +64,10 @@ bool StartLayer::init() {
 
     fw::SpriteFrameCache& cache = fw::SpriteFrameCache::instance();
     cache.addSpriteFramesWithFiles({std::begin(kSheets), std::end(kSheets)});  // atlases decoded side by side
-    fw::warmPictures(LayerThemeSelect::pictures());  // behind Play
+    // Behind Play and behind the gear.
+    std::vector<std::string> ahead = LayerThemeSelect::pictures();
+    for (const std::string& name : SettingsLayer::pictures()) ahead.push_back(name);
+    fw::warmPictures(ahead);
 
     if (settings()->m_musicOn)
         fw::Audio::playBackgroundMusic(kTitleMusic, true);

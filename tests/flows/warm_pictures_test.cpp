@@ -9,6 +9,7 @@
 #include "progress/LevelFailedLayer.h"
 #include "progress/LevelSelectLayer.h"
 #include "shell/ControlLayer.h"
+#include "shell/SettingsLayer.h"
 
 namespace {
 
@@ -35,6 +36,13 @@ TEST_F(WarmPictures, EveryScreenNamesPicturesItShows) {
         std::vector<std::string> named;
     };
     const Row rows[] = {
+        {"settings over the start screen (the first screen, launched below)",
+         [] {
+             frames(30);
+             tap(412, 213);  // the gear
+             frames(10);
+         },
+         SettingsLayer::pictures()},
         {"theme selection", [] { show(LayerThemeSelect::scene(1)); }, LayerThemeSelect::pictures()},
         {"level list", [] { show(LevelSelectLayer::scene(2)); }, LevelSelectLayer::pictures()},
         {"play scene of theme 1", [] { show(GameScene::create(3)); }, GameScene::pictures(3)},
