@@ -1,5 +1,6 @@
 #include "shell/ControlLayer.h"
 
+#include <cmath>
 #include <new>
 
 #include "fw/Actions.h"
@@ -73,7 +74,12 @@ void ControlLayer::showTimeToDrop(float fill) {
     m_dropFill = fill;
     if (!m_meter) return;
     m_meter->setVisible(fill >= 0.f);
-    if (fill >= 0.f) m_meterFill->setScaleX(fill);
+    if (fill < 0.f) return;
+    // The fill grows by whole pixels of the screen: a step below a pixel would change the picture of
+    // every frame (each one drawn and shown again) for an edge no one sees move.
+    const fw::Viewport view = fw::Director::instance().getViewport();
+    const float pixels = m_meterFill->getContentSize().width * float(view.rect.width) / view.design.width;
+    m_meterFill->setScaleX(pixels >= 1.f ? std::round(fill * pixels) / pixels : fill);
 }
 
 bool ControlLayer::isPausePanelShown() {

@@ -1,6 +1,8 @@
 // The play feedback on top of the rules: the aiming guide names the cell the shot lands in and follows
 // the finger, the descent warning shows exactly in the last seconds before an advance that moves the
 // field, and each landing that earns points floats them up.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "game/PlaySupport.h"
@@ -253,8 +255,13 @@ TEST_F(PlayFeedback, DropMeterAndHurryBannerFollowTheAdvance) {
     EXPECT_LT(s->descentWarning()->getZOrder(), GameScene::kAimGuideDepth);
     const fw::Node* meter = s->m_controlLayer->getChildByTag(ControlLayer::kMeterTag);
     ASSERT_TRUE(meter);
-    float lastFill = -1.f;
-    int wraps = 0;
+    ASSERT_EQ(meter->getChildren().size(), 1u);
+    const fw::Node* bar = meter->getChildren().front();
+    // The window of these tests shows a design point as one pixel.
+    ASSERT_EQ(fw::Director::instance().getViewport().rect.width, 480);
+    const float barPixels = bar->getContentSize().width;
+    float lastFill = -1.f, lastDrawn = -1.f;
+    int wraps = 0, steps = 0;
     for (int i = 0; i < 18 * 60 + 30; ++i) {
         frames(1);
         const double left = s->nextAdvanceIn();
@@ -264,8 +271,16 @@ TEST_F(PlayFeedback, DropMeterAndHurryBannerFollowTheAdvance) {
         ASSERT_EQ(warningShown() && banner->isVisible(), DescentWarning::shownFor(left, true)) << "frame " << i;
         wraps += fill < lastFill;
         lastFill = fill;
+        // The bar shows the fill to the nearest whole pixel, so its picture changes only when a pixel does.
+        const float drawn = bar->getScaleX() * barPixels;
+        ASSERT_NEAR(drawn, std::round(drawn), 1e-3) << "frame " << i;
+        ASSERT_LE(std::fabs(drawn - fill * barPixels), 0.5f + 1e-3) << "frame " << i;
+        steps += drawn != lastDrawn;
+        lastDrawn = drawn;
     }
     EXPECT_EQ(wraps, 1);  // it emptied once, at the advance
+    // One change for every pixel it grew by, not one every frame (18 s are 1080 frames).
+    EXPECT_LE(steps, 2 * int(barPixels) + 2);
     s->levelCompleteFun();
     frames(1);
     EXPECT_LT(s->m_controlLayer->shownDropFill(), 0.f);
