@@ -33,6 +33,8 @@ public:
     void resumeMusic() override { calls.push_back("resumeMusic"); }
     void playEffect(const std::string& file) override { calls.push_back("effect " + file); }
     void stopAllEffects() override { calls.push_back("stopAllEffects"); }
+    void setMusicVolume(float v) override { calls.push_back("musicVolume " + std::to_string(int(v * 100))); }
+    void setEffectsVolume(float v) override { calls.push_back("effectsVolume " + std::to_string(int(v * 100))); }
 };
 
 // A DeferredAudio whose device opens when the test says so (on the opening's own thread), on a clock the
@@ -83,6 +85,10 @@ TEST(DeferredAudioTest, WhatWasAskedBeforeTheDeviceOpenedIsHandedOverOnceItIs) {
         {"an effect of the last frame plays", {"wait 100", "effect shot", "wait 10"}, {"effect shot"}},
         {"an older effect is dropped", {"effect shot", "wait 100", "effect pop"}, {"effect pop"}},
         {"stopped effects do not play", {"effect shot", "stopAllEffects"}, {}},
+        {"the last volumes set come first, before the music and the effects",
+         {"music title", "effect shot", "musicVolume 30", "effectsVolume 60", "musicVolume 0"},
+         {"musicVolume 0", "effectsVolume 60", "music title loop", "effect shot"}},
+        {"volumes never set are left as the device has them", {"effectsVolume 100"}, {"effectsVolume 100"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,6 +111,10 @@ TEST(DeferredAudioTest, WhatWasAskedBeforeTheDeviceOpenedIsHandedOverOnceItIs) {
                 o.audio.playEffect(arg);
             else if (op == "stopAllEffects")
                 o.audio.stopAllEffects();
+            else if (op == "musicVolume")
+                o.audio.setMusicVolume(float(std::stoi(arg)) / 100.f);
+            else if (op == "effectsVolume")
+                o.audio.setEffectsVolume(float(std::stoi(arg)) / 100.f);
             EXPECT_FALSE(o.audio.update()) << "the device is not open yet";
         }
         EXPECT_TRUE(o.device->calls.empty());
@@ -125,8 +135,11 @@ TEST(DeferredAudioTest, OnceOpenEveryCallGoesStraightToTheDeviceAndItStepsEveryF
     o.audio.resumeMusic();
     o.audio.stopAllEffects();
     o.audio.stopMusic();
-    EXPECT_EQ(o.device->calls, (std::vector<std::string>{"music level", "effect shot", "pauseMusic", "resumeMusic",
-                                                         "stopAllEffects", "stopMusic"}));
+    o.audio.setMusicVolume(0.5f);
+    o.audio.setEffectsVolume(0.2f);
+    EXPECT_EQ(o.device->calls,
+              (std::vector<std::string>{"music level", "effect shot", "pauseMusic", "resumeMusic", "stopAllEffects",
+                                        "stopMusic", "musicVolume 50", "effectsVolume 20"}));
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(o.audio.update());
     EXPECT_EQ(o.steps, 4);
 }

@@ -81,9 +81,10 @@ private:
 
 // Stands in for the sound device while it opens on a thread of its own, so that no start waits for it.
 // Until it is ready nothing waits: the music asked for is remembered (with its pause) and starts when the
-// device is ready, at the volumes set meanwhile; an effect asked for within one frame's time before that plays then, an older one is
-// dropped (it would sound out of place). update(), called once a frame, takes the device when it is
-// ready. Every member is called from one thread (the game's); only the opening runs on another.
+// device is ready, at the volumes set meanwhile; an effect asked for within one frame's time before that
+// plays then, an older one is dropped (it would sound out of place). update(), called once a frame, takes
+// the device when it is ready. Every member is called from one thread (the game's); only the opening runs
+// on another.
 class DeferredAudio : public AudioDevice {
 public:
     using Clock = std::chrono::steady_clock;
