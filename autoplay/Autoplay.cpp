@@ -11,25 +11,28 @@
 #include <memory>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "fw/Director.h"
 #include "fw/Files.h"
 #include "fw/Log.h"
 #include "fw/Platform.h"
 #include "fw/Ref.h"
 #include "fw/Session.h"
+#include "fw/Store.h"
 #include "fw/headless/HeadlessPlatform.h"
 #include "fw/automation/Recording.h"
 #include "gameplay/GameScene.h"
 #include "progress/LevelCompleteLayer.h"
-#include "progress/LevelTable.h"
 #include "progress/StarRules.h"
 #include "shell/AppDelegate.h"
-#include "autoplay/ShotPlanner.h"
+#include "rules/Levels.h"
+#include "rules/Rules.h"
 
 namespace {
 
 // The timed advance, in frames.
-constexpr uint64_t kAdvanceFrames = uint64_t(GameScene::kAdvanceInterval * fw::kFramesPerSecond);
+constexpr uint64_t kAdvanceFrames = uint64_t(rules::kAdvanceFrames);
 // A shot lands within this many frames of the decision (the touch takes two, the longest flight ~25).
 constexpr uint64_t kShotFrames = 40;
 // The level-complete overlay saves the score and the unlock this long after it appears (and it takes a
@@ -90,7 +93,7 @@ AutoplayLevelResult playLevel(int level) {
             frames(1);
             continue;
         }
-        // The field's timed advance runs in the tick of every 1080th frame of the level. Due while the
+        // The field's timed advance runs in the tick of every kAdvanceFrames-th frame of the level. Due while the
         // finger is down, it would move the field between the forecast and the shot: wait for it first.
         // (Due once the finger is up, it waits for the landing, after the bubble has snapped.)
         const uint64_t sinceStart = director().frameCount() - start;
@@ -98,11 +101,11 @@ AutoplayLevelResult playLevel(int level) {
             frames(1);
             continue;
         }
-        autoplay::PlanContext context;
+        planner::PlanContext context;
         context.advanceSoon = sinceStart % kAdvanceFrames + kShotFrames >= kAdvanceFrames;
-        const autoplay::PlanField field = autoplay::planFieldOf(*scene);
-        const autoplay::ShotChoice choice =
-            autoplay::chooseShot(field, scene->m_curReady->getPosition(), scene->m_curReady->getBubbleColor(),
+        const planner::PlanField field = planFieldOf(*scene);
+        const planner::ShotChoice choice =
+            planner::chooseShot(field, scene->m_curReady->getPosition(), scene->m_curReady->getBubbleColor(),
                                  scene->readyHome(), scene->m_curWait->getBubbleColor(), context);
         if (choice.swap && !swappedForThisShot) {
             swappedForThisShot = true;
@@ -133,22 +136,21 @@ AutoplayLevelResult playLevel(int level) {
 
 double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
-bool parseInt(const char* text, int& out) {
-    if (!text || !*text) return false;
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (*end || v < -1000000 || v > 1000000) return false;
-    out = int(v);
-    return true;
-}
-
-bool parseRange(const std::string& text, int& first, int& last) {
-    const size_t dash = text.find('-');
-    if (dash == std::string::npos) return parseInt(text.c_str(), first) && (last = first, true);
-    return parseInt(text.substr(0, dash).c_str(), first) && parseInt(text.substr(dash + 1).c_str(), last);
-}
-
 }  // namespace
+
+planner::PlanField planFieldOf(const GameScene& scene) {
+    planner::PlanField field;
+    field.grid = scene.fieldGrid();
+    field.highcol = scene.getHighCol();
+    field.positions.reserve(scene.m_liveBubbles.size());
+    field.cells.reserve(scene.m_liveBubbles.size());
+    for (const Bubble* b : scene.m_liveBubbles) {
+        field.positions.push_back(b->getPosition());
+        field.cells.emplace_back(b->getRowIndex(), b->getColumnIndex());
+    }
+    field.held = findLooseCells(field.grid).empty();
+    return field;
+}
 
 AutoplayReport playLevels(const AutoplayOptions& options) {
     AutoplayReport report;
@@ -174,6 +176,11 @@ AutoplayReport playLevels(const AutoplayOptions& options) {
             (report.levels.back().won ? report.won : report.lost) += 1;
         }
         report.frames = director().frameCount();
+        // What is not stored yet gets its last chance now; a run whose progress was lost says so.
+        fw::Store& store = fw::Store::instance();
+        store.flushBeforeExit();
+        report.progressSaved = !store.hasSaveProblem();
+        report.saveProblem = store.saveProblem();
     } else {
         fw::warn("autoplay: the game did not launch");
     }
@@ -195,72 +202,36 @@ std::string autoplayReportJson(const AutoplayReport& report) {
                       static_cast<unsigned long long>(r.frames));
         out += line;
     }
-    std::snprintf(line, sizeof line, "%s],\n  \"won\": %d,\n  \"lost\": %d,\n  \"frames\": %llu,\n  \"cpuSeconds\": %.3f\n}\n",
+    std::snprintf(line, sizeof line, "%s],\n  \"won\": %d,\n  \"lost\": %d,\n  \"frames\": %llu,\n  \"cpuSeconds\": %.3f,\n",
                   report.levels.empty() ? "" : "\n  ", report.won, report.lost,
                   static_cast<unsigned long long>(report.frames), report.cpuSeconds);
     out += line;
+    out += std::string("  \"progressSaved\": ") + (report.progressSaved ? "true" : "false");
+    if (!report.progressSaved) out += ",\n  \"saveProblem\": " + nlohmann::json(report.saveProblem).dump();
+    out += "\n}\n";
     return out;
 }
 
-bool parseAutoplayArguments(int argc, char** argv, AutoplayOptions& options, std::string& reportPath,
-                            std::string& error) {
-    bool haveRange = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i] ? argv[i] : "";
-        auto value = [&](const char* what) -> const char* {
-            if (i + 1 >= argc || !argv[i + 1]) {
-                error = arg + " needs " + what;
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        if (arg == "--headless") continue;
-        if (arg == "--autoplay") {
-            const char* v = value("a range of levels FIRST-LAST");
-            if (!v) return false;
-            if (!parseRange(v, options.first, options.last) || options.first < 1 || options.last > kPlayableLevels ||
-                options.first > options.last) {
-                error = std::string("--autoplay needs FIRST-LAST with 1 <= FIRST <= LAST <= ") +
-                        std::to_string(kPlayableLevels) + ", not '" + v + "'";
-                return false;
-            }
-            haveRange = true;
-        } else if (arg == "--report") {
-            const char* v = value("a file");
-            if (!v) return false;
-            reportPath = v;
-        } else if (arg == "--data-dir") {
-            const char* v = value("a folder");
-            if (!v) return false;
-            options.dataDir = v;
-        } else if (arg == "--resources") {
-            const char* v = value("a folder");
-            if (!v) return false;
-            options.resources = v;
-        } else if (arg == "--clock-start") {
-            const char* v = value("a number of seconds");
-            if (!v) return false;
-            char* end = nullptr;
-            options.clockStart = std::strtod(v, &end);
-            if (!*v || *end) {
-                error = std::string("--clock-start needs a number of seconds, not '") + v + "'";
-                return false;
-            }
-        } else {
-            error = "unknown option '" + arg + "' with --autoplay";
-            return false;
-        }
+bool autoplayOptionsOf(const fw::LaunchOptions& launch, AutoplayOptions& options, std::string& error) {
+    options.first = launch.autoplayFirst;
+    options.last = launch.autoplayLast;
+    options.dataDir = launch.dataDir;
+    options.resources = launch.resources;
+    options.clockStart = launch.clockStart;
+    if (options.first < 1 || options.last > levels::builtinCount() || options.first > options.last) {
+        error = "--autoplay needs FIRST-LAST with 1 <= FIRST <= LAST <= " + std::to_string(levels::builtinCount()) +
+                ", not '" + std::to_string(options.first) + "-" + std::to_string(options.last) + "'";
+        return false;
     }
-    if (!haveRange) error = "--autoplay needs a range of levels FIRST-LAST";
-    else if (reportPath.empty()) error = "--autoplay needs --report FILE";
-    return error.empty();
+    return true;
 }
 
-int runAutoplay(int argc, char** argv, const std::string& defaultResources) {
+int runAutoplay(const fw::LaunchOptions& launch, const std::string& defaultResources) {
     AutoplayOptions options;
-    std::string reportPath, error;
+    std::string error;
+    const std::string& reportPath = launch.reportPath;
     const char* name = fw::appInfo().name.c_str();
-    if (!parseAutoplayArguments(argc, argv, options, reportPath, error)) {
+    if (!autoplayOptionsOf(launch, options, error)) {
         std::fprintf(stderr, "%s: %s\n", name, error.c_str());
         return 2;
     }
@@ -297,5 +268,9 @@ int runAutoplay(int argc, char** argv, const std::string& defaultResources) {
                 report.cpuSeconds, misses);
     for (const AutoplayLevelResult& r : report.levels)
         if (!r.won) std::printf("autoplay: lost level %d after %d shots\n", r.level, r.shots);
+    if (!report.progressSaved) {
+        std::fprintf(stderr, "%s: autoplay: the progress was not saved: %s\n", name, report.saveProblem.c_str());
+        return 1;
+    }
     return 0;
 }

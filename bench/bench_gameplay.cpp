@@ -19,7 +19,8 @@
 #include "fw/headless/HeadlessPlatform.h"
 #include "gameplay/AimGuide.h"
 #include "gameplay/GameScene.h"
-#include "autoplay/ShotPlanner.h"
+#include "autoplay/Autoplay.h"
+#include "rules/ShotPlanner.h"
 #include "PlaySession.h"
 
 namespace {
@@ -106,15 +107,15 @@ BENCHMARK(BM_LandingBurstAndFall);
 void BM_ChooseShotFullField(benchmark::State& state) {
     Session session;
     GameScene* s = session.play(75);
-    const autoplay::PlanField field = autoplay::planFieldOf(*s);
+    const planner::PlanField field = planFieldOf(*s);
     const int readyKind = s->m_curReady->getBubbleColor();
     const int waitColour = s->m_curWait->getBubbleColor();
     const int waitKind = waitColour != readyKind ? waitColour : (readyKind + 1) % 7;
     const fw::Vec2 cannon(240.f, 115.f);
-    autoplay::PlanContext context;
+    planner::PlanContext context;
     for (auto _ : state) {
-        const autoplay::ShotChoice choice =
-            autoplay::chooseShot(field, s->m_curReady->getPosition(), readyKind, cannon, waitKind, context);
+        const planner::ShotChoice choice =
+            planner::chooseShot(field, s->m_curReady->getPosition(), readyKind, cannon, waitKind, context);
         benchmark::DoNotOptimize(choice.value);
     }
     state.counters["bubbles"] = double(field.positions.size());

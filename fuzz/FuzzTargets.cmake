@@ -6,7 +6,7 @@
 #   QV_FUZZ_SUFFIX_<name>      resources/ files with these endings (comma-separated) seed it (empty: only
 #                              hand-made seeds)
 set(QV_FUZZ_DIR ${CMAKE_SOURCE_DIR}/fuzz)
-set(QV_FUZZ_TARGETS plist sheet particles store script base64 decrypt picture)
+set(QV_FUZZ_TARGETS plist sheet particles store script base64 decrypt picture level_text level_code)
 
 set(QV_FUZZ_LIBS_plist fw_core)
 set(QV_FUZZ_LIBS_sheet fw_core)
@@ -16,11 +16,14 @@ set(QV_FUZZ_LIBS_script fw_automation)
 set(QV_FUZZ_LIBS_base64 qv_game)
 set(QV_FUZZ_LIBS_decrypt qv_game)
 set(QV_FUZZ_LIBS_picture fw_core)
+set(QV_FUZZ_LIBS_level_text qv_game)
+set(QV_FUZZ_LIBS_level_code qv_game)
 
 set(QV_FUZZ_SUFFIX_plist .plist)
 set(QV_FUZZ_SUFFIX_sheet .plist)
 set(QV_FUZZ_SUFFIX_particles .plist)
 set(QV_FUZZ_SUFFIX_picture .png,.jpg)
+set(QV_FUZZ_SUFFIX_level_text .txt)
 
 # qv_fuzz_executable(target name extra-sources...): the target's code and what it links.
 function(qv_fuzz_executable target name)

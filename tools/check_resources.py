@@ -6,7 +6,7 @@
 1. Completeness: every name in tools/resource_names.txt exists (frames in the sheet named there, files
    under resources/), and every resource name quoted in the game code (src/**/*.cpp, *.h: strings ending in
    .png, .jpg, .plist, .mp3 or .wav; printf patterns such as "bubble_%d.png" are expanded over 0..10 and
-   must match at least one picture) is a frame of one of the four sheets or a file. Also: each sheet's atlas
+   must match at least one picture) is a frame of one of the sheets or a file. Also: each sheet's atlas
    exists, is at most 2048 x 2048 and holds all its frames; each particle description names an existing
    texture.
    The double-resolution set: every picture has its twin under resources/hd/, exactly twice as wide and as
@@ -18,8 +18,8 @@
    by script (start screen and its toggles, theme selection on every page, level select, how-to-play, the
    exit page and both more-games pages, play scenes of each world with a shot, a burst, the pause panel,
    the warning line and the level-failed overlay with its more-games page, the settings panel from the start
-   screen and from the pause panel, the desktop's plain quit confirmation, and two sessions with the sharp
-   set, --hd); any log line about a missing or
+   screen and from the pause panel, the desktop's plain quit confirmation, the player's levels and the
+   editor, and three sessions with the sharp set, --hd); any log line about a missing or
    damaged frame, image, sheet or particle description fails the check, and so does a sound it plays that
    resources/ lacks.
 
@@ -41,7 +41,8 @@ import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, ".."))
-SHEETS = ["bubblewelcome.plist", "bubbleselectmap.plist", "bubblegameplay.plist", "bubblegamepause.plist"]
+SHEETS = ["bubblewelcome.plist", "bubbleselectmap.plist", "bubblegameplay.plist", "bubblegamepause.plist",
+          "bubblemylevels.plist"]
 NAME_RE = re.compile(r'"([A-Za-z0-9_./%-]+\.(?:png|jpg|plist|mp3|wav))"')
 
 
@@ -128,6 +129,16 @@ def code_names(src):
                 for lineno, line in enumerate(f, 1):
                     for m in NAME_RE.finditer(line):
                         found.setdefault(m.group(1), "%s:%d" % (os.path.relpath(path, ROOT), lineno))
+    # The theme table names the play backgrounds, the music and the theme-selection pages.
+    themes = os.path.join(ROOT, "resources", "levels", "themes.txt")
+    if os.path.isfile(themes):
+        with open(themes, encoding="utf-8") as f:
+            for lineno, line in enumerate(f, 1):
+                if line.strip().startswith("#"):
+                    continue
+                for word in line.split():
+                    if re.fullmatch(r"[A-Za-z0-9_./-]+\.(?:png|jpg|plist|mp3|wav)", word):
+                        found.setdefault(word, "resources/levels/themes.txt:%d" % lineno)
     return found
 
 
@@ -166,14 +177,14 @@ def check_completeness(res, src, problems):
         if "%" in name:
             pattern = re.sub(r"%0?\d*d", "%d", name)
             try:
-                hits = [i for i in range(0, 11) if exists(pattern % i)]
+                hits = [i for i in range(0, 128) if exists(pattern % i)]
             except (TypeError, ValueError):
                 problems.append("%s: cannot expand the pattern %r" % (where, name))
                 continue
             if not hits:
                 problems.append("%s: no picture matches %r" % (where, name))
         elif not exists(name):
-            problems.append("%s: %r is neither a frame of the four sheets nor a file under resources/" % (where, name))
+            problems.append("%s: %r is neither a frame of the sheets nor a file under resources/" % (where, name))
     # particle textures
     par = os.path.join(res, "par")
     if os.path.isdir(par):
@@ -241,6 +252,8 @@ def check_reproduced(res, problems):
         for dirpath, _, files in os.walk(res):
             for fn in files:
                 have.add(os.path.relpath(os.path.join(dirpath, fn), res))
+        # The levels have their own generator and check (tools/design_levels.py --check).
+        have = {rel for rel in have if not rel.startswith("levels" + os.sep)}
         for rel in sorted(fresh - have):
             problems.append("not committed: the generator writes %s, resources/ lacks it" % rel)
         for rel in sorted(have - fresh):
@@ -251,6 +264,13 @@ def check_reproduced(res, problems):
             problems.append("differs: resources/%s is not what the generator writes now "
                             "(re-run tools/gen_resources.py and commit)" % rel)
         return len(fresh)
+
+
+def _seconds_to_lost_level():
+    """Level 1 left alone crosses the fail line at its fifth timed advance; its panel has long slid in 10 s on."""
+    sys.path.insert(0, HERE)
+    from resgen import rules
+    return 5 * rules.values()["kAdvanceInterval"] + 10
 
 
 # (name, extra arguments, script)
@@ -266,11 +286,18 @@ SESSIONS = [
     ("world 1: shot, burst, pause", ["--level", "1"], "wait 1\ntap 240 600\nwait 1\ntap 385 676\nwait 1\n"),
     ("world 2: shot, pause", ["--level", "26"], "wait 1\ntap 240 600\nwait 1\ntap 385 676\nwait 1\n"),
     ("world 3: shot, pause", ["--level", "51"], "wait 1\ntap 240 600\nwait 1\ntap 385 676\nwait 1\n"),
-    ("warning line, level failed, more", ["--level", "1"], "wait 100\ntap 232 303\nwait 1.5\n"),
+    ("warning line, level failed, more", ["--level", "1"],
+     "wait %g\ntap 232 303\nwait 1.5\n" % _seconds_to_lost_level()),
     ("settings panel, its switches", ["--host", "desktop"], "wait 1\ntap 412 213\nwait 0.5\ntap 96 556\n"
                                                             "tap 370 390\ntap 370 318\nwait 0.5\n"),
     ("settings over the pause panel", ["--level", "1"], "wait 1\ntap 385 676\nwait 1\ntap 240 250\nwait 0.5\n"),
     ("plain quit confirmation", ["--host", "desktop"], "wait 1\nback\nwait 1\n"),
+    ("my levels and the editor", [], "wait 1\ntap 240 415\nwait 1\n" +
+     "down 400 400\nmove 200 400\nup 200 400\nwait 1\n" * 3 +
+     "tap 240 400\nwait 1\ntap 88 218\nwait 1\ntap 69 731\nframes 3\ntap 240 114\nframes 3\n"),
+    ("sharp set: my levels and the editor", ["--hd"], "wait 1\ntap 240 415\nwait 1\n" +
+     "down 400 400\nmove 200 400\nup 200 400\nwait 1\n" * 3 +
+     "tap 240 400\nwait 1\ntap 88 218\nwait 1\ntap 69 731\nframes 3\n"),
     # the sharp set: every sheet (the start screen loads them all) and the play scene's effects
     ("sharp set: start screen, how to play", ["--hd"], "wait 1\ntap 297 273\nwait 1.5\n"),
     ("sharp set: world 1, shot, pause", ["--hd", "--level", "1"], "wait 1\ntap 240 600\nwait 1\ntap 385 676\nwait 1\n"),

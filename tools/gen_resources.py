@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from PIL import Image  # noqa: E402
 
-from resgen import common, exitpages, feedback, particles, settings, sheets, sounds, ui  # noqa: E402
+from resgen import common, exitpages, feedback, mylevels, particles, settings, sheets, sounds, ui  # noqa: E402
 
 HD_FOLDER = "hd"  # the double-resolution set, beside the ordinary one
 HD_SCALE = 2
@@ -32,6 +32,7 @@ SHEETS = {
     "bubblegameplay": lambda: {**ui.gameplay_frames(), **feedback.gameplay_frames(), **settings.gameplay_frames()},
     "bubblegamepause": lambda: {**ui.gamepause_frames(), **feedback.gamepause_frames(),
                                 **settings.gamepause_frames()},
+    "bubblemylevels": mylevels.frames,
 }
 
 

@@ -20,6 +20,16 @@
 #   longplay    all levels played QV_LONGPLAY_PASSES times (default 20) in one process: resident memory and
 #               live nodes must not grow (a normal build: build/, or QV_BUILD_DIR)
 #   lifecycle   background and foreground 1,000 times during play, pause and the overlays
+#   leaving     the win left at once (Back 1, 60 and 125 frames after it, SIGTERM and SIGINT half a
+#               second after it), the store held by a stopped process at launch and in play, two copies on
+#               one data folder switching music and sound
+#   limits      what the store refuses and keeps (the size limit on writing, set-aside numbering past
+#               planted names, a symlinked store, other copies' values but never the running level's
+#               own, no claim in the log that was not done), the pictures, particles, clock, window and
+#               script limits, and the autoplayer's report of progress that was not saved
+#   bionic      the store and data-folder tests under two preloaded shims with the phone C library's
+#               rules (faccessat refusing flags, hard links refused with EACCES; also in ctest), and the
+#               Java host check under each
 #   all         every stage above
 #
 # The durability, damaged and lifecycle tests are also part of the ordinary ctest suite (and so of the
@@ -100,14 +110,12 @@ stage_threads() {
 
 # ----- fuzzing
 
-# The fuzz targets and the resource files that seed each (see fuzz/FuzzTargets.cmake).
-FUZZ_TARGETS=(plist sheet particles store script base64 decrypt picture)
+# The fuzz targets and the resource files that seed each, read from fuzz/FuzzTargets.cmake (the one list
+# the libFuzzer build and the test suite's replay use too).
+read -r -a FUZZ_TARGETS <<<"$(sed -n 's/^set(QV_FUZZ_TARGETS \(.*\))$/\1/p' fuzz/FuzzTargets.cmake)"
+[[ ${#FUZZ_TARGETS[@]} -gt 0 ]] || die "no fuzz targets found in fuzz/FuzzTargets.cmake"
 fuzz_resource_suffix() {
-  case "$1" in
-    plist | sheet | particles) echo .plist ;;
-    picture) echo .png .jpg ;;
-    *) echo "" ;;
-  esac
+  sed -n "s/^set(QV_FUZZ_SUFFIX_$1 \(.*\))$/\1/p" fuzz/FuzzTargets.cmake | tr ',' ' '
 }
 
 stage_fuzz() {
@@ -165,14 +173,15 @@ stage_fuzz() {
 
 # ----- the tests of tests/reliability, alone
 
-reliability_tests() {
-  local filter=$1
-  [[ -x "$BUILD_DIR/tests/reliability/reliability_tests" ]] || {
-    cmake -S . -B "$BUILD_DIR" >/dev/null
-    cmake --build "$BUILD_DIR" -j"$JOBS" --target reliability_tests quorvantile
-  }
-  "$BUILD_DIR/tests/reliability/reliability_tests" --gtest_filter="$filter"
+# One test binary of the normal build (brought up to date first), with a filter.
+suite_tests() {
+  local target=$1 binary=$2 filter=$3
+  [[ -f "$BUILD_DIR/CMakeCache.txt" ]] || cmake -S . -B "$BUILD_DIR" >/dev/null
+  cmake --build "$BUILD_DIR" -j"$JOBS" --target "$target" quorvantile
+  "$BUILD_DIR/$binary" --gtest_filter="$filter"
 }
+
+reliability_tests() { suite_tests reliability_tests tests/reliability/reliability_tests "$1"; }
 
 stage_durability() {
   say "reliability: the store against SIGKILL (${QV_DURABILITY_KILLS:-200} kills)"
@@ -189,6 +198,38 @@ stage_lifecycle() {
   reliability_tests 'LifecycleAbuse.*'
 }
 
+stage_leaving() {
+  say "reliability: wins left at once, a held store, two copies on one folder"
+  reliability_tests 'WinKept.*:HeldStore.*:TwoCopies.*'
+}
+
+stage_limits() {
+  say "reliability: what the store refuses and keeps, the limits on pictures, particles and run options"
+  suite_tests fw_tests tests/fw_tests \
+    'StoreSafety.*:StoreTest.*:TextureLimits.*:ParticlesTest.ValuesBeyond*:ParticlesTest.AHeldValue*:HeadlessScript.*:HeadlessOptions.*:WallClockSeed.*'
+  suite_tests flow_tests tests/flow_tests 'AutoplayRun.ProgressThatWasNotSaved*:AutoplayReportText.*'
+}
+
+stage_bionic() {
+  say "reliability: the store under the phone C library's rules (preloaded shims)"
+  cmake -S . -B "$BUILD_DIR" >/dev/null
+  cmake --build "$BUILD_DIR" -j"$JOBS" --target fw_tests reliability_tests
+  (cd "$BUILD_DIR" && ctest --output-on-failure -R '^bionic_rules_')
+  # The Java host check (the library in a VM, its store in the folder the host named) under each shim,
+  # where the build has it (a JDK was found).
+  if (cd "$BUILD_DIR" && ctest -N -R '^java_host$' | grep -q 'java_host'); then
+    cmake --build "$BUILD_DIR" -j"$JOBS" --target host_java
+    local shim
+    for shim in bionic_faccessat link_eacces; do
+      say "reliability: the Java host check under the $shim shim"
+      (cd "$BUILD_DIR" && LD_PRELOAD="$PWD/tests/reliability/libqv_shim_$shim.so" \
+        ctest --output-on-failure -R '^java_host$' --no-tests=error)
+    done
+  else
+    echo "SKIPPED: the Java host check (no JDK in this build)"
+  fi
+}
+
 stage_longplay() {
   say "reliability: long play (${QV_LONGPLAY_PASSES:-20} passes over every level in one process)"
   cmake -S . -B "$BUILD_DIR" >/dev/null
@@ -202,10 +243,10 @@ stages=("$@")
 if [[ ${#stages[@]} -eq 0 ]]; then
   stages=(sanitize threads fuzz longplay)
 elif [[ ${stages[0]} == all ]]; then
-  stages=(sanitize threads fuzz durability damaged longplay lifecycle)
+  stages=(sanitize threads fuzz durability damaged longplay lifecycle leaving limits bionic)
 fi
 for s in "${stages[@]}"; do
-  declare -F "stage_$s" >/dev/null || die "unknown stage '$s' (sanitize threads fuzz durability damaged longplay lifecycle all)"
+  declare -F "stage_$s" >/dev/null || die "unknown stage '$s' (sanitize threads fuzz durability damaged longplay lifecycle leaving limits bionic all)"
 done
 for s in "${stages[@]}"; do
   "stage_$s"

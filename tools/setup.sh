@@ -21,10 +21,15 @@ PACKAGES=(
   libstb-dev libpugixml-dev nlohmann-json3-dev
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   openjdk-17-jdk-headless
-  xvfb xauth
+  xvfb xauth xdotool openbox
   emscripten librapidxml-dev chromium
   python3 python3-pil python3-numpy lame fonts-dejavu-core appstream
   clang libclang-rt-14-dev clang-format
+  # The arm64 stage: Debian's cross compiler, the user-mode emulator, and the arm64 libraries and JVM
+  # the cross-built tests and the Java host check run with (multiarch, beside the machine's own).
+  g++-aarch64-linux-gnu qemu-user-static
+  libgtest-dev:arm64 libgmock-dev:arm64 libpugixml-dev:arm64 libgles-dev:arm64 libegl-dev:arm64
+  libegl-mesa0:arm64 libgl1-mesa-dri:arm64 openjdk-17-jre-headless:arm64
 )
 
 TEST_STAGES=(
@@ -33,6 +38,7 @@ TEST_STAGES=(
   other_tests
   format
   phone
+  arm64
   resources
   desktop
   web
@@ -53,12 +59,18 @@ as_user() {
   fi
 }
 
+# Whether a package is installed. A name without an architecture is the machine's own: once the same
+# package is installed for arm64 too, dpkg wants the architecture named.
+installed() {
+  local status
+  status=$(dpkg -s "$1" 2>/dev/null || dpkg -s "$1:$(dpkg --print-architecture)" 2>/dev/null) || return 1
+  grep -q '^Status: install ok installed' <<<"$status"
+}
+
 install_missing() {
   local missing=() p
   for p in "${PACKAGES[@]}"; do
-    if ! dpkg -s "$p" 2>/dev/null | grep -q '^Status: install ok installed'; then
-      missing+=("$p")
-    fi
+    installed "$p" || missing+=("$p")
   done
   # Node.js and npm (the browser test's driver) may come from elsewhere than Debian; Debian's own packages
   # are installed only when the commands are missing, since they conflict with other builds of Node.js.
@@ -73,6 +85,15 @@ install_missing() {
     command -v sudo >/dev/null || die "installing ${missing[*]} needs root: run this script as root or with sudo"
     apt=(sudo apt-get)
   fi
+  # Packages of another architecture (name:arch) need it known to dpkg before the one apt-get update.
+  local arch root=()
+  [[ $(id -u) -eq 0 ]] || root=(sudo)
+  for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/^[^:]*:\(.*\)$/\1/p' | sort -u); do
+    if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      say "adding the $arch architecture to dpkg"
+      "${root[@]}" dpkg --add-architecture "$arch"
+    fi
+  done
   say "installing: ${missing[*]}"
   "${apt[@]}" update
   DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
@@ -141,6 +162,14 @@ stage_phone() {
   as_user env QV_JOBS="$(nproc)" QV_CHECK_BUILD_DIR="$BUILD_DIR" bash tools/phone.sh
 }
 
+# The game on 64-bit ARM (tools/arm64.sh): the unit suites and the phone library cross-built for arm64
+# with Debian's cross compiler and run under qemu, and the Java host check on the arm64 library in
+# Debian's arm64 JVM.
+stage_arm64() {
+  say "stage: the unit suites and the phone library on arm64, under qemu"
+  as_user env QV_JOBS="$(nproc)" bash tools/arm64.sh
+}
+
 # The committed resources: every name the game uses exists, the generator reproduces them byte for
 # byte, and walking the screens headless logs no missing picture, particle file or sound.
 stage_resources() {
@@ -150,13 +179,15 @@ stage_resources() {
 
 # The window itself, under Xvfb with Mesa's software GL: the renderer against the rasteriser,
 # screenshots of scripted desktop runs against the same headless runs (windows of three shapes among
-# them, so the screen holds a 1280 x 1000 window), and the mixed sound of a burst-heavy run captured
-# through SDL's disk audio driver.
+# them, so the screen holds a 1280 x 1000 window), the mixed sound of a burst-heavy run captured
+# through SDL's disk audio driver, and the window losing the focus to another (with and without a
+# window manager).
 stage_desktop() {
   say "stage: the desktop window under Xvfb"
   as_user xvfb-run -a -s "-screen 0 1280x1024x24" env SDL_AUDIODRIVER=dummy bash -c \
     "./$BUILD_DIR/tests/desktop/desktop_tests && /usr/bin/python3 tests/desktop/screenshot_test.py $BUILD_DIR &&
-     /usr/bin/python3 tests/desktop/sound_capture_test.py $BUILD_DIR"
+     /usr/bin/python3 tests/desktop/sound_capture_test.py $BUILD_DIR &&
+     /usr/bin/python3 tests/desktop/focus_loss_test.py $BUILD_DIR"
 }
 
 # The browser build (emscripten, into build-web/) in Debian's headless chromium: the page, WebGL against

@@ -2,16 +2,19 @@
 // loop, the end, and the reset that tests use between cases.
 #include "fw/Director.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "fw/Log.h"
 #include "fw/Platform.h"
+#include "fw/Store.h"
 #include "fw/Texture.h"
 
 namespace fw {
 
 namespace {
 constexpr double kSnap = 1e-6;
+constexpr float kStickInUse = 0.3f;  // a stick pushed this far counts as the pad in use
 }
 
 Director& Director::instance() {
@@ -31,7 +34,7 @@ void Director::setDesignResolution(float width, float height, ResolutionPolicy) 
 Viewport Director::getViewport() const {
     const Platform& p = platform();
     return fitDesign(m_designSize, int(std::lround(p.surfaceSize.width)), int(std::lround(p.surfaceSize.height)),
-                     p.stretch);
+                     p.stretch, p.insets);
 }
 
 Vec2 Director::convertSurfaceToDesign(const Vec2& surfacePoint) const {
@@ -134,6 +137,7 @@ void Director::handleEvent(const InputEvent& e) {
     switch (e.type) {
         case InputEvent::Type::TouchDown:
             if (m_fading || m_touchActive) return;  // one finger at a time
+            m_keyFocus.pointerUsed();
             m_touch = Touch();
             m_touch.id = e.touchId;
             m_touch.location = m_touch.previousLocation = m_touch.startLocation = e.point;
@@ -159,55 +163,137 @@ void Director::handleEvent(const InputEvent& e) {
                 m_touchDispatcher.touchCancelled(m_touch);
             return;
         case InputEvent::Type::Back:
-            if (!m_fading) m_touchDispatcher.backKey();
+            if (!m_fading) {
+                m_keyFocus.keyUsed();  // Escape on a keyboard, a remote's or pad's Back: the keys are in use
+                m_touchDispatcher.backKey();
+            }
+            // Back may be the player's way out: nothing this run changed waits past it.
+            if (Store::instance().hasPendingWrites()) Store::instance().flush();
             return;
         case InputEvent::Type::KeyDown:
         case InputEvent::Type::KeyUp:
-            handleKey(e);
+            changeKey(e.key, e.type == InputEvent::Type::KeyDown, m_keysDown);
+            return;
+        case InputEvent::Type::ButtonDown:
+        case InputEvent::Type::ButtonUp:
+            handleButton(e);
+            return;
+        case InputEvent::Type::Stick:
+            if (m_fading) return;
+            if (e.point.length() >= kStickInUse) m_keyFocus.keyUsed();
+            m_touchDispatcher.stick(e.point);
+            m_keyFocus.refresh(m_runningScene, m_touchDispatcher);
+            m_keyFocus.stick(e.point);
             return;
         case InputEvent::Type::Wheel:
-            if (!m_fading) m_touchDispatcher.wheel(e.point, e.notches);
+            if (m_fading) return;
+            m_keyFocus.pointerUsed();
+            m_touchDispatcher.wheel(e.point, e.notches);
+            return;
+        case InputEvent::Type::FocusLost:
+            releaseKeys();
+            if (Application* app = Application::instance()) app->applicationDidLoseFocus();
+            return;
+        case InputEvent::Type::FocusGained:
+            if (Application* app = Application::instance()) app->applicationDidGainFocus();
             return;
         case InputEvent::Type::Background:
             m_touchDispatcher.cancelAll();
             m_touchActive = false;
             releaseKeys();
             if (Application* app = Application::instance()) app->applicationDidEnterBackground();
+            Store::instance().flushBeforeExit();  // a phone may end the process in the background
             return;
         case InputEvent::Type::Foreground:
             if (Application* app = Application::instance()) app->applicationWillEnterForeground();
             return;
+        case InputEvent::Type::Fullscreen: {
+            Application* app = Application::instance();
+            if (app && app->applicationToggleFullscreen()) return;
+            Platform& p = platform();
+            if (p.isFullscreen && p.setFullscreen) p.setFullscreen(!p.isFullscreen());
+            return;
+        }
         case InputEvent::Type::Quit:
+            Store::instance().flushBeforeExit();
             end();
             return;
     }
 }
 
-void Director::handleKey(const InputEvent& e) {
-    const unsigned bit = 1u << unsigned(e.key);
-    if (e.type == InputEvent::Type::KeyUp) {
-        if (!(m_keysDown & bit)) return;
-        m_keysDown &= ~bit;
-        m_touchDispatcher.keyUp(e.key);
+// A key goes down or up on one source (the keyboard or the pad); the handlers hear it when the first
+// source presses it and when the last lets it go.
+void Director::changeKey(Key key, bool down, unsigned& heldBy) {
+    const unsigned bit = 1u << unsigned(key);
+    if (!down) {
+        if (!(heldBy & bit)) return;
+        heldBy &= ~bit;
+        if (!isKeyDown(key)) m_touchDispatcher.keyUp(key);
         return;
     }
-    if (m_fading || (m_keysDown & bit)) return;  // a held key does not press again
-    m_keysDown |= bit;
-    if (e.key == Key::Escape) m_touchDispatcher.backKey();
-    m_touchDispatcher.keyDown(e.key);
+    if (m_fading || (heldBy & bit)) return;  // a held key does not press again
+    const bool wasDown = isKeyDown(key);
+    heldBy |= bit;
+    if (!wasDown) pressKey(key);
+}
+
+void Director::pressKey(Key key) {
+    m_keyFocus.keyUsed();
+    if (key == Key::Escape) m_touchDispatcher.backKey();
+    const bool taken = m_touchDispatcher.isKeyTaken(key);
+    m_touchDispatcher.keyDown(key);
+    if (taken) return;
+    m_keyFocus.refresh(m_runningScene, m_touchDispatcher);
+    m_keyFocus.keyDown(key, isKeyDown(Key::Shift));
+}
+
+// The pad's buttons stand for keys (fw/Touch.h); B and Back are the Back key, Start pauses a game being
+// played and presses as A anywhere else.
+void Director::handleButton(const InputEvent& e) {
+    const bool down = e.type == InputEvent::Type::ButtonDown;
+    switch (e.button) {
+        case PadButton::Up: changeKey(Key::Up, down, m_padKeysDown); return;
+        case PadButton::Down: changeKey(Key::Down, down, m_padKeysDown); return;
+        case PadButton::Left: changeKey(Key::Left, down, m_padKeysDown); return;
+        case PadButton::Right: changeKey(Key::Right, down, m_padKeysDown); return;
+        case PadButton::A: changeKey(Key::Return, down, m_padKeysDown); return;
+        case PadButton::X:
+        case PadButton::Y: changeKey(Key::Tab, down, m_padKeysDown); return;
+        case PadButton::B:
+        case PadButton::Back:
+            if (!down || m_fading) return;
+            m_keyFocus.keyUsed();
+            m_touchDispatcher.backKey();
+            return;
+        case PadButton::Start: {
+            if (!down) {
+                changeKey(Key::Return, false, m_padKeysDown);
+                return;
+            }
+            if (m_fading) return;
+            m_keyFocus.keyUsed();
+            Application* app = Application::instance();
+            if (!(app && app->applicationPauseGame())) changeKey(Key::Return, true, m_padKeysDown);
+            return;
+        }
+    }
 }
 
 // A window that loses the foreground hears no key come up: every held key is let go now.
 void Director::releaseKeys() {
-    for (unsigned k = 0; m_keysDown != 0; ++k) {
-        if (!(m_keysDown & (1u << k))) continue;
-        m_keysDown &= ~(1u << k);
+    for (unsigned k = 0; (m_keysDown | m_padKeysDown) != 0; ++k) {
+        const unsigned bit = 1u << k;
+        if (!((m_keysDown | m_padKeysDown) & bit)) continue;
+        m_keysDown &= ~bit;
+        m_padKeysDown &= ~bit;
         m_touchDispatcher.keyUp(Key(k));
     }
 }
 
 void Director::drawScene(DrawList& out) {
     if (m_runningScene) m_runningScene->visit(out, Affine::identity(), 1.f);
+    m_keyFocus.drawRing(out, m_frames, Rect(getVisibleOrigin().x, getVisibleOrigin().y, getVisibleSize().width,
+                                            getVisibleSize().height));
     if (!m_fading || m_fadeSeconds <= 0) return;
     // Black rises to full at the half, then falls back to nothing at the end.
     const double half = m_fadeSeconds / 2.0;
@@ -234,10 +320,12 @@ void Director::handleQueuedEvents() {
 }
 
 void Director::mainLoop() {
+    Store::instance().retryPendingFlush();  // a save that found the store held by another writer
     handleQueuedEvents();
     if (m_animating) {
         if (!m_paused) m_scheduler.tick(kFrameInterval);
         advanceTransition();
+        m_keyFocus.refresh(m_runningScene, m_touchDispatcher);
         if (m_drawing) {
             m_drawList.clear();
             drawScene(m_drawList);
@@ -252,6 +340,8 @@ void Director::mainLoop() {
 }
 
 void Director::reset() {
+    m_keyFocus.reset();  // lets go of the items it holds before their scenes go
+    m_keyFocus.pointerUsed();
     if (m_queuedScene) {
         m_queuedScene->cleanup();
         m_queuedScene->release();
@@ -292,6 +382,7 @@ void Director::reset() {
     m_touch = Touch();
     m_touchActive = false;
     m_keysDown = 0;
+    m_padKeysDown = 0;
 }
 
 }  // namespace fw

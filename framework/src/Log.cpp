@@ -13,7 +13,7 @@ constexpr size_t kLogCapacity = 2000;
 
 struct LogState {
     std::vector<std::string> lines;
-    LogSink sink = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+    LevelledLogSink sink = [](LogLevel, const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     bool verbose = false;
     std::set<std::string> warned;  // warnings already printed
 };
@@ -55,7 +55,7 @@ void logv(const char* format, va_list args) {
     std::string line = formatLine(format, args);
     keep(line);
     LogState& s = state();
-    if (s.verbose && s.sink) s.sink(line);
+    if (s.verbose && s.sink) s.sink(LogLevel::Debug, line);
 }
 
 void warn(const char* format, ...) {
@@ -65,7 +65,7 @@ void warn(const char* format, ...) {
     va_end(args);
     keep(line);
     LogState& s = state();
-    if (s.sink && s.warned.insert(line).second) s.sink(line);
+    if (s.sink && s.warned.insert(line).second) s.sink(LogLevel::Warning, line);
 }
 
 void log(const char* format, ...) {
@@ -81,7 +81,15 @@ void clearLog() { state().lines.clear(); }
 
 size_t logCapacity() { return kLogCapacity; }
 
-void setLogSink(LogSink sink) { state().sink = std::move(sink); }
+void setLogSink(LogSink sink) {
+    if (!sink) {
+        state().sink = nullptr;
+        return;
+    }
+    state().sink = [sink = std::move(sink)](LogLevel, const std::string& line) { sink(line); };
+}
+
+void setLevelledLogSink(LevelledLogSink sink) { state().sink = std::move(sink); }
 
 void setLogVerbose(bool on) { state().verbose = on; }
 

@@ -105,8 +105,17 @@ bool Menu::init() {
     return true;
 }
 
-MenuItem* Menu::itemForTouch(const Touch* touch) const {
-    Vec2 local = convertToNodeSpace(touch->getLocation());
+MenuItem* Menu::itemForTouch(const Touch* touch) const { return itemAt(touch->getLocation()); }
+
+bool Menu::isShown() const {
+    if (!m_enabled) return false;
+    for (const Node* n = this; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    return true;
+}
+
+MenuItem* Menu::itemAt(const Vec2& worldPoint) const {
+    Vec2 local = convertToNodeSpace(worldPoint);
     const std::vector<Node*>& children = getChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         MenuItem* item = dynamic_cast<MenuItem*>(*it);
@@ -119,9 +128,7 @@ MenuItem* Menu::itemForTouch(const Touch* touch) const {
 bool Menu::onTouchBegan(Touch* touch) {
     // One finger at a time: a new touch means an earlier one we never heard the end of is over.
     if (m_tracking) resetSelection();
-    if (!m_enabled) return false;
-    for (const Node* n = this; n; n = n->getParent())
-        if (!n->isVisible()) return false;
+    if (m_keyOnly || !isShown()) return false;
     MenuItem* item = itemForTouch(touch);
     if (!item) return false;
     m_selectedItem = item;

@@ -117,6 +117,20 @@ void clampToUsable(ParticleConfig& c, std::string& clamped) {
         c.emissionRate = P::kMostEmissionRate;
         note("emissionRate");
     }
+    // A size and its variance together never pass the largest size (each drawn particle costs its area).
+    auto holdSize = [&](float& size, float& variance, const char* sizeName, const char* varianceName) {
+        if (std::fabs(size) > P::kLargestSize) {
+            size = std::clamp(size, -P::kLargestSize, P::kLargestSize);
+            note(sizeName);
+        }
+        const float left = P::kLargestSize - std::fabs(size);
+        if (std::fabs(variance) > left) {
+            variance = variance < 0 ? -left : left;
+            note(varianceName);
+        }
+    };
+    holdSize(c.startSize, c.startSizeVar, "startParticleSize", "startParticleSizeVariance");
+    if (c.endSize != -1.f) holdSize(c.endSize, c.endSizeVar, "finishParticleSize", "finishParticleSizeVariance");
 }
 
 }  // namespace

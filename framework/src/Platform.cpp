@@ -2,6 +2,7 @@
 #include "fw/Platform.h"
 
 #include <chrono>
+#include <cmath>
 
 #include "fw/Audio.h"
 #include "fw/Log.h"
@@ -56,5 +57,11 @@ Application::~Application() {
 Application* Application::instance() { return g_application; }
 
 bool Application::run() { return applicationDidFinishLaunching(); }
+
+uint32_t seedFromWallSeconds(double seconds) {
+    if (!(seconds >= 0) || std::isinf(seconds)) return 0;
+    // fmod keeps the value below 2^32 before any conversion (a double past 2^64 has no integer type).
+    return uint32_t(std::fmod(std::floor(seconds), 4294967296.0));
+}
 
 }  // namespace fw

@@ -71,6 +71,28 @@ Vec2 ScrollView::clampedOffset(const Vec2& offset) const {
     return r;
 }
 
+namespace {
+// How far [lo, hi] must move to lie inside [viewLo, viewHi] (the low end wins when it cannot fit).
+float shiftInto(float lo, float hi, float viewLo, float viewHi) {
+    if (lo < viewLo) return viewLo - lo;
+    if (hi > viewHi) return std::max(viewHi - hi, viewLo - lo);
+    return 0.f;
+}
+}  // namespace
+
+void ScrollView::scrollToShow(const Rect& worldRect, float marginShare) {
+    if (!m_container) return;
+    const Vec2 lo = convertToNodeSpace(worldRect.origin);
+    const Vec2 hi = convertToNodeSpace(Vec2(worldRect.maxX(), worldRect.maxY()));
+    Vec2 shift;
+    const float mx = marginShare * m_viewSize.width, my = marginShare * m_viewSize.height;
+    if (m_direction != ScrollDirection::Vertical) shift.x = shiftInto(lo.x, hi.x, mx, m_viewSize.width - mx);
+    if (m_direction != ScrollDirection::Horizontal) shift.y = shiftInto(lo.y, hi.y, my, m_viewSize.height - my);
+    if (shift.x == 0.f && shift.y == 0.f) return;
+    stopGliding();
+    setContentOffset(clampedOffset(getContentOffset() + shift), true);
+}
+
 void ScrollView::notifyScrolled() {
     if (m_delegate) m_delegate->scrollViewDidScroll(this);
 }

@@ -37,6 +37,7 @@ bool Session::start(const Platform& platform, const std::string& resourceRoot, c
 void Session::end() {
     if (!m_started) return;
     m_started = false;
+    Store::instance().flushBeforeExit();  // however the run ends (quit, a signal, the script's end)
     Director::instance().reset();
     m_app.reset();
     Platform none;

@@ -4,10 +4,12 @@
 //   serialize / parse  the text format described in Store.h
 //   merge              what a flush writes onto the stored copy
 //   Store              getters/setters, load (missing -> empty, corrupt -> set aside, unreadable ->
-//                      no-save mode), flush
+//                      no-save mode), flush (held store -> tried again on later frames; too large ->
+//                      non-progress keys refused first), what other writers stored taken in
 #include "fw/Store.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "fw/Log.h"
@@ -170,16 +172,23 @@ namespace {
 
 int asInt(const Store::Value& v) { return v.type == Store::Value::Type::Int ? v.i : (v.b ? 1 : 0); }
 
+bool sameValue(const Store::Value& a, const Store::Value& b) {
+    return a.type == b.type && (a.type == Store::Value::Type::Int ? a.i == b.i : a.b == b.b);
+}
+
 }  // namespace
 
 std::map<std::string, Store::Value> Store::merge(const std::map<std::string, Value>& stored,
                                                  const std::map<std::string, Value>& mine,
-                                                 const std::set<std::string>& changed, const KeyRule& keepsHigher) {
+                                                 const std::set<std::string>& changed, const KeyRule& keepsHigher,
+                                                 const KeyRule& keepsOwn) {
     std::map<std::string, Value> out = stored;
     for (const auto& [key, value] : mine) {
         auto it = out.find(key);
         if (it == out.end()) {
             out.emplace(key, value);  // only this process knows the key
+        } else if (keepsOwn && keepsOwn(key)) {
+            it->second = value;  // this copy's live state is its own
         } else if (keepsHigher && keepsHigher(key)) {
             if (asInt(value) > asInt(it->second)) it->second = value;
         } else if (changed.count(key)) {
@@ -207,22 +216,27 @@ bool Store::getBool(const std::string& key, bool defaultValue) const {
     return it->second.type == Value::Type::Bool ? it->second.b : it->second.i != 0;
 }
 
-void Store::setInt(const std::string& key, int value) {
+// A set that leaves the value as it is is no write of ours: a flush then keeps what another copy stored.
+void Store::set(const std::string& key, const Value& value) {
     FW_ASSERT(!key.empty(), "store keys must not be empty");
-    Value v;
-    v.type = Value::Type::Int;
-    v.i = value;
-    m_values[key] = v;
+    auto it = m_values.find(key);
+    if (it != m_values.end() && sameValue(it->second, value)) return;
+    m_values[key] = value;
     m_changed.insert(key);
 }
 
+void Store::setInt(const std::string& key, int value) {
+    Value v;
+    v.type = Value::Type::Int;
+    v.i = value;
+    set(key, v);
+}
+
 void Store::setBool(const std::string& key, bool value) {
-    FW_ASSERT(!key.empty(), "store keys must not be empty");
     Value v;
     v.type = Value::Type::Bool;
     v.b = value;
-    m_values[key] = v;
-    m_changed.insert(key);
+    set(key, v);
 }
 
 bool Store::has(const std::string& key) const { return m_values.count(key) != 0; }
@@ -241,7 +255,8 @@ void Store::disableSaving(const std::string& why) {
     warn("store: %s; the game plays on without saving and leaves the file as it is", why.c_str());
 }
 
-StoreWrite Store::mergeOnto(const StoreRead& current, std::map<std::string, Value>& merged) {
+StoreWrite Store::mergeOnto(const StoreRead& current, std::map<std::string, Value>& merged, bool& unchanged) {
+    unchanged = false;
     StoreWrite write;
     StoreMedium* medium = platform().storeMedium.get();
     if (current.status == StoreRead::Status::Unreadable) {
@@ -249,13 +264,126 @@ StoreWrite Store::mergeOnto(const StoreRead& current, std::map<std::string, Valu
         return write;
     }
     std::map<std::string, Value> stored;
-    if (current.status == StoreRead::Status::Loaded && !parse(current.text, stored)) {
-        warn("store %s was damaged since it was read: set aside, this run's values written", medium->describe().c_str());
+    const bool damaged = current.status == StoreRead::Status::Loaded && !parse(current.text, stored);
+    merged = merge(stored, m_values, m_changed, m_keepsHigher, m_keepsOwn);
+    std::string text;
+    if (!fitToMedium(stored, merged, text)) return write;
+    if (damaged) {
         write.setAsideFirst = true;
+    } else if (current.status == StoreRead::Status::Loaded && text == current.text) {
+        unchanged = true;  // nothing new to store: the copy stays as it is
+        return write;
     }
-    merged = merge(stored, m_values, m_changed, m_keepsHigher);
-    write.text = serialize(merged);
+    write.text = std::move(text);
     return write;
+}
+
+namespace {
+// The keys of `merged` that are not progress and that `stored` lacks (newOnly) or has (!newOnly).
+std::vector<std::string> keysToRefuse(const std::map<std::string, Store::Value>& stored,
+                                      const std::map<std::string, Store::Value>& merged, bool newOnly,
+                                      const Store::KeyRule& progress) {
+    std::vector<std::string> out;
+    for (const auto& entry : merged) {
+        if (progress && progress(entry.first)) continue;
+        const bool isNew = !stored.count(entry.first);
+        if (isNew == newOnly) out.push_back(entry.first);
+    }
+    return out;
+}
+}  // namespace
+
+bool Store::fitToMedium(const std::map<std::string, Value>& stored, std::map<std::string, Value>& merged,
+                        std::string& text) {
+    StoreMedium* medium = platform().storeMedium.get();
+    const size_t limit = medium->maxBytes();
+    text = serialize(merged);
+    if (text.size() <= limit) return true;
+    // New keys that are not progress go first; the player's progress is never what is dropped.
+    std::vector<std::string> refused = keysToRefuse(stored, merged, true, m_keepsHigher);
+    for (const std::string& key : refused) merged.erase(key);
+    text = serialize(merged);
+    if (text.size() > limit) {
+        // Then this run's other non-progress changes fall back to what is stored.
+        for (const std::string& key : keysToRefuse(stored, merged, false, m_keepsHigher)) merged[key] = stored.at(key);
+        text = serialize(merged);
+    }
+    if (text.size() > limit) {
+        warn(
+            "store %s: this save would make it larger than %zu bytes; nothing written, the file keeps its "
+            "last good contents",
+            medium->describe().c_str(), limit);
+        return false;
+    }
+    std::string named;
+    for (const std::string& key : refused)
+        if (m_refused.insert(key).second && named.size() < 200)
+            named += (named.empty() ? "" : ", ") + (key.size() > 40 ? key.substr(0, 40) + "..." : key);
+    if (!named.empty())
+        warn("store %s is full (%zu bytes at most): new keys not saved: %s", medium->describe().c_str(), limit,
+             named.c_str());
+    return true;
+}
+
+void Store::takeIn(std::map<std::string, Value> merged) {
+    std::set<std::string> changedElsewhere;
+    for (auto& [key, value] : merged) {
+        if (m_keepsOwn && m_keepsOwn(key)) continue;
+        auto it = m_values.find(key);
+        if (it == m_values.end() || !sameValue(it->second, value)) changedElsewhere.insert(key);
+    }
+    // This copy's own live state, and keys a full store refused, stay as this copy has them.
+    for (auto& [key, value] : m_values)
+        if ((m_keepsOwn && m_keepsOwn(key)) || !merged.count(key)) merged[key] = value;
+    for (auto it = merged.begin(); it != merged.end();) {
+        if (m_keepsOwn && m_keepsOwn(it->first) && !m_values.count(it->first))
+            it = merged.erase(it);
+        else
+            ++it;
+    }
+    m_values = std::move(merged);
+    if (!changedElsewhere.empty() && m_onChangedElsewhere) m_onChangedElsewhere(changedElsewhere);
+}
+
+StoreMedium::UpdateStatus Store::flushOnce(std::chrono::milliseconds wait) {
+    StoreMedium* medium = platform().storeMedium.get();
+    std::map<std::string, Value> merged;
+    bool unchanged = false;  // the stored copy already says all: nothing to write
+    bool setAside = false;
+    const StoreMedium::UpdateStatus status = medium->tryUpdate(
+        [&](const StoreRead& current) {
+            StoreWrite w = mergeOnto(current, merged, unchanged);
+            setAside = w.setAsideFirst;
+            return w;
+        },
+        wait);
+    if (status == StoreMedium::UpdateStatus::Busy) return status;
+    m_flushPending = false;
+    const bool ok = status == StoreMedium::UpdateStatus::Written || unchanged;
+    m_lastFlushFailed = !ok;
+    if (!ok) {
+        if (!m_savingDisabled) m_saveProblem = "progress could not be saved to " + medium->describe();
+        return StoreMedium::UpdateStatus::Failed;
+    }
+    if (!m_savingDisabled) m_saveProblem.clear();
+    // Said only now that both were done.
+    if (setAside)
+        warn("store %s was damaged since it was read: set aside, this run's values written",
+             medium->describe().c_str());
+    m_changed.clear();
+    takeIn(std::move(merged));  // other writers' values come in with every flush
+    return StoreMedium::UpdateStatus::Written;
+}
+
+void Store::giveUpHeldFlush(const char* when) {
+    StoreMedium* medium = platform().storeMedium.get();
+    m_flushPending = false;
+    m_lastFlushFailed = true;
+    m_saveProblem = "progress could not be saved: " + medium->describe() + " is held by another program";
+    warn(
+        "store %s: its lock is held by another copy of the game or another program (%lld ms waited %s); "
+        "this save is kept for the next one",
+        medium->describe().c_str(), (long long)kLockPatience.count(), when);
 }
 
 bool Store::flush() {
@@ -263,17 +391,33 @@ bool Store::flush() {
     StoreMedium* medium = platform().storeMedium.get();
     if (!medium) return true;  // memory only
     if (m_savingDisabled) return false;
-    std::map<std::string, Value> merged;
-    bool ok = medium->update([&](const StoreRead& current) { return mergeOnto(current, merged); });
-    m_lastFlushFailed = !ok;
-    if (!ok) {
-        if (!m_savingDisabled) m_saveProblem = "progress could not be saved to " + medium->describe();
-        return false;
+    const StoreMedium::UpdateStatus status = flushOnce(kFrameLockWait);
+    if (status == StoreMedium::UpdateStatus::Busy && !m_flushPending) {
+        m_flushPending = true;  // tried again on the next frames (retryPendingFlush)
+        m_pendingSince = std::chrono::steady_clock::now();
     }
-    if (!m_savingDisabled) m_saveProblem.clear();
-    m_values = std::move(merged);  // other writers' progress comes in with every flush
-    m_changed.clear();
-    return true;
+    return status == StoreMedium::UpdateStatus::Written;
+}
+
+void Store::retryPendingFlush() {
+    if (!m_flushPending) return;
+    if (!platform().storeMedium || m_savingDisabled) {
+        m_flushPending = false;
+        return;
+    }
+    if (flushOnce(kFrameLockWait) != StoreMedium::UpdateStatus::Busy) return;
+    if (std::chrono::steady_clock::now() - m_pendingSince >= kLockPatience) giveUpHeldFlush("over the frames");
+}
+
+bool Store::flushBeforeExit() {
+    StoreMedium* medium = platform().storeMedium.get();
+    if (!medium) return true;
+    if (m_savingDisabled) return false;
+    if (!hasPendingWrites() && !m_lastFlushFailed) return true;
+    ++m_flushes;
+    const StoreMedium::UpdateStatus status = flushOnce(kLockPatience);
+    if (status == StoreMedium::UpdateStatus::Busy) giveUpHeldFlush("on the way out");
+    return status == StoreMedium::UpdateStatus::Written;
 }
 
 void Store::load() {
@@ -307,12 +451,14 @@ void Store::refresh() {
     StoreRead r = medium->read();
     std::map<std::string, Value> stored;
     if (r.status != StoreRead::Status::Loaded || !parse(r.text, stored)) return;  // the next flush sees to it
-    m_values = merge(stored, m_values, m_changed, m_keepsHigher);
+    takeIn(merge(stored, m_values, m_changed, m_keepsHigher, m_keepsOwn));
 }
 
 void Store::clear() {
     m_values.clear();
     m_changed.clear();
+    m_refused.clear();
+    m_flushPending = false;
     m_savingDisabled = false;
     m_lastFlushFailed = false;
     m_saveProblem.clear();

@@ -52,7 +52,8 @@ constexpr bool kHaveThreads = true;
 // 16 x 255 are declared, its tables hold 256), so a damaged file would write past them. We walk the
 // file's segments first and refuse any table that declares more than 256 codes or runs past its
 // segment. A file whose structure cannot be followed is refused too: the decoder would not read it.
-bool jpegTablesAreSafe(const uint8_t* d, size_t n) {
+bool jpegTablesAreSafe(const uint8_t* d, size_t n, int& scans) {
+    scans = 0;
     size_t i = 2;  // after the start-of-image marker
     while (i + 1 < n) {
         if (d[i] != 0xFF) return false;
@@ -80,6 +81,7 @@ bool jpegTablesAreSafe(const uint8_t* d, size_t n) {
             }
         }
         i += 2 + len;
+        if (m == 0xDA && ++scans > kMostJpegScans) return false;
         if (m == 0xDA) {
             // Entropy-coded data up to the next marker (0xFF 0x00 is a stuffed byte, 0xFF 0xD0-D7 a
             // restart, 0xFF 0xFF fill).
@@ -98,15 +100,40 @@ bool jpegTablesAreSafe(const uint8_t* d, size_t n) {
 // not know, and a file cut short before its end chunk (the decoder reads the missing bytes as an
 // unknown chunk). For an unknown chunk the decoder writes its name into one static message buffer, which
 // two pictures decoded side by side would both write: such files never reach it.
-bool pngChunksAreSafe(const uint8_t* d, size_t n) {
+uint32_t bigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// The bytes of filtered scanlines the picture of a PNG header needs (Adam7 interlacing adds a filter byte
+// per row of each of its seven passes); 0 for a header the decoder would refuse anyway.
+uint64_t pngRawBytes(const uint8_t* ihdr, uint32_t len) {
+    if (len < 13) return 0;
+    const uint64_t w = bigEndian32(ihdr), h = bigEndian32(ihdr + 4);
+    const unsigned depth = ihdr[8], colour = ihdr[9], interlace = ihdr[12];
+    static const unsigned kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+    const unsigned channels = colour < 7 ? kChannels[colour] : 0;
+    if (channels == 0 || depth == 0 || depth > 16) return 0;
+    const uint64_t rowBytes = (w * channels * depth + 7) / 8 + 1;
+    return rowBytes * h + (interlace ? 7 * (h + 8) : 0);
+}
+
+bool pngChunksAreSafe(const uint8_t* d, size_t n, bool& dataTooLarge) {
     static const char* const kCritical[] = {"IHDR", "PLTE", "IDAT", "IEND", "CgBI"};
+    dataTooLarge = false;
+    uint64_t raw = 0, data = 0;
     size_t i = 8;  // after the signature
     while (i + 12 <= n) {
-        uint32_t len = uint32_t(d[i]) << 24 | uint32_t(d[i + 1]) << 16 | uint32_t(d[i + 2]) << 8 | d[i + 3];
+        uint32_t len = bigEndian32(d + i);
         const uint8_t* type = d + i + 4;
         if (len > n - i - 12) return false;  // cut short
         if (std::memcmp(type, "IEND", 4) == 0) return true;
         if (std::memcmp(type, "IDAT", 4) == 0 && len == 0) return false;
+        if (std::memcmp(type, "IHDR", 4) == 0 && raw == 0) raw = pngRawBytes(d + i + 8, len);
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            data += len;
+            if (double(data) > double(raw) * kMostPngDataPerRawByte + double(kPngDataAllowance)) {
+                dataTooLarge = true;
+                return false;
+            }
+        }
         const bool critical = (type[0] & 0x20) == 0;
         bool known = false;
         for (const char* name : kCritical) known = known || std::memcmp(type, name, 4) == 0;
@@ -160,12 +187,17 @@ bool inspectPicture(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& pla
         return false;
     }
     // The walk starts where the decoder starts: after the start marker, fill bytes included.
-    if (jpeg && !jpegTablesAreSafe(data + jpeg - 2, size - (jpeg - 2))) {
-        error = "damaged JPEG (bad Huffman table or segment structure)";
+    int scans = 0;
+    if (jpeg && !jpegTablesAreSafe(data + jpeg - 2, size - (jpeg - 2), scans)) {
+        error = scans > kMostJpegScans ? "JPEG of more than " + std::to_string(kMostJpegScans) +
+                                             " scans: no real picture has so many"
+                                       : "damaged JPEG (bad Huffman table or segment structure)";
         return false;
     }
-    if (png && !pngChunksAreSafe(data, size)) {
-        error = "damaged PNG (an empty picture-data chunk, an unknown critical chunk or cut short)";
+    bool dataTooLarge = false;
+    if (png && !pngChunksAreSafe(data, size, dataTooLarge)) {
+        error = dataTooLarge ? "PNG whose compressed data is far larger than its pixels need"
+                             : "damaged PNG (an empty picture-data chunk, an unknown critical chunk or cut short)";
         return false;
     }
     int comp = 0;

@@ -2,6 +2,7 @@
 #include "fw/Touch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "fw/Ref.h"
@@ -197,6 +198,30 @@ bool keyFromName(const std::string& name, Key& out) {
 
 const char* keyName(Key key) { return kKeyNames[size_t(key)]; }
 
+namespace {
+const char* const kPadButtonNames[] = {"a", "b", "x", "y", "start", "back", "up", "down", "left", "right"};
+}
+
+bool padButtonFromName(const std::string& name, PadButton& out) {
+    for (size_t i = 0; i < std::size(kPadButtonNames); ++i) {
+        if (name == kPadButtonNames[i]) {
+            out = PadButton(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* padButtonName(PadButton button) { return kPadButtonNames[size_t(button)]; }
+
+bool StickReport::update(const Vec2& raw) {
+    const Vec2 moved = raw - m_reported;
+    const bool backToRest = raw.x == 0.f && raw.y == 0.f && moved.length() > 0.f;
+    if (!backToRest && std::max(std::fabs(moved.x), std::fabs(moved.y)) < kStep) return false;
+    m_reported = raw;
+    return true;
+}
+
 void TouchDispatcher::addKeyHandler(KeyHandler* handler) {
     if (!handler || hasKeyHandler(handler)) return;
     m_keyHandlers.push_back(handler);
@@ -229,10 +254,25 @@ void TouchDispatcher::keyUp(Key key) {
     toKeyHandlers([key](KeyHandler* h) { h->onKeyUp(key); });
 }
 
-bool TouchDispatcher::wheel(const Vec2& point, float notches) {
+bool TouchDispatcher::isKeyTaken(Key key) const {
+    for (const KeyHandler* h : m_keyHandlers)
+        if (h->takesKey(key)) return true;
+    return false;
+}
+
+void TouchDispatcher::stick(const Vec2& position) {
+    toKeyHandlers([position](KeyHandler* h) { h->onStick(position); });
+}
+
+std::vector<TouchHandler*> TouchDispatcher::handlersInOrder() const {
     std::vector<TouchHandler*> order;
     for (const Entry& e : m_handlers)
         if (!e.dead) order.push_back(e.handler);
+    return order;
+}
+
+bool TouchDispatcher::wheel(const Vec2& point, float notches) {
+    const std::vector<TouchHandler*> order = handlersInOrder();
     for (TouchHandler* h : order) {
         auto* wheelHandler = dynamic_cast<WheelHandler*>(h);
         if (!wheelHandler || !isLive(h)) continue;

@@ -16,22 +16,35 @@ int scaledSide(float designSide, double scale, int surfaceSide) {
     return int(std::clamp<long>(pixels, 1, surfaceSide));
 }
 
+// The part of a surface side left between two insets; the whole side when they leave no pixel (or are
+// negative, which no host means).
+void innerSpan(int side, int before, int after, int& start, int& length) {
+    start = 0;
+    length = side;
+    if (before < 0 || after < 0 || long(before) + long(after) >= long(side)) return;
+    start = before;
+    length = side - before - after;
+}
+
 }  // namespace
 
-Viewport fitDesign(const Size& design, int surfaceWidth, int surfaceHeight, bool stretch) {
+Viewport fitDesign(const Size& design, int surfaceWidth, int surfaceHeight, bool stretch, const Insets& insets) {
     FW_ASSERT(design.width > 0 && design.height > 0, "the design size must be positive");
     Viewport v;
     v.design = design;
     v.surfaceWidth = std::max(surfaceWidth, 1);
     v.surfaceHeight = std::max(surfaceHeight, 1);
+    PixelRect inner;
+    innerSpan(v.surfaceWidth, insets.left, insets.right, inner.x, inner.width);
+    innerSpan(v.surfaceHeight, insets.top, insets.bottom, inner.y, inner.height);
     if (stretch) {
-        v.rect = PixelRect{0, 0, v.surfaceWidth, v.surfaceHeight};
+        v.rect = inner;
         return v;
     }
-    const double scale = std::min(double(v.surfaceWidth) / design.width, double(v.surfaceHeight) / design.height);
-    const int width = scaledSide(design.width, scale, v.surfaceWidth);
-    const int height = scaledSide(design.height, scale, v.surfaceHeight);
-    v.rect = PixelRect{(v.surfaceWidth - width) / 2, (v.surfaceHeight - height) / 2, width, height};
+    const double scale = std::min(double(inner.width) / design.width, double(inner.height) / design.height);
+    const int width = scaledSide(design.width, scale, inner.width);
+    const int height = scaledSide(design.height, scale, inner.height);
+    v.rect = PixelRect{inner.x + (inner.width - width) / 2, inner.y + (inner.height - height) / 2, width, height};
     return v;
 }
 

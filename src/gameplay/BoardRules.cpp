@@ -182,6 +182,16 @@ fw::Vec2 keyFirePoint(float rotation) {
                     kAimCentreY + float(std::cos(radians)) * kKeyFireReach);
 }
 
+bool stickAimRotation(const fw::Vec2& stick, float& rotation) {
+    if (stick.length() < kStickDeadZone) return false;
+    // Rotation 0 is straight up and clockwise positive, as for the keys; a stick pushed below the
+    // horizontal aims at its side's limit.
+    const float degrees = float(std::atan2(double(stick.x), double(std::max(stick.y, 0.f))) * 180.0 /
+                                3.14159265358979);
+    rotation = std::max(-kKeyAimLimit, std::min(kKeyAimLimit, degrees));
+    return true;
+}
+
 fw::Vec2 unitDirection(const fw::Vec2& from, const fw::Vec2& to) {
     fw::Vec2 d = to - from;
     float len = d.length();

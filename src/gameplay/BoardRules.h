@@ -142,6 +142,10 @@ constexpr float kKeyFireReach = 1000.f;
 float keyAimRotation(float rotation, int turn, bool fine, float seconds);
 // Where the finger of a keyboard shot lifts for a cannon at this rotation.
 fw::Vec2 keyFirePoint(float rotation);
+// The game pad's left stick (x right, y up) aims straight along its angle, within the keyboard's limits;
+// false (rotation untouched) while it rests inside the dead zone.
+constexpr float kStickDeadZone = 0.3f;
+bool stickAimRotation(const fw::Vec2& stick, float& rotation);
 
 // ----- flight, frame by frame (the play scene's per-frame step and the autoplayer's forecast share these)
 

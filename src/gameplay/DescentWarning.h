@@ -10,10 +10,11 @@
 
 #include "fw/Node.h"
 #include "fw/Sprite.h"
+#include "rules/Rules.h"
 
 class DescentWarning : public fw::Node {
 public:
-    static constexpr float kLeadSeconds = 3.f;  // how long before the advance it shows
+    static constexpr float kLeadSeconds = rules::kWarningLeadSeconds;  // how long before the advance it shows
     static constexpr int kRingSteps = 12;       // ring pictures "warnring0.png" (empty) to 12 (full)
     static constexpr const char* kRingPattern = "warnring%d.png";
     static constexpr const char* kCeilingFrame = "zaw.png";

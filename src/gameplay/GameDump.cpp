@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "fw/Automation.h"
+#include "fw/DumpSections.h"
 #include "fw/Director.h"
 #include "gameplay/FirePop.h"
 #include "gameplay/GameScene.h"

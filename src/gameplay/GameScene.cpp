@@ -14,10 +14,12 @@
 #include "fw/Sprite.h"
 #include "gameplay/FirePop.h"
 #include "gameplay/GameDump.h"
+#include "gameplay/LevelExit.h"
 #include "progress/AFEUserDefaultManager.h"
 #include "progress/LevelCompleteLayer.h"
 #include "progress/LevelFailedLayer.h"
-#include "progress/LevelTable.h"
+#include "rules/Levels.h"
+#include "rules/Themes.h"
 #include "shell/AAABridge.h"
 #include "shell/ControlLayer.h"
 #include "widgets/AFEMenu.h"
@@ -30,14 +32,14 @@ GameScene::GameScene() {
     registerGameDump();
     // The next-colour rule draws from the C library's generator, seeded with the wall clock's seconds.
     const fw::Clock* clock = fw::platform().clock.get();
-    std::srand(unsigned(clock ? clock->wallSeconds() : 0.0));
+    std::srand(fw::seedFromWallSeconds(clock ? clock->wallSeconds() : 0.0));
 }
 
 GameScene::~GameScene() = default;
 
 GameScene* GameScene::create(int level) {
-    if (level < 1 || level > kPlayableLevels) {
-        fw::warn("GameScene: no layout for level %d (levels 1 to %d), no play scene", level, kPlayableLevels);
+    if (!levels::hasLayout(level)) {
+        fw::warn("GameScene: no layout for level %d (levels 1 to %d), no play scene", level, levels::builtinCount());
         return nullptr;
     }
     GameScene* scene = new (std::nothrow) GameScene();
@@ -63,7 +65,8 @@ fw::Sprite* decoration(const char* frame, float x, float y) {
 }  // namespace
 
 const char* GameScene::backgroundOf(int level) {
-    return level <= 25 ? "spritebg1.png" : level <= 50 ? "spritebg2.png" : level <= 75 ? "spritebg3.png" : nullptr;
+    const themes::Theme* theme = themes::theme(themes::themeOfLevel(level));
+    return theme ? theme->background : nullptr;
 }
 
 std::vector<std::string> GameScene::pictures(int level) {
@@ -114,6 +117,8 @@ bool GameScene::init() {
         m_levelLabel->setScale(0.6f);
         m_levelLabel->setNumberWithAnimation(levelNumber);
         m_levelLabel->setPosition(82, numberY);
+        // A player's level has no number of its own to show.
+        m_levelLabel->setVisible(levels::isBuiltin(levelNumber));
         addChild(m_levelLabel, kNumberDepth, kNumberTag);
     }
 
@@ -163,11 +168,11 @@ bool GameScene::init() {
 
 bool GameScene::initBoard() {
     fw::log("this->levelNumber: %d", levelNumber);
-    m_rowCount = levelRowCount(levelNumber);
+    m_rowCount = levels::levelRowCount(levelNumber);
     m_colCount = grid::kCols;
     for (int r = 0; r < m_rowCount && r < grid::kRows; ++r) {
         for (int c = 0; c < m_colCount; ++c) {
-            const int kind = levelCell(levelNumber, r, c);
+            const int kind = levels::levelCell(levelNumber, r, c);
             if (kind == 0) {
                 m_board[r][c] = nullptr;
                 continue;
@@ -209,10 +214,8 @@ void GameScene::bgsnd() {
         fw::Audio::stopBackgroundMusic();
         return;
     }
-    const char* music = levelNumber <= 25   ? "sound/bg_game_1.mp3"
-                        : levelNumber <= 50 ? "sound/bg_game_2.mp3"
-                        : levelNumber <= 75 ? "sound/bg_game_3.mp3"
-                                            : "sound/bg_game_1.mp3";
+    const themes::Theme* theme = themes::theme(themes::themeOfLevel(levelNumber));
+    const char* music = theme ? theme->music : themes::theme(1)->music;
     fw::Audio::playBackgroundMusic(music, true);
 }
 
@@ -273,6 +276,15 @@ void GameScene::onTouchCancelled(fw::Touch*) {
 
 void GameScene::onBackKey() {
     playButtonSound();
+    if (levelexit::backLeavesAtOnce(levelNumber)) {
+        fw::Director& director = fw::Director::instance();
+        if (director.isPaused()) director.resume();  // from the pause panel too
+        if (fw::Node* next = levelexit::sceneAfter(levelNumber)) {
+            pauseSchedulerAndActions();
+            director.replaceScene(next, 0.8f);
+        }
+        return;
+    }
     if (!m_gameOver && m_controlLayer) m_controlLayer->backPauseCallback();
 }
 

@@ -9,7 +9,8 @@
 //   GameSceneAdvance.cpp  the timed advance of the field, the warning, the fail check, win and loss
 //   GameSceneFeedback.cpp what helps the player read the game: the aiming guide, the warning before the
 //                         field moves down, the points floating up from a landing
-//   GameSceneKeys.cpp     the keyboard: Left / Right aim, Space / Return fire, Tab swaps
+//   GameSceneKeys.cpp     the keyboard and the pad: Left / Right or the stick aim, Space / Return fire,
+//                         Tab swaps, the pause on a lost focus
 // The rules themselves (neighbours, flood fills, snapping choice, score) are free functions in
 // Grid.h and BoardRules.h.
 #pragma once
@@ -20,6 +21,7 @@
 #include "gameplay/BoardRules.h"
 #include "gameplay/Bubble.h"
 #include "gameplay/Grid.h"
+#include "rules/Rules.h"
 
 class AFENumber4;
 class AimGuide;
@@ -45,15 +47,14 @@ public:
     static constexpr int kAimGuideDepth = 6, kAimGuideTag = 191;
     static constexpr int kScorePopupsDepth = 170, kScorePopupsTag = 192;
 
-    // Field constants of the advance, the warning and the fail line.
-    static constexpr int kAdvanceStep = 46;
-    static constexpr float kAdvanceInterval = 18.f;
-    static constexpr float kWarningY = 271.f;
-    static constexpr float kFailY = 225.f;
-    // A touch that starts sooner than this after the last one it let through is refused.
-    static constexpr float kTouchGuardMs = 500.f;
+    // Field constants of the advance, the warning and the fail line, and the touch guard (rules/Rules.h).
+    static constexpr int kAdvanceStep = rules::kAdvanceStep;
+    static constexpr float kAdvanceInterval = rules::kAdvanceInterval;
+    static constexpr float kWarningY = rules::kWarningY;
+    static constexpr float kFailY = rules::kFailY;
+    static constexpr float kTouchGuardMs = rules::kTouchGuardMs;
 
-    // Null when the level has no layout (one log line for a number outside 1 to 75) or the build fails.
+    // Null when the level has no layout (one log line for a number without a layout) or the build fails.
     static GameScene* create(int level);
     ~GameScene() override;
     // The pictures the scene of `level` opens with (its background, its frame): what the level list
@@ -145,12 +146,23 @@ public:
     DescentWarning* descentWarning() const { return m_descentWarning; }
     ScorePopups* scorePopups() const { return m_scorePopups; }
 
-    // ----- the keyboard (GameSceneKeys.cpp)
+    // ----- the keyboard and the game pad (GameSceneKeys.cpp)
+    // How long the guide stays after the last key or stick aim (unless a shot or a touch comes first).
+    static constexpr float kKeyGuideHold = 3.f;
     void onKeyDown(fw::Key key) override;
+    // While the level is played (not paused, not ended) the scene takes every key but Escape.
+    bool takesKey(fw::Key key) const override;
+    // The left stick aims the cannon straight along its angle.
+    void onStick(const fw::Vec2& stick) override;
     // Turns the cannon while Left or Right is held, every frame.
     void keyAim(float dt);
     // Space or Return: the touch rules, as if a finger were put down and lifted along the cannon.
     void keyFire();
+    // The window lost the focus or the pad's Start was pressed: opens the pause panel as the Back key
+    // does, when the level is being played and not paused already. True when it opened it.
+    bool pauseForFocusLoss();
+    // Seconds the guide still stays after the last key aim.
+    float keyGuideSeconds() const { return m_keyGuideSeconds; }
 
     // ----- helpers
     // The kinds on the field as plain data for the rules.
@@ -195,6 +207,8 @@ private:
     ScorePopups* m_scorePopups = nullptr;        // child
     bool m_aimTouchDown = false;                 // a claimed touch is down at m_aimTouchAt
     fw::Vec2 m_aimTouchAt;
+    float m_keyGuideSeconds = 0;                 // the guide stays this long after a key aim
+    bool keysAnswered() const;
     void refreshAimGuide();
     void refreshDescentWarning();
     void showLandingPoints(int points);

@@ -1,6 +1,8 @@
 // What helps the player read the game, on top of its rules: the aiming guide while a finger (or the
 // keyboard) aims, the warning before the field moves down, and the points floating up from each landing.
 // None of it changes the field, the timers or the score; it only reads them.
+#include <algorithm>
+
 #include "fw/Director.h"
 #include "gameplay/AimGuide.h"
 #include "gameplay/DescentWarning.h"
@@ -22,7 +24,8 @@ void GameScene::initFeedback() {
     schedule(&GameScene::updateFeedback, 0.f);
 }
 
-void GameScene::updateFeedback(float) {
+void GameScene::updateFeedback(float dt) {
+    m_keyGuideSeconds = std::max(0.f, m_keyGuideSeconds - dt);
     refreshAimGuide();
     refreshDescentWarning();
 }
@@ -41,10 +44,14 @@ bool GameScene::aimPoint(fw::Vec2& point) const {
         point = m_aimTouchAt;
         return inFireZone(point);
     }
-    // While Left or Right turns the cannon, the guide shows where Space would send the bubble.
+    // While Left or Right turns the cannon, and for a while after a key or stick aim, the guide shows
+    // where Space would send the bubble.
     const fw::Director& director = fw::Director::instance();
     const bool turning = director.isKeyDown(fw::Key::Left) || director.isKeyDown(fw::Key::Right);
-    if (!m_cannon || !turning || !isScheduled(&GameScene::keyAim)) return false;
+    // A touch or a click anywhere ends the keys' turn (the key focus hears of every one).
+    const bool lingering = m_keyGuideSeconds > 0 && director.keyFocus().keysInUse();
+    const bool keyAiming = (turning && isScheduled(&GameScene::keyAim)) || lingering;
+    if (!m_cannon || !keyAiming) return false;
     point = keyFirePoint(m_cannon->getRotation());
     return inFireZone(point);
 }

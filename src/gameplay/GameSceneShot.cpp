@@ -10,7 +10,7 @@
 
 namespace {
 fw::Action* jumpTo(const fw::Vec2& to, float height) {
-    fw::Action* a = fw::EaseElasticOut::create(fw::JumpTo::create(0.3f, to, height, 1));
+    fw::Action* a = fw::EaseElasticOut::create(fw::JumpTo::create(rules::kHopSeconds, to, height, 1));
     a->setTag(GameScene::kJumpActionTag);
     return a;
 }

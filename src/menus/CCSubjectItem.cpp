@@ -4,6 +4,7 @@
 #include <new>
 
 #include "progress/AFEUserDefaultManager.h"
+#include "rules/Themes.h"
 #include "widgets/AFEMenu.h"
 
 CCSubjectItem* CCSubjectItem::create() {
@@ -19,9 +20,8 @@ CCSubjectItem* CCSubjectItem::create() {
 int CCSubjectItem::getMaxLevel() { return AFEUserDefaultManager::sharedAFEUserDefaultManager()->getMaxLevel(); }
 
 bool CCSubjectItem::initSubjectIdx(int theme) {
-    char name[32];
-    std::snprintf(name, sizeof name, "selectmap%d.png", theme);
-    m_mapPicture = ui::frame(name);
+    const themes::Theme* row = themes::theme(theme);
+    m_mapPicture = row ? ui::frame(row->page) : nullptr;
     if (!m_mapPicture) return false;
     setContentSize(m_mapPicture->getContentSize());
     m_mapPicture->setAnchorPoint(fw::Vec2(0, 0));
@@ -29,11 +29,9 @@ bool CCSubjectItem::initSubjectIdx(int theme) {
     addChild(m_mapPicture, 0);
     setAnchorPoint(fw::Vec2(0.5f, 0.5f));
 
-    // Theme 2 shows its lock while the max level is at most 49, theme 3 while it is at most 74.
-    const int m = getMaxLevel();
-    const char* lock = nullptr;
-    if (theme == 2 && m <= 49) lock = "selectmap2_lock.png";
-    if (theme == 3 && m <= 74) lock = "selectmap3_lock.png";
-    if (lock) ui::addPicture(this, ui::frame(lock), fw::Vec2(175, 190), kLockDepth);
+    // A theme with a lock picture shows it while the max level is below the theme's last level (theme 2
+    // while it is at most 49, theme 3 while it is at most 74).
+    if (row->lock[0] != '\0' && getMaxLevel() < row->last)
+        ui::addPicture(this, ui::frame(row->lock), fw::Vec2(175, 190), kLockDepth);
     return true;
 }

@@ -6,11 +6,14 @@
 #include "fw/Director.h"
 #include "fw/Log.h"
 #include "menus/CCSubjectItem.h"
+#include "menus/MyLevelsLayer.h"
 #include "menus/StartLayer.h"
 #include "progress/AFEUserDefaultManager.h"
 #include "progress/LevelSelectLayer.h"
+#include "rules/Themes.h"
 #include "shell/AAABridge.h"
 #include "widgets/AFEMenu.h"
+#include "widgets/GlyphText.h"
 
 namespace {
 // The part of the screen a tap must start in to enter the page's theme (edges included).
@@ -44,15 +47,16 @@ fw::Scene* LayerThemeSelect::scene(int page) {
 
 int LayerThemeSelect::getMaxLevel() { return AFEUserDefaultManager::sharedAFEUserDefaultManager()->getMaxLevel(); }
 
+int LayerThemeSelect::pageCount() { return themes::count(); }
+
 fw::Vec2 LayerThemeSelect::dotPosition(int page) {
-    FW_ASSERT(page >= 1 && page <= kPageCount, "theme selection opened on a page outside 1 to 3");
-    const fw::Vec2 anchors[kPageCount] = {fw::Vec2(210, 100), fw::Vec2(240, 100), fw::Vec2(270, 100)};
-    const int i = page - 1;
-    return anchors[i] + fw::Vec2(float(15 * i - 20), 30);
+    FW_ASSERT(page >= 1 && page <= myLevelsPage(), "theme selection opened on a page it does not have");
+    return fw::Vec2(235.f + 45.f * (float(page - 1) - float(pageCount() - 1) / 2.f), 130.f);
 }
 
 bool LayerThemeSelect::mayEnter(int page, int m) {
-    if (page < 1 || page > kPageCount) return false;
+    if (page == myLevelsPage()) return true;
+    if (page < 1 || page > pageCount()) return false;
     return LevelSelectLayer::levelOf(page, 1) <= m;
 }
 
@@ -66,14 +70,20 @@ bool LayerThemeSelect::init() {
 
     m_pageContainer = fw::Layer::create();
     if (!m_pageContainer) return false;
-    for (int t = 1; t <= kPageCount; ++t) {
+    for (int t = 1; t <= pageCount(); ++t) {
         CCSubjectItem* item = CCSubjectItem::create();
         if (!item) continue;
         if (!item->initSubjectIdx(t)) fw::warn("theme page %d has no picture", t);
         item->setPosition((float(t) - 0.5f) * w, h / 2 - 20);
         m_pageContainer->addChild(item, 0, t);
     }
-    m_pageContainer->setContentSize(fw::Size(kPageCount * w, h));
+    if (ui::loadPlayerLevelsSheet()) {
+        if (fw::Sprite* card = ui::frame("ml_page.png")) {
+            card->setPosition((float(myLevelsPage()) - 0.5f) * w, h / 2 - 20);
+            m_pageContainer->addChild(card, 0, myLevelsPage());
+        }
+    }
+    m_pageContainer->setContentSize(fw::Size(float(myLevelsPage()) * w, h));
 
     m_scrollView = fw::ScrollView::create(fw::Size(w, h), m_pageContainer);
     if (!m_scrollView) return false;
@@ -93,8 +103,10 @@ bool LayerThemeSelect::init() {
 
     initExtra();
     fw::warmPictures(LevelSelectLayer::pictures());
+    addWorldForKeys();
     AAABridge::showBanner();
     setKeypadEnabled(true);
+    setKeyboardEnabled(true);
     // Single touches after the back button's menu, shared with anything else that wants them.
     setTouchPriority(kTouchPriority);
     setSwallowsTouches(false);
@@ -103,9 +115,37 @@ bool LayerThemeSelect::init() {
 }
 
 void LayerThemeSelect::initExtra() {
-    for (int i = 0; i < kPageCount; ++i)
-        ui::addPicture(this, ui::frame("dian2.png"), m_dotAnchors[i] + fw::Vec2(float(15 * i - 20), 30), kDotDepth);
+    for (int page = 1; page <= myLevelsPage(); ++page)
+        ui::addPicture(this, ui::frame("dian2.png"), dotPosition(page), kDotDepth);
     m_whitePoint = ui::addPicture(this, ui::frame("dian1.png"), dotPosition(m_curPage), kWhiteDotDepth);
+}
+
+// The keys' way into the world in view: an item over the page's picture that only the keys press (the
+// layer reads the touches on the page itself). It holds the focus when the screen appears.
+void LayerThemeSelect::addWorldForKeys() {
+    const fw::Size win = fw::Director::instance().getVisibleSize();
+    const fw::Node* page = m_pageContainer ? m_pageContainer->getChildByTag(1) : nullptr;
+    fw::Rect box = page ? page->getBoundingBox() : fw::Rect();
+    if (box.size.width <= 0 || box.size.height <= 0) box = kTapArea;
+    fw::Node* area = fw::Node::create();
+    if (!area) return;
+    area->setContentSize(box.size);
+    fw::MenuItem* world = fw::MenuItem::create(area, nullptr, this, [this](fw::Ref*) { menuBegin(); });
+    fw::Menu* menu = fw::Menu::create(world);
+    if (!world || !menu) return;
+    world->setDefaultFocus(true);
+    menu->setKeyOnly(true);
+    menu->setPosition(win.width / 2, box.minY() + box.size.height / 2);
+    addChild(menu, kWorldKeysDepth);
+}
+
+bool LayerThemeSelect::takesKey(fw::Key key) const { return key == fw::Key::Left || key == fw::Key::Right; }
+
+// Left and Right turn the page as a swipe does (Left on the first page goes back to the start screen).
+void LayerThemeSelect::onKeyDown(fw::Key key) {
+    if (fw::Director::instance().isTransitioning()) return;
+    if (key == fw::Key::Right) adjustView(-kSwipe);
+    if (key == fw::Key::Left) adjustView(kSwipe);
 }
 
 void LayerThemeSelect::updateWhitePoint() {
@@ -166,10 +206,10 @@ void LayerThemeSelect::adjustView(float dx) {
         menuBack(this);
         return;
     }
-    if (m_curPage <= kPageCount)
+    if (m_curPage <= myLevelsPage())
         updateWhitePoint();
     else
-        m_curPage = kPageCount;
+        m_curPage = myLevelsPage();
     scrollToCurrentPage(true);
     playButtonSound();
 }
@@ -180,6 +220,10 @@ void LayerThemeSelect::menuBegin() {
     playButtonSound();
     const int m = getMaxLevel();
     if (!mayEnter(m_curPage, m)) return;
+    if (m_curPage == myLevelsPage()) {
+        if (fw::Scene* next = MyLevelsLayer::scene()) fw::Director::instance().replaceScene(next, 0.8f);
+        return;
+    }
     AFEUserDefaultManager::sharedAFEUserDefaultManager()->m_curTheme = m_curPage;
     if (fw::Scene* next = LevelSelectLayer::scene(m_curPage)) fw::Director::instance().replaceScene(next, 0.8f);
 }

@@ -9,6 +9,7 @@
 #include "fw/Audio.h"
 #include "fw/Director.h"
 #include "fw/Log.h"
+#include "fw/Notification.h"
 #include "fw/Sprite.h"
 #include "fw/Texture.h"
 #include "menus/LayerThemeSelect.h"
@@ -69,10 +70,7 @@ bool StartLayer::init() {
     for (const std::string& name : SettingsLayer::pictures()) ahead.push_back(name);
     fw::warmPictures(ahead);
 
-    if (settings()->m_musicOn)
-        fw::Audio::playBackgroundMusic(kTitleMusic, true);
-    else
-        fw::Audio::pauseBackgroundMusic();
+    playTitleMusic();
 
     ui::addPicture(this, ui::frame("bubblewelcomebg.png"), fw::Vec2(240, 400), 0);
     ui::addPicture(this, ui::frame("bubbletitle.png"), fw::Vec2(240, 644), 1);
@@ -84,6 +82,7 @@ bool StartLayer::init() {
     fw::MenuItem* help =
         ui::frameItem("bubblehowtobtn1.png", "bubblehowtobtn2.png", this, &StartLayer::helpFun);
     if (!play || !help) return false;
+    play->setDefaultFocus(true);  // the keys start on Play
     if (!ui::addMenu(this, play, fw::Vec2(240, 415), 1)) return false;
     if (!ui::addMenu(this, help, fw::Vec2(297, 273), 11)) return false;
     // More opens the host's promotions: only a phone host has them.
@@ -122,6 +121,14 @@ bool StartLayer::init() {
 void StartLayer::onEnter() {
     fw::Layer::onEnter();
     showToggles();
+    // Switched in another copy of the game: shown here at this copy's next save.
+    fw::NotificationCenter::instance().addObserver(this, AFEUserDefaultManager::kSwitchesChanged,
+                                                   [this](fw::Ref*) { showToggles(); });
+}
+
+void StartLayer::onExit() {
+    fw::NotificationCenter::instance().removeObserver(this, AFEUserDefaultManager::kSwitchesChanged);
+    fw::Layer::onExit();
 }
 
 void StartLayer::showToggles() {
@@ -140,6 +147,13 @@ void StartLayer::musicOn(fw::Ref*) {
     settings()->saveSoundSetting(settings()->m_soundOn, false);
     fw::Audio::pauseBackgroundMusic();
     showToggles();
+}
+
+void StartLayer::playTitleMusic() {
+    if (settings()->m_musicOn)
+        fw::Audio::playBackgroundMusic(kTitleMusic, true);
+    else
+        fw::Audio::pauseBackgroundMusic();
 }
 
 void StartLayer::musicOff(fw::Ref*) {

@@ -21,9 +21,13 @@ public:
     static constexpr int kMorePageDepth = 100000;
 
     static fw::Scene* scene();
+    // The title music from its start, or none while the music is off (the start screen, and a screen
+    // coming back from a player's level).
+    static void playTitleMusic();
     static StartLayer* create();
     bool init() override;
     void onEnter() override;
+    void onExit() override;
 
     void startGameFun(fw::Ref* sender);
     void helpFun(fw::Ref* sender);

@@ -4,7 +4,9 @@
 
 #include "fw/Audio.h"
 #include "fw/Log.h"
+#include "fw/Notification.h"
 #include "fw/Store.h"
+#include "rules/Themes.h"
 
 namespace {
 AFEUserDefaultManager* s_instance = nullptr;
@@ -29,9 +31,29 @@ void AFEUserDefaultManager::resetForTests() {
 AFEUserDefaultManager::~AFEUserDefaultManager() = default;
 
 bool AFEUserDefaultManager::init() {
-    fw::Store::instance().setKeepsHigher(isProgressKey);
+    fw::Store& store = fw::Store::instance();
+    store.setKeepsHigher(isProgressKey);
+    store.setKeepsOwn(isLiveStateKey);
+    store.setOnChangedElsewhere([](const std::set<std::string>& keys) {
+        if (s_instance && (keys.count(kSoundKey) || keys.count(kMusicKey))) s_instance->takeInSwitches();
+    });
     loadSettingFromUserDefault();
     return true;
+}
+
+// Another copy of the game switched sound or music: this one follows at once, and the screens show it.
+void AFEUserDefaultManager::takeInSwitches() {
+    fw::Store& store = fw::Store::instance();
+    const bool music = store.getBool(kMusicKey, true);
+    m_soundOn = store.getBool(kSoundKey, true);
+    if (music != m_musicOn) {
+        m_musicOn = music;
+        if (music)
+            fw::Audio::resumeBackgroundMusic();
+        else
+            fw::Audio::pauseBackgroundMusic();
+    }
+    fw::NotificationCenter::instance().post(kSwitchesChanged);
 }
 
 void AFEUserDefaultManager::loadSettingFromUserDefault() {
@@ -42,12 +64,14 @@ void AFEUserDefaultManager::loadSettingFromUserDefault() {
     fw::log("loading sound setting from UserDefault");
 }
 
+// Only the switch the player changed is written: the other one may have been switched since in another
+// copy of the game, and this copy's flag for it is then stale (the flush brings the new value in).
 void AFEUserDefaultManager::saveSoundSetting(bool sound, bool music) {
+    fw::Store& store = fw::Store::instance();
+    if (sound != m_soundOn) store.setBool(kSoundKey, sound);
+    if (music != m_musicOn) store.setBool(kMusicKey, music);
     m_soundOn = sound;
     m_musicOn = music;
-    fw::Store& store = fw::Store::instance();
-    store.setBool(kSoundKey, sound);
-    store.setBool(kMusicKey, music);
     store.flush();
 }
 
@@ -57,14 +81,11 @@ int AFEUserDefaultManager::getMaxLevel() {
         writeStoredInt(kMaxLevelKey, 1);
         level = 1;
     }
-    return std::clamp(level, 1, kHighestMaxLevel);
+    return std::clamp(level, 1, highestMaxLevel());
 }
 
 int AFEUserDefaultManager::getMaxTheme() {
-    int m = getMaxLevel();
-    if (m > 50) return 3;
-    if (m > 25) return 2;
-    return 1;
+    return themes::themeOfLevel(std::min(getMaxLevel(), themes::lastLevel()));
 }
 
 void playSoundEffect(const std::string& file) {
@@ -81,9 +102,15 @@ void writeStoredInt(const std::string& key, int value) {
     store.flush();
 }
 
+void keepStoredInt(const std::string& key, int value) { fw::Store::instance().setInt(key, value); }
+
+int highestMaxLevel() { return themes::lastLevel() + 1; }
+
 int readStoredScore(const std::string& key) { return std::max(readStoredInt(key, 0), 0); }
 
 int readStoredStars(const std::string& key) { return std::clamp(readStoredInt(key, 0), 0, kMostStars); }
+
+bool isLiveStateKey(const std::string& key) { return key == "highcol"; }
 
 bool isProgressKey(const std::string& key) {
     auto startsWith = [&](const char* prefix) { return key.rfind(prefix, 0) == 0; };

@@ -8,11 +8,14 @@
 #include "fw/Director.h"
 #include "fw/Log.h"
 #include "fw/Particles.h"
+#include "fw/Store.h"
 #include "gameplay/GameScene.h"
+#include "gameplay/LevelExit.h"
 #include "menus/StartLayer.h"
 #include "progress/AFEUserDefaultManager.h"
 #include "progress/GameSettings.h"
 #include "progress/StarRules.h"
+#include "rules/Levels.h"
 #include "shell/AAABridge.h"
 #include "widgets/AFEMenu.h"
 #include "widgets/AFENumber.h"
@@ -22,12 +25,6 @@ namespace {
 // The overlay's own pictures: the shade over the play scene and the panel.
 const char* const kShade = "dowawq.png";
 const char* const kPanel = "gameoverbg.png";
-
-std::string levelKey(const char* pattern, int level) {
-    char key[32];
-    std::snprintf(key, sizeof key, pattern, level);
-    return key;
-}
 
 // True when the overlay sits in a play scene, which already clicks on every Back key.
 bool inPlayScene(const fw::Node* node) {
@@ -73,9 +70,9 @@ bool LevelCompleteLayer::init() {
                 fw::Vec2(144, 283), 6, 6);
     ui::addMenu(this, ui::frameItem("returnbtn1.png", "returnbtn2.png", this, &LevelCompleteLayer::restartFun),
                 fw::Vec2(232, 283), 7, 7);
-    ui::addMenu(this,
-                ui::frameItem("continuebtn1.png", "continuebtn2.png", this, &LevelCompleteLayer::levelSelectFun),
-                fw::Vec2(321, 283), 8, 8);
+    fw::MenuItem* next =
+        ui::frameItem("continuebtn1.png", "continuebtn2.png", this, &LevelCompleteLayer::levelSelectFun);
+    if (ui::addMenu(this, next, fw::Vec2(321, 283), 8, 8)) next->setDefaultFocus(true);  // the keys start here
 
     m_scoreNumber = AFENumber3::create(0, 25);
     if (m_scoreNumber) {
@@ -85,6 +82,7 @@ bool LevelCompleteLayer::init() {
     }
     if (AFENumber3* level = AFENumber3::create(m_levelnumber, 25)) {
         level->setPosition(241, 390);
+        level->setVisible(levels::isBuiltin(m_levelnumber));  // a player's level has no number to show
         addChild(level, 9, 9);
     }
 
@@ -104,21 +102,27 @@ bool LevelCompleteLayer::init() {
     return true;
 }
 
+// The whole win is stored as the overlay arrives, in one flush: leaving at once (Back, closing the
+// window, the phone ending the app) loses none of it. The animation later only shows what is stored.
 void LevelCompleteLayer::onEnter() {
     fw::Layer::onEnter();
-    saveHighCol(0);
+    keepStoredInt("highcol", 0);
     setXinXinNumber();
+    if (m_score > getLevelScore()) saveLevelScore(m_score);
+    // Only a built-in level unlocks the next one.
+    if (levels::isBuiltin(m_levelnumber) && getMaxLevel() < m_levelnumber + 1) saveLevel(m_levelnumber + 1);
+    fw::Store::instance().flush();
 }
 
 // ----- the store
 
-int LevelCompleteLayer::getLevelScore() { return readStoredScore(levelKey("levelscore%d", m_levelnumber)); }
-void LevelCompleteLayer::saveLevelScore(int score) { writeStoredInt(levelKey("levelscore%d", m_levelnumber), score); }
+int LevelCompleteLayer::getLevelScore() { return readStoredScore(levels::scoreKey(m_levelnumber)); }
+void LevelCompleteLayer::saveLevelScore(int score) { keepStoredInt(levels::scoreKey(m_levelnumber), score); }
 int LevelCompleteLayer::getMaxLevel() { return AFEUserDefaultManager::sharedAFEUserDefaultManager()->getMaxLevel(); }
-void LevelCompleteLayer::saveLevel(int level) { writeStoredInt("maxlevelpop", level); }
-int LevelCompleteLayer::getXinXinNumber() { return readStoredStars(levelKey("xinxinnumber%d", m_levelnumber)); }
+void LevelCompleteLayer::saveLevel(int level) { keepStoredInt("maxlevelpop", level); }
+int LevelCompleteLayer::getXinXinNumber() { return readStoredStars(levels::starsKey(m_levelnumber)); }
 void LevelCompleteLayer::saveXinXinLevelNumber(int stars) {
-    if (stars > getXinXinNumber()) writeStoredInt(levelKey("xinxinnumber%d", m_levelnumber), stars);
+    if (stars > getXinXinNumber()) keepStoredInt(levels::starsKey(m_levelnumber), stars);
 }
 void LevelCompleteLayer::saveHighCol(int value) { writeStoredInt("highcol", value); }
 
@@ -129,11 +133,10 @@ void LevelCompleteLayer::setXinXinNumber() {
     saveXinXinLevelNumber(awarded);
 }
 
+// 2.5 s in: the stars fly in (what onEnter stored).
 void LevelCompleteLayer::doSomething(float) {
     unschedule(&LevelCompleteLayer::doSomething);
     fw::log("(this->m_levelnumber: %d", m_levelnumber);
-    if (m_score > getLevelScore()) saveLevelScore(m_score);
-    if (getMaxLevel() < m_levelnumber + 1) saveLevel(m_levelnumber + 1);
     createXinXin();
 }
 
@@ -240,7 +243,12 @@ void LevelCompleteLayer::leaveTo(fw::Node* scene) {
 
 void LevelCompleteLayer::mainMenuFun(fw::Ref*) {
     playButtonSound();
-    leaveTo(StartLayer::scene());
+    leaveTo(homeScene());
+}
+
+fw::Node* LevelCompleteLayer::homeScene() const {
+    fw::Node* next = levelexit::sceneAfter(m_levelnumber);
+    return next ? next : StartLayer::scene();
 }
 
 void LevelCompleteLayer::restartFun(fw::Ref*) {
@@ -253,11 +261,12 @@ void LevelCompleteLayer::levelSelectFun(fw::Ref*) {
     playButtonSound();
     fw::Node* next = nullptr;
     if (stars::bandOfLevel(m_levelnumber + 1) != 0) next = GameScene::create(m_levelnumber + 1);
-    leaveTo(next ? next : StartLayer::scene());
+    leaveTo(next ? next : homeScene());
 }
 
 // The play scene beneath clicks on every Back key, so the key is heard once.
 void LevelCompleteLayer::onBackKey() {
+    if (levelexit::backLeavesAtOnce(m_levelnumber)) return;  // the play scene beneath leaves for the editor
     if (!inPlayScene(this)) playButtonSound();
-    leaveTo(StartLayer::scene());
+    leaveTo(homeScene());
 }

@@ -1,6 +1,6 @@
-// The overlay that slides over the play scene when a level is won: awards the stars for the shots
-// needed (stored as it enters the stage), 2.5 s later stores the best score and the unlock of the next
-// level and animates the stars; then home, replay or continue, each through a 0.8 s fade.
+// The overlay that slides over the play scene when a level is won: as it enters the stage it stores the
+// whole win at once (the stars for the shots needed, the best score, the unlock of the next level), 2.5 s
+// later animates the stars; then home, replay or continue, each through a 0.8 s fade.
 #pragma once
 
 #include <string>
@@ -31,9 +31,9 @@ public:
     void levelSelectFun(fw::Ref* sender);
     void onBackKey() override;
 
-    // Awards and stores the stars of this attempt.
+    // Awards the stars of this attempt (kept for onEnter's flush).
     void setXinXinNumber();
-    // The save step, once, 2.5 s after entering the stage.
+    // The star animation's start, once, 2.5 s after entering the stage.
     void doSomething(float dt);
     void createXinXin();
     void playSound1(fw::Node* node);
@@ -63,6 +63,8 @@ protected:
     // shrinks into place, then `next` plays its sound.
     void showLaterStar(int n, const fw::Vec2& position, void (LevelCompleteLayer::*next)(fw::Node*));
     void leaveTo(fw::Node* scene);
+    // The start screen, or for a player's level the screen that opened it.
+    fw::Node* homeScene() const;
     // The three empty star slots and the line of shots (what would have earned more stars).
     void addStarHints();
     void addShotNumber(fw::Sprite* label, float x, int value, int tag);

@@ -5,6 +5,7 @@
 #include "fw/Actions.h"
 #include "fw/Director.h"
 #include "gameplay/GameScene.h"
+#include "gameplay/LevelExit.h"
 #include "menus/StartLayer.h"
 #include "progress/AFEUserDefaultManager.h"
 #include "shell/AAABridge.h"
@@ -73,9 +74,9 @@ bool LevelFailedLayer::init() {
     m_homeMenu =
         ui::addMenu(this, ui::frameItem("homebtn1.png", "homebtn2.png", this, &LevelFailedLayer::mainMenuFun),
                     fw::Vec2(more ? 144 : 188, kButtonsY), 6, 6);
-    m_replayMenu =
-        ui::addMenu(this, ui::frameItem("returnbtn1.png", "returnbtn2.png", this, &LevelFailedLayer::restartFun),
-                    fw::Vec2(more ? 321 : 277, kButtonsY), 7, 7);
+    fw::MenuItem* replay = ui::frameItem("returnbtn1.png", "returnbtn2.png", this, &LevelFailedLayer::restartFun);
+    m_replayMenu = ui::addMenu(this, replay, fw::Vec2(more ? 321 : 277, kButtonsY), 7, 7);
+    if (m_replayMenu) replay->setDefaultFocus(true);  // the keys start on Replay
     if (more)
         m_moreMenu = ui::addMenu(
             this, ui::frameItem("morebtn1.png", "morebtn2.png", this, &LevelFailedLayer::gotoLevelSelect),
@@ -95,7 +96,9 @@ void LevelFailedLayer::saveHighCol(int value) { writeStoredInt("highcol", value)
 
 void LevelFailedLayer::mainMenuFun(fw::Ref*) {
     playButtonSound();
-    if (fw::Scene* next = StartLayer::scene()) fw::Director::instance().replaceScene(next, 0.8f);
+    fw::Node* next = levelexit::sceneAfter(m_levelnumber);
+    if (!next) next = StartLayer::scene();
+    if (next) fw::Director::instance().replaceScene(next, 0.8f);
 }
 
 void LevelFailedLayer::restartFun(fw::Ref*) {

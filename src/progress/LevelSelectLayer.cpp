@@ -9,6 +9,7 @@
 #include "gameplay/GameScene.h"
 #include "menus/LayerThemeSelect.h"
 #include "progress/AFEUserDefaultManager.h"
+#include "rules/Themes.h"
 #include "shell/AAABridge.h"
 #include "widgets/AFEMenu.h"
 #include "widgets/AFENumber.h"
@@ -122,9 +123,11 @@ int LevelSelectLayer::getXinXinNumber(int index) {
 
 void LevelSelectLayer::saveHighCol(int value) { writeStoredInt("highcol", value); }
 
+int LevelSelectLayer::levelOf(int theme, int index) { return themes::levelOf(theme, index); }
+
 bool LevelSelectLayer::isLocked(int theme, int index, int maxLevel) {
     // The first level of a later theme is always open.
-    if (index == 1 && (theme == 2 || theme == 3)) return false;
+    if (index == 1 && theme > 1 && theme <= themes::count()) return false;
     return maxLevel < levelOf(theme, index);
 }
 
@@ -150,7 +153,8 @@ bool LevelSelectLayer::init() {
     if (!container) return false;
     container->setContentSize(fw::Size(w, h - openingOffset(1)));
 
-    for (int i = 1; i <= kLevelsPerTheme; ++i) {
+    fw::MenuItem* highestOpen = nullptr;
+    for (int i = 1; i <= themes::levelCount(t); ++i) {
         const int m = getMaxLevel();
         const float y = float(2125 - kButtonSpacing * i) + h / 4 + origin.y;
         fw::log("this->getMaxLevel() : %d", m);
@@ -165,6 +169,9 @@ bool LevelSelectLayer::init() {
             ui::frameItem("bangzi.png", "bangzi.png", this, &LevelSelectLayer::menuNewGameCallback);
         if (!tapArea) continue;
         tapArea->setTag(i);
+        if (highestOpen) highestOpen->setDefaultFocus(false);
+        highestOpen = tapArea;
+        tapArea->setDefaultFocus(true);  // the keys start on the highest open level
         tapArea->setOpacity(1);  // practically invisible: it only catches the tap over the button
         ui::addListMenu(container, tapArea, fw::Vec2(w / 2, y), 2);
     }
@@ -180,9 +187,10 @@ bool LevelSelectLayer::init() {
 
     // Scroll so that the highest unlocked level sits at 325 + H/4 when this theme holds it; the offset
     // is set as computed even where it lies past the end of the list.
-    const bool holdsMax = (t == 1 && m <= 25) || (t == 2 && m <= 50) || (t == 3 && m <= 75);
+    const themes::Theme* theme = themes::theme(t);
+    const bool holdsMax = theme && m <= theme->last;
     if (holdsMax) {
-        const int p = m - kLevelsPerTheme * (t - 1);
+        const int p = m - theme->first + 1;
         m_scrollView->setContentOffset(fw::Vec2(0, openingOffset(p)), false);
     }
     m_scrollView->setDirection(fw::ScrollDirection::Vertical);
@@ -209,7 +217,7 @@ void LevelSelectLayer::menuNewGameCallback(fw::Ref* sender) {
     fw::Node* node = dynamic_cast<fw::Node*>(sender);
     const int i = node ? node->getTag() : 0;
     fw::log("m_Tag : %d", i);
-    if (i < 1 || i > kLevelsPerTheme) return;
+    if (i < 1 || i > themes::levelCount(m_biglevelnumber)) return;
     if (GameScene* next = GameScene::create(levelOf(m_biglevelnumber, i)))
         fw::Director::instance().replaceScene(next);
 }

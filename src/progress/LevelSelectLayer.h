@@ -1,4 +1,4 @@
-// Level select: the 25 levels of one theme as a vertical, scrollable list of level buttons (LevelMenu),
+// Level select: the levels of one theme (rules/Themes.h) as a vertical, scrollable list of level buttons (LevelMenu),
 // the first level at the top. A tap on an unlocked button starts that level; the back button and the
 // Back key return to theme selection.
 #pragma once
@@ -36,7 +36,6 @@ protected:
 
 class LevelSelectLayer : public fw::Layer, public fw::ScrollViewDelegate {
 public:
-    static constexpr int kLevelsPerTheme = 25;
     static constexpr int kButtonSpacing = 85;
     static constexpr int kScrollDepth = 5;
 
@@ -55,8 +54,8 @@ public:
     int getXinXinNumber(int index);
     void saveHighCol(int value);
 
-    // The level of position i (1 to 25) of theme t, and whether its button is locked for the max level m.
-    static int levelOf(int theme, int index) { return kLevelsPerTheme * (theme - 1) + index; }
+    // The level of position i (1 first) of theme t, and whether its button is locked for the max level m.
+    static int levelOf(int theme, int index);
     static bool isLocked(int theme, int index, int maxLevel);
     // The list's offset that puts button p at 325 + H/4 above the visible origin (where the screen opens
     // on the highest unlocked level); button 1's is the top end of the list.

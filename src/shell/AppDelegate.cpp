@@ -3,11 +3,13 @@
 #include "fw/Audio.h"
 #include "fw/Director.h"
 #include "fw/Log.h"
+#include "gameplay/GameScene.h"
 #include "menus/StartLayer.h"
 #include "progress/AFEUserDefaultManager.h"
 #include "progress/GameSettings.h"
 #include "shell/AAABridge.h"
 #include "shell/ControlLayer.h"
+#include "shell/SettingsLayer.h"
 
 namespace {
 bool musicOn() { return AFEUserDefaultManager::sharedAFEUserDefaultManager()->m_musicOn; }
@@ -48,6 +50,24 @@ void AppDelegate::applicationDidEnterBackground() {
     fw::Director::instance().stopAnimation();
     fw::log("applicationDidEnterBackground");
     if (musicOn()) fw::Audio::pauseBackgroundMusic();
+}
+
+void AppDelegate::applicationDidLoseFocus() {
+    fw::log("applicationDidLoseFocus");
+    applicationPauseGame();
+}
+
+// The play scene is the running scene itself; outside a level nothing pauses.
+bool AppDelegate::applicationPauseGame() {
+    auto* level = dynamic_cast<GameScene*>(fw::Director::instance().getRunningScene());
+    return level && level->pauseForFocusLoss();
+}
+
+bool AppDelegate::applicationToggleFullscreen() {
+    if (!gamesettings::hasFullscreen()) return false;
+    gamesettings::setFullscreen(!gamesettings::fullscreen());
+    SettingsLayer::refreshShown();
+    return true;
 }
 
 // With the pause panel up the music stays paused until the player continues.

@@ -17,4 +17,9 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    // A level being played pauses when the window loses the focus (its return does not resume it).
+    void applicationDidLoseFocus() override;
+    bool applicationPauseGame() override;
+    // F11: the window's fullscreen through the settings, so the stored choice and an open panel follow.
+    bool applicationToggleFullscreen() override;
 };

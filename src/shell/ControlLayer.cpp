@@ -8,6 +8,7 @@
 #include "fw/Director.h"
 #include "fw/Log.h"
 #include "gameplay/GameScene.h"
+#include "gameplay/LevelExit.h"
 #include "menus/StartLayer.h"
 #include "progress/AFEUserDefaultManager.h"
 #include "shell/AAABridge.h"
@@ -219,9 +220,9 @@ bool PauseLayer::init() {
     ui::addPicture(this, ui::frame(kPausePanel), fw::Vec2(240, 400), 1, 1);
     ui::addPicture(this, ui::frame("pause.png"), fw::Vec2(240, 469), 1, 1);
 
-    if (!ui::addMenu(this, ui::frameItem("continuebtn1.png", "continuebtn2.png", this, &PauseLayer::resumeFunc),
-                     fw::Vec2(325, 360), 2, 2))
-        return false;
+    fw::MenuItem* resume = ui::frameItem("continuebtn1.png", "continuebtn2.png", this, &PauseLayer::resumeFunc);
+    if (!ui::addMenu(this, resume, fw::Vec2(325, 360), 2, 2)) return false;
+    resume->setDefaultFocus(true);  // the keys start on Continue
     if (!ui::addMenu(this, ui::frameItem("returnbtn1.png", "returnbtn2.png", this, &PauseLayer::restartFunc),
                      fw::Vec2(233, 360), 3, 3))
         return false;
@@ -257,7 +258,9 @@ void PauseLayer::menuFunc(fw::Ref*) {
     } else {
         playButtonSound();
     }
-    if (fw::Scene* next = StartLayer::scene()) fw::Director::instance().replaceScene(next, 0.8f);
+    fw::Node* next = levelexit::sceneAfter(m_levelNumber);
+    if (!next) next = StartLayer::scene();
+    if (next) fw::Director::instance().replaceScene(next, 0.8f);
 }
 
 void PauseLayer::settingsFunc(fw::Ref*) {

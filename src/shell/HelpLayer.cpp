@@ -41,6 +41,7 @@ bool HelpLayer::init() {
     fw::MenuItem* back = ui::frameItem("bubblebackbtn1.png", "bubblebackbtn2.png", this, &HelpLayer::menuFun);
     if (!back) return false;
     back->setScale(1.5f);
+    back->setDefaultFocus(true);
     if (!ui::addMenu(this, back, fw::Vec2(240, 105), 13)) return false;
 
     AAABridge::showBanner();

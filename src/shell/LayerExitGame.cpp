@@ -58,8 +58,10 @@ bool LayerExitGame::addPromotionButtons() {
         {"exit/exitmorebtn1.png", "exit/exitmorebtn2.png", &LayerExitGame::moreFun, {240, 40}, 5},
     };
     for (const Button& b : buttons) {
-        fw::Menu* menu = ui::addMenu(this, ui::fileItem(b.normal, b.selected, this, b.handler), b.position, b.z);
+        fw::MenuItem* item = ui::fileItem(b.normal, b.selected, this, b.handler);
+        fw::Menu* menu = ui::addMenu(this, item, b.position, b.z);
         if (!menu) return false;
+        if (b.handler == &LayerExitGame::cancelFun) item->setDefaultFocus(true);  // the keys start on Cancel
         if (b.handler == &LayerExitGame::moreFun) m_moreMenu = menu;
     }
     return true;
@@ -72,8 +74,11 @@ bool LayerExitGame::addPlainButtons() {
         {"exit/exitquitbtn1.png", "exit/exitquitbtn2.png", &LayerExitGame::exitFun, {146, 342}, 4},
         {"exit/exitcancelbtn1.png", "exit/exitcancelbtn2.png", &LayerExitGame::cancelFun, {334, 342}, 4},
     };
-    for (const Button& b : buttons)
-        if (!ui::addMenu(this, ui::fileItem(b.normal, b.selected, this, b.handler), b.position, b.z)) return false;
+    for (const Button& b : buttons) {
+        fw::MenuItem* item = ui::fileItem(b.normal, b.selected, this, b.handler);
+        if (!ui::addMenu(this, item, b.position, b.z)) return false;
+        if (b.handler == &LayerExitGame::cancelFun) item->setDefaultFocus(true);  // the keys start on Cancel
+    }
     return true;
 }
 

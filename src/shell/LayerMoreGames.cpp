@@ -74,6 +74,7 @@ bool LayerMoreGames::init() {
     fw::MenuItem* close =
         ui::fileItem("exit/closebtn1.png", "exit/closebtn2.png", this, &LayerMoreGames::closeFun);
     if (!close) return false;
+    close->setDefaultFocus(true);  // the keys start on the close button
     fw::Menu* closeMenu = ui::addMenu(this, close, fw::Vec2(760, 1040), 201);
     if (!closeMenu) return false;
     closeMenu->setTouchPriority(kCloseButtonPriority);

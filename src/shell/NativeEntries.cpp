@@ -1,5 +1,6 @@
 // The entries the Java host calls by name: the library load, our renderer class's natives (surface
-// creation, one frame, touches, the Back key, pause and resume) and the activity's configuration request.
+// creation, the insets, one frame, touches, the Back key, pause and resume) and the activity's configuration
+// request.
 //
 // Host classes:
 //   com.pellomirca.quorvantile.TopActivity          native String nativeGetID(int id); the banner and offer
@@ -8,11 +9,15 @@
 //   com.pellomirca.quorvantile.QuorvantileAudio     the music and effects the game plays (fw/jni/JniAudio.h)
 //
 // The library runs the game on the phone platform (fw/jni/PhonePlatform.h): drawn with the GLES2 renderer
-// on the host's surface, the real clock, sound and services through the host. The natives that draw
-// (nativeInit, nativeRender) run on the renderer's thread with its GL context current. Every native may
-// be called from any thread (fw/jni/HostThreads.h): input is queued and taken by the renderer's thread at
-// the start of its frame, and the entries that touch the game hold the game lock; nativeGetID reads only
-// constant data.
+// on the host's surface in the design's own shape between the system bars, the real clock, sound and
+// services through the host.
+//
+// Threads. nativeInit and nativeRender draw: they belong on the renderer's thread, with its GL context
+// current (a nativeInit without a context draws nothing until the next nativeInit that has one). Every
+// other native may be called from any thread (fw/jni/HostThreads.h): touches and the Back key are queued
+// and taken by the renderer's thread at the start of its frame, so they never wait; the directories, the
+// insets, pause and resume and nativeIsEnded hold the game lock, so they wait for a frame under way;
+// nativeGetID reads only constant data.
 #include <jni.h>
 
 #include <atomic>
@@ -35,9 +40,11 @@ namespace {
 const char* const kActivityClass = "com/pellomirca/quorvantile/TopActivity";
 const char* const kAudioClass = "com/pellomirca/quorvantile/QuorvantileAudio";
 
-// The folders the host names before the first surface (nativeSetDirectories).
+// The folders the host names before the first surface (nativeSetDirectories), and the latest insets of
+// the system bars and cut-outs (nativeSetInsets).
 std::string g_resourceDir;
 std::string g_dataDir;
+fw::Insets g_insets;
 
 // Made on the first surface and kept for the life of the process (it owns the application object): the
 // process ends with the VM, and a teardown then could call into a VM that is going away.
@@ -48,7 +55,7 @@ bool running() { return g_session.load() != nullptr; }
 
 void startApplication(int width, int height) {
     fw::setAppInfo(AppDelegate::info());
-    g_session = fw::jni::PhoneSession::start({g_resourceDir, g_dataDir, kAudioClass}, width, height,
+    g_session = fw::jni::PhoneSession::start({g_resourceDir, g_dataDir, kAudioClass, g_insets}, width, height,
                                              [] { return new AppDelegate(); })
                     .release();
 }
@@ -106,7 +113,18 @@ JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativ
     g_dataDir = fw::jni::toStdString(env, dataDir);
 }
 
-// Each time the renderer's drawing surface is created.
+// The surface pixels along each edge that the system bars and display cut-outs cover: the design is
+// fitted between them (before the first surface, and whenever they change).
+JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeSetInsets(JNIEnv*, jobject, jint left,
+                                                                                           jint top, jint right,
+                                                                                           jint bottom) {
+    fw::jni::GameLock lock;
+    g_insets = fw::Insets{int(left), int(top), int(right), int(bottom)};
+    if (running()) g_session.load()->setInsets(g_insets);
+}
+
+// Each time the renderer's drawing surface is created or changes its size, on the drawing thread with
+// the context current. A call without a current context draws nothing until the next one with a context.
 JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeInit(JNIEnv*, jobject, jint width,
                                                                                       jint height) {
     fw::jni::GameLock lock;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "progress/AFEUserDefaultManager.h"
 #include "progress/GameSettings.h"
 #include "widgets/AFEMenu.h"
+#include "widgets/StepSlider.h"
 
 namespace {
 
@@ -78,7 +80,9 @@ bool SettingsLayer::init() {
     ui::addPicture(this, ui::frame(kPanel), fw::Vec2(240, kPanelY), 1);
     ui::addPicture(this, ui::frame("settings.png"), fw::Vec2(240, kTitleY), 2);
 
-    addVolumeRow("setmusic.png", kMusicY, m_musicBar, &SettingsLayer::musicDown, &SettingsLayer::musicUp);
+    fw::MenuItem* music =
+        addVolumeRow("setmusic.png", kMusicY, m_musicBar, &SettingsLayer::musicDown, &SettingsLayer::musicUp);
+    if (music) music->setDefaultFocus(true);  // the keys start on the music volume
     addVolumeRow("seteffects.png", kEffectsY, m_effectsBar, &SettingsLayer::effectsDown, &SettingsLayer::effectsUp);
     float y = kFirstSwitchY;
     if (gamesettings::hasFullscreen()) {
@@ -93,12 +97,21 @@ bool SettingsLayer::init() {
     return true;
 }
 
-void SettingsLayer::addVolumeRow(const char* label, float y, fw::Sprite*& bar, void (SettingsLayer::*down)(fw::Ref*),
-                                 void (SettingsLayer::*up)(fw::Ref*)) {
+fw::MenuItem* SettingsLayer::addVolumeRow(const char* label, float y, fw::Sprite*& bar,
+                                          void (SettingsLayer::*down)(fw::Ref*), void (SettingsLayer::*up)(fw::Ref*)) {
     addLabel(this, label, kLabelX, y + kLabelAbove);
-    ui::addMenu(this, ui::frameItem("setminus1.png", "setminus2.png", this, down), fw::Vec2(kMinusX, y), 4);
-    bar = ui::addPicture(this, ui::frame(barFrame(gamesettings::kFullVolume)), fw::Vec2(kBarX, y), 3);
-    ui::addMenu(this, ui::frameItem("setplus1.png", "setplus2.png", this, up), fw::Vec2(kPlusX, y), 4);
+    // The bar itself holds the key focus for the row (Left and Right are minus and plus); the two buttons
+    // are for a finger.
+    for (auto [handler, x, normal, pressed] : {std::tuple(down, kMinusX, "setminus1.png", "setminus2.png"),
+                                               std::tuple(up, kPlusX, "setplus1.png", "setplus2.png")}) {
+        fw::MenuItem* button = ui::frameItem(normal, pressed, this, handler);
+        if (button) button->setKeyFocusable(false);
+        ui::addMenu(this, button, fw::Vec2(x, y), 4);
+    }
+    bar = ui::frame(barFrame(gamesettings::kFullVolume));
+    StepSlider* slider = StepSlider::create(bar, [this, down, up](int step) { (this->*(step < 0 ? down : up))(this); });
+    if (!ui::addMenu(this, slider, fw::Vec2(kBarX, y), 3)) bar = nullptr;
+    return slider;
 }
 
 fw::MenuItem* SettingsLayer::addSwitchRow(const char* label, const char* note, float y,
@@ -114,6 +127,20 @@ void SettingsLayer::refresh() {
     if (m_effectsBar) m_effectsBar->setSpriteFrame(barFrame(gamesettings::effectsVolume()));
     showSwitch(m_fullscreenItem, gamesettings::fullscreen());
     showSwitch(m_calmItem, gamesettings::calmEffects());
+}
+
+namespace {
+SettingsLayer* findPanel(fw::Node* node) {
+    if (!node) return nullptr;
+    if (auto* panel = dynamic_cast<SettingsLayer*>(node)) return panel;
+    for (fw::Node* child : node->getChildren())
+        if (SettingsLayer* panel = findPanel(child)) return panel;
+    return nullptr;
+}
+}  // namespace
+
+void SettingsLayer::refreshShown() {
+    if (SettingsLayer* panel = findPanel(fw::Director::instance().getRunningScene())) panel->refresh();
 }
 
 void SettingsLayer::changeMusic(int steps) {

@@ -4,7 +4,8 @@
 // is paused, so it cannot slide) and Done or the opener's Back key closes it.
 //
 // Each row is ordinary one-item menus (minus, plus, a switch), so the keys move among them as among any
-// other buttons; a full-screen shade under them takes the touches meant for the screen below.
+// other buttons; a volume's bar holds the key focus as a slider (Left / Right step it), and the keys
+// start on the music volume. A full-screen shade under them takes the touches meant for the screen below.
 #pragma once
 
 #include <functional>
@@ -41,6 +42,8 @@ public:
 
     // The pictures for the settings as they stand.
     void refresh();
+    // The same for a panel open on the running scene (a setting changed from outside it: F11).
+    static void refreshShown();
 
     fw::Sprite* m_musicBar = nullptr;          // child
     fw::Sprite* m_effectsBar = nullptr;        // child
@@ -52,8 +55,9 @@ protected:
     SettingsLayer() = default;
     void changeMusic(int steps);
     void changeEffects(int steps);
-    void addVolumeRow(const char* label, float y, fw::Sprite*& bar, void (SettingsLayer::*down)(fw::Ref*),
-                      void (SettingsLayer::*up)(fw::Ref*));
+    // Minus, the bar (a slider for the keys, returned) and plus.
+    fw::MenuItem* addVolumeRow(const char* label, float y, fw::Sprite*& bar, void (SettingsLayer::*down)(fw::Ref*),
+                               void (SettingsLayer::*up)(fw::Ref*));
     fw::MenuItem* addSwitchRow(const char* label, const char* note, float y, void (SettingsLayer::*handler)(fw::Ref*));
 
     std::function<void()> m_musicSwitchedOn;

@@ -126,6 +126,9 @@ TEST(DesktopInput, OnePointerAtATimeIsTheFinger) {
         {"Escape and the Android back key are Back; a held key repeats nothing; Space is a key",
          {key(SDLK_ESCAPE), key(SDLK_ESCAPE, 1), key(SDLK_AC_BACK), key(SDLK_SPACE), key(SDLK_SPACE, 1)},
          {{T::Back, {}}, {T::Back, {}}, {T::KeyDown, {}}}},
+        {"F11 is the fullscreen key (the game switches it and keeps the choice); held, it repeats nothing",
+         {key(SDLK_F11), key(SDLK_F11, 1)},
+         {{T::Fullscreen, {}}}},
         {"minimised then hidden is one background; restored is one foreground",
          {window(SDL_WINDOWEVENT_MINIMIZED), window(SDL_WINDOWEVENT_HIDDEN), window(SDL_WINDOWEVENT_RESTORED),
           window(SDL_WINDOWEVENT_SHOWN)},
@@ -150,20 +153,18 @@ TEST(DesktopInput, WindowRequests) {
     struct Case {
         const char* name;
         SDL_Event in;
-        bool quit, fullscreen, resized, exposed;
+        bool quit, resized, exposed;
     };
     std::vector<Case> cases = {
-        {"closing the window ends the game", window(SDL_WINDOWEVENT_CLOSE), true, false, false, false},
-        {"the quit request ends the game", quit, true, false, false, false},
-        {"F11 toggles fullscreen", key(SDLK_F11), false, true, false, false},
-        {"a new size redraws", window(SDL_WINDOWEVENT_SIZE_CHANGED), false, false, true, true},
-        {"an exposed window redraws", window(SDL_WINDOWEVENT_EXPOSED), false, false, false, true},
+        {"closing the window ends the game", window(SDL_WINDOWEVENT_CLOSE), true, false, false},
+        {"the quit request ends the game", quit, true, false, false},
+        {"a new size redraws", window(SDL_WINDOWEVENT_SIZE_CHANGED), false, true, true},
+        {"an exposed window redraws", window(SDL_WINDOWEVENT_EXPOSED), false, false, true},
     };
     for (const Case& c : cases) {
         Translated run = translate({c.in});
         EXPECT_TRUE(run.events.empty()) << c.name;
         EXPECT_EQ(run.requests.quit, c.quit) << c.name;
-        EXPECT_EQ(run.requests.toggleFullscreen, c.fullscreen) << c.name;
         EXPECT_EQ(run.requests.resized, c.resized) << c.name;
         EXPECT_EQ(run.requests.exposed, c.exposed) << c.name;
     }
@@ -244,4 +245,72 @@ TEST(DesktopInput, TheGamesKeysArePressedAndReleased) {
         EXPECT_EQ(run.events[1].key, c.key);
     }
     EXPECT_TRUE(translate({key(SDLK_a), keyUp(SDLK_a), keyUp(SDLK_F11)}).events.empty());
+}
+
+namespace {
+
+SDL_Event padButton(Uint32 type, Uint8 button) {
+    SDL_Event e{};
+    e.type = type;
+    e.cbutton.button = button;
+    return e;
+}
+
+SDL_Event padAxis(Uint8 axis, Sint16 value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = axis;
+    e.caxis.value = value;
+    return e;
+}
+
+}  // namespace
+
+// The keyboard focus leaving and coming back is told once per change, beside the background's events.
+TEST(DesktopInput, TheWindowsFocusIsToldOncePerChange) {
+    const Translated run = translate({window(SDL_WINDOWEVENT_FOCUS_LOST), window(SDL_WINDOWEVENT_FOCUS_LOST),
+                                      window(SDL_WINDOWEVENT_MINIMIZED), window(SDL_WINDOWEVENT_RESTORED),
+                                      window(SDL_WINDOWEVENT_FOCUS_GAINED), window(SDL_WINDOWEVENT_FOCUS_GAINED)});
+    std::vector<T> types;
+    for (const InputEvent& e : run.events) types.push_back(e.type);
+    EXPECT_EQ(types, (std::vector<T>{T::FocusLost, T::Background, T::Foreground, T::FocusGained}));
+    EXPECT_TRUE(translate({window(SDL_WINDOWEVENT_FOCUS_GAINED)}).events.empty()) << "focused from the start";
+}
+
+// The pad's buttons are the game's (the shoulders and the guide button are not); the left stick is
+// reported with y up, in noticeable steps, and once more when it comes back to rest.
+TEST(DesktopInput, PadButtonsAndTheLeftStick) {
+    struct Case {
+        Uint8 sdl;
+        fw::PadButton button;
+    } cases[] = {{SDL_CONTROLLER_BUTTON_A, fw::PadButton::A},         {SDL_CONTROLLER_BUTTON_B, fw::PadButton::B},
+                 {SDL_CONTROLLER_BUTTON_X, fw::PadButton::X},         {SDL_CONTROLLER_BUTTON_Y, fw::PadButton::Y},
+                 {SDL_CONTROLLER_BUTTON_START, fw::PadButton::Start}, {SDL_CONTROLLER_BUTTON_BACK, fw::PadButton::Back},
+                 {SDL_CONTROLLER_BUTTON_DPAD_UP, fw::PadButton::Up},  {SDL_CONTROLLER_BUTTON_DPAD_DOWN, fw::PadButton::Down},
+                 {SDL_CONTROLLER_BUTTON_DPAD_LEFT, fw::PadButton::Left},
+                 {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, fw::PadButton::Right}};
+    for (const Case& c : cases) {
+        const Translated run = translate({padButton(SDL_CONTROLLERBUTTONDOWN, c.sdl), padButton(SDL_CONTROLLERBUTTONUP, c.sdl)});
+        ASSERT_EQ(run.events.size(), 2u) << int(c.sdl);
+        EXPECT_EQ(run.events[0].type, T::ButtonDown);
+        EXPECT_EQ(run.events[0].button, c.button);
+        EXPECT_EQ(run.events[1].type, T::ButtonUp);
+        EXPECT_EQ(run.events[1].button, c.button);
+    }
+    EXPECT_TRUE(translate({padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_LEFTSHOULDER),
+                           padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_GUIDE)})
+                    .events.empty());
+
+    const Translated stick = translate({padAxis(SDL_CONTROLLER_AXIS_LEFTX, 16384),
+                                        padAxis(SDL_CONTROLLER_AXIS_LEFTX, 16500),  // too small a step
+                                        padAxis(SDL_CONTROLLER_AXIS_LEFTY, -32768),
+                                        padAxis(SDL_CONTROLLER_AXIS_RIGHTX, 32767),  // not the left stick
+                                        padAxis(SDL_CONTROLLER_AXIS_LEFTX, 0), padAxis(SDL_CONTROLLER_AXIS_LEFTY, 0),
+                                        padAxis(SDL_CONTROLLER_AXIS_LEFTY, 500)});  // a tremble at rest
+    ASSERT_EQ(stick.events.size(), 4u);
+    EXPECT_NEAR(stick.events[0].point.x, 0.5f, 0.01f);
+    EXPECT_EQ(stick.events[1].point, Vec2(16500.f / 32767.f, 1.f)) << "pushed away from the player is up";
+    EXPECT_EQ(stick.events[2].point, Vec2(0.f, 1.f));
+    EXPECT_EQ(stick.events[3].point, Vec2(0.f, 0.f)) << "at rest once more";
+    for (const InputEvent& e : stick.events) EXPECT_EQ(e.type, T::Stick);
 }

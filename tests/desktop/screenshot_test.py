@@ -55,6 +55,12 @@ CASES = [
     ("level-shot", ["--level", "1"], "frames 30\ntap 200 500\nframes 12\n"),
     # Aimed with the keyboard and fired with Space.
     ("level-keys", ["--level", "1"], "frames 30\nkeydown left\nwait 0.4\nkeyup left\nkey space\nframes 8\n"),
+    # The player's levels: the page after the worlds, then the editor with a painted row (its lettering and
+    # its grid of cells).
+    ("my-levels-editor", [], "frames 60\ntap 240 415\nframes 60\n" +
+     "down 300 400\nframes 1\nmove 200 400\nframes 1\nup 200 400\nframes 40\n" * 3 +
+     "tap 240 400\nframes 60\ntap 88 218\nframes 60\n" +
+     "down 69 731\nframes 1\nmove 437 731\nframes 1\nup 437 731\nframes 3\ntap 240 114\nframes 5\n"),
 ]
 
 RENDERERS = ["pixels", "gl"]

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -60,6 +61,8 @@ inline void addScreenFrames() {
         {"setminus1.png", 56, 56},         {"setminus2.png", 56, 56},        {"setplus1.png", 56, 56},
         {"setplus2.png", 56, 56},          {"setdone1.png", 170, 66},        {"setdone2.png", 170, 66},
         {"setswitchon.png", 96, 48},       {"setswitchoff.png", 96, 48},
+        // the page of the player's levels on theme selection (with it the sheet counts as loaded)
+        {"ml_page.png", 350, 380},
     };
     for (const F& f : frames) gametest::addBlankFrame(f.name, f.w, f.h);
     for (int i = 0; i <= 10; ++i) gametest::addBlankFrame("setbar" + std::to_string(i) + ".png", 212, 40);
@@ -184,6 +187,46 @@ protected:
         frames(1);
     }
     static void seconds(double s) { frames(int(s * 60 + 0.5)); }
+
+    // One press by the keys or the pad, by its word: a key's script name (return, escape, left, ...),
+    // shift+tab, or pad:NAME for a pad button; it goes down for a frame and comes up, then any scene
+    // change finishes and a page or panel has time to settle.
+    static void pressWord(const std::string& word) {
+        using Type = fw::InputEvent::Type;
+        fw::InputEvent e;
+        const bool pad = word.rfind("pad:", 0) == 0;
+        if (pad) {
+            ASSERT_TRUE(fw::padButtonFromName(word.substr(4), e.button)) << word;
+        } else if (word == "shift+tab") {
+            e.key = fw::Key::Shift;
+            e.type = Type::KeyDown;
+            fw::eventQueue().push(e);
+            e.key = fw::Key::Tab;
+        } else {
+            ASSERT_TRUE(fw::keyFromName(word, e.key)) << word;
+        }
+        e.type = pad ? Type::ButtonDown : Type::KeyDown;
+        fw::eventQueue().push(e);
+        frames(1);
+        e.type = pad ? Type::ButtonUp : Type::KeyUp;
+        fw::eventQueue().push(e);
+        if (word == "shift+tab") {
+            e.key = fw::Key::Shift;
+            fw::eventQueue().push(e);
+        }
+        frames(1);
+        finishTransition();
+        frames(45);  // a page slides, a panel springs
+    }
+    // Words as above, separated by spaces, one after another.
+    static void pressWords(const std::string& words) {
+        size_t at = 0;
+        while (at < words.size()) {
+            const size_t end = std::min(words.find(' ', at), words.size());
+            if (end > at) pressWord(words.substr(at, end - at));
+            at = end + 1;
+        }
+    }
 
     int bridgeCount(const std::string& call) {
         int n = 0;

@@ -22,7 +22,7 @@
 #include "gameplay/GameScene.h"
 #include "progress/StarRules.h"
 #include "autoplay/Autoplay.h"
-#include "autoplay/ShotPlanner.h"
+#include "rules/ShotPlanner.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -112,6 +112,24 @@ TEST_F(AutoplayRun, ALevelPlayedStoresWhatTheOverlaysStore) {
     }
 }
 
+// Progress that could not be kept in the data folder asked for is no success: the report says so and
+// why, and the exit status is 1 (a folder nobody may write into, and one whose store another program
+// holds all the while).
+TEST_F(AutoplayRun, ProgressThatWasNotSavedIsReportedAndFailsTheRun) {
+    if (!fs::is_directory("/proc/self")) GTEST_SKIP() << "no /proc";
+    ASSERT_EQ(run("--headless --autoplay 1-1 --report " + path("report.json") + " --data-dir /proc/self"), 1);
+    EXPECT_NE(m_stderr.find("progress was not saved"), std::string::npos) << m_stderr;
+    const json report = readJson("report.json");
+    EXPECT_EQ(report["progressSaved"], false);
+    EXPECT_NE(report["saveProblem"].get<std::string>().find("/proc/self"), std::string::npos) << report.dump();
+    EXPECT_EQ(report["won"], 1) << "the level itself was played";
+
+    const std::string data = (m_dir / "data").string();
+    ASSERT_EQ(run("--headless --autoplay 1-1 --report " + path("saved.json") + " --data-dir " + quote(data)), 0)
+        << m_stderr;
+    EXPECT_EQ(readJson("saved.json")["progressSaved"], true);
+}
+
 TEST_F(AutoplayRun, BadArgumentsExitWithTwoAndSayWhy) {
     const std::string report = " --report " + path("r.json");
     const std::pair<std::string, std::string> cases[] = {
@@ -170,12 +188,14 @@ TEST(AutoplayArguments, ReadsRangeReportAndSessionOptions) {
         words.insert(words.end(), c.args.begin(), c.args.end());
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
+        fw::LaunchOptions launch;
         AutoplayOptions options;
-        std::string reportPath, error;
-        ASSERT_TRUE(parseAutoplayArguments(int(argv.size()), argv.data(), options, reportPath, error)) << error;
+        std::string error;
+        ASSERT_TRUE(fw::parseLaunchOptions(int(argv.size()), argv.data(), launch, error)) << error;
+        ASSERT_TRUE(autoplayOptionsOf(launch, options, error)) << error;
         EXPECT_EQ(options.first, c.first);
         EXPECT_EQ(options.last, c.last);
-        EXPECT_EQ(reportPath, "r.json");
+        EXPECT_EQ(launch.reportPath, "r.json");
         EXPECT_EQ(options.dataDir, c.dataDir);
         EXPECT_EQ(options.resources, c.resources);
         EXPECT_DOUBLE_EQ(options.clockStart, c.clockStart);
@@ -193,8 +213,13 @@ TEST(AutoplayReportText, HasTheContractsFieldsInOrder) {
     EXPECT_EQ(j, json::parse(R"({"levels": [
         {"level": 3, "won": true, "shots": 12, "stars": 3, "score": 1450, "frames": 600},
         {"level": 4, "won": false, "shots": 30, "stars": 0, "score": 900, "frames": 2000}],
-        "won": 1, "lost": 1, "frames": 2900, "cpuSeconds": 0.25})"));
+        "won": 1, "lost": 1, "frames": 2900, "cpuSeconds": 0.25, "progressSaved": true})"));
     EXPECT_EQ(json::parse(autoplayReportJson(AutoplayReport()))["levels"], json::array());
+    report.progressSaved = false;
+    report.saveProblem = "progress cannot be saved: \"x\"";
+    const json unsaved = json::parse(autoplayReportJson(report));
+    EXPECT_EQ(unsaved["progressSaved"], false);
+    EXPECT_EQ(unsaved["saveProblem"], "progress cannot be saved: \"x\"");
 }
 
 // In the test's own process: a level is played on the autoplayer's own session, and the framework is left
@@ -246,14 +271,14 @@ TEST_F(AutoplayForecast, ForecastsAreTheScenesLandings) {
         SCOPED_TRACE("level " + std::to_string(level));
         m_scene = GameScene::create(level);
         show(m_scene);
-        const std::vector<fw::Vec2> aims = autoplay::candidateAims(fw::Vec2(240, 115), 11);
+        const std::vector<fw::Vec2> aims = planner::candidateAims(fw::Vec2(240, 115), 11);
         for (int shot = 0; shot < 14 && !m_scene->m_gameOver; ++shot) {
             SCOPED_TRACE("shot " + std::to_string(shot));
-            const autoplay::PlanField field = autoplay::planFieldOf(*m_scene);
+            const planner::PlanField field = planFieldOf(*m_scene);
             ASSERT_EQ(m_scene->m_curReady->getPosition(), fw::Vec2(240, 115));
             const fw::Vec2 aim = aims[size_t(shot * 7) % aims.size()];
             const int kind = m_scene->m_curReady->getBubbleColor();
-            const autoplay::ShotForecast f = autoplay::forecastShot(field, m_scene->m_curReady->getPosition(), aim, kind);
+            const planner::ShotForecast f = planner::forecastShot(field, m_scene->m_curReady->getPosition(), aim, kind);
             const int scoreBefore = m_scene->m_score, comboBefore = m_scene->m_combo;
             fire(aim);
             ASSERT_TRUE(f.landed);
@@ -273,7 +298,7 @@ TEST_F(AutoplayForecast, ForecastsAreTheScenesLandings) {
 
 // The choice: a win in one shot is taken, and the waiting bubble is swapped in when only it can burst.
 TEST_F(AutoplayForecast, ChoosesTheWinAndSwapsForTheBetterBubble) {
-    autoplay::PlanField field;
+    planner::PlanField field;
     field.highcol = 0;
     // Row 0: two bubbles of kind 2 with a gap at column 2, where a third makes all three burst.
     for (int c : {0, 1}) field.grid.set(0, c, 2);
@@ -282,21 +307,21 @@ TEST_F(AutoplayForecast, ChoosesTheWinAndSwapsForTheBetterBubble) {
         field.positions.push_back(cellCentreAt(0, c, 0));
     }
     const fw::Vec2 cannon(240, 115);
-    autoplay::PlanContext context;
-    const autoplay::ShotChoice win = autoplay::chooseShot(field, cannon, 2, cannon, 5, context);
+    planner::PlanContext context;
+    const planner::ShotChoice win = planner::chooseShot(field, cannon, 2, cannon, 5, context);
     EXPECT_FALSE(win.swap);
     ASSERT_TRUE(win.forecast.landed);
     EXPECT_EQ(win.forecast.after.count(), 0) << "the shot that clears the field";
-    EXPECT_EQ(autoplay::forecastShot(field, cannon, win.aim, 2).after.count(), 0);
+    EXPECT_EQ(planner::forecastShot(field, cannon, win.aim, 2).after.count(), 0);
 
-    const autoplay::ShotChoice swap = autoplay::chooseShot(field, cannon, 5, cannon, 2, context);
+    const planner::ShotChoice swap = planner::chooseShot(field, cannon, 5, cannon, 2, context);
     EXPECT_TRUE(swap.swap);
     EXPECT_EQ(swap.forecast.after.count(), 0);
 }
 
 // Every aim the planner tries ends in the fire zone, on the screen and below the control bar.
 TEST(AutoplayAims, StayInTheFireZone) {
-    const std::vector<fw::Vec2> aims = autoplay::candidateAims(fw::Vec2(240, 115), 121);
+    const std::vector<fw::Vec2> aims = planner::candidateAims(fw::Vec2(240, 115), 121);
     ASSERT_EQ(aims.size(), 121u);
     for (const fw::Vec2& a : aims) {
         EXPECT_GE(a.y, 215.f);

@@ -5,6 +5,7 @@
 
 #include "fw/automation/Automation.h"
 #include "game/PlaySupport.h"
+#include "rules/Rules.h"
 
 namespace {
 
@@ -53,17 +54,18 @@ TEST_F(GameplayFlow, WonByTouches) {
 }
 
 TEST_F(GameplayFlow, LostByWaiting) {
-    // Level 1 untouched: the lowest row (y = 412.4) reaches the warning after four advances (72 s) and
-    // crosses the fail line at the fifth (90 s).
+    // Level 1 untouched: the lowest row (y = 412.4) reaches the warning after four advances and crosses
+    // the fail line at the fifth (frames counted from the build).
     GameScene* s = play(1);
     ASSERT_TRUE(s);
-    runScript("wait 71.9\n");
+    const int fourth = 4 * rules::kAdvanceFrames;
+    runScript("frames " + std::to_string(fourth - 6) + "\n");
     EXPECT_FALSE(s->getChildByTag(GameScene::kWarningTag));
-    runScript("wait 0.2\n");
+    runScript("frames 12\n");
     EXPECT_TRUE(s->getChildByTag(GameScene::kWarningTag));
     EXPECT_EQ(gameBlock()["highcol"], 4 * 46);
     EXPECT_EQ(gameBlock()["gameOver"], false);
-    runScript("frames 1073\n");  // 5399 frames: one before the fifth advance
+    runScript("frames " + std::to_string(rules::kAdvanceFrames - 7) + "\n");  // one frame before the fifth advance
     EXPECT_EQ(gameBlock()["gameOver"], false);
     runScript("frames 1\n");
     EXPECT_EQ(gameBlock()["gameOver"], true);

@@ -14,6 +14,7 @@
 
 #include "flows/ExecutableRun.h"
 #include "fw/Store.h"
+#include "rules/Rules.h"
 
 namespace {
 
@@ -22,9 +23,10 @@ using nlohmann::json;
 const std::string kClick = "sound/buttonsnd.mp3";
 
 // Reaching each screen from the launch (the losing one with --level 1: the untouched field crosses the
-// fail line at 90 s, and the overlay has slid into place 3 s later).
+// fail line at its fifth timed advance, and the overlay has slid into place 3 s later).
 const std::string kToExitPage = "back\nwait 0.6\n";
-const std::string kToLostLevel = "wait 93\n";
+const std::string kToLostLevel =
+    "frames " + std::to_string(5 * rules::kAdvanceFrames + 3 * rules::kFramesPerSecond) + "\n";
 const std::string kToLevelSelect = "tap 240 415\nwait 1\ntap 240 400\nwait 1.5\n";  // Play, then the page shown
 // On theme selection: to the page before and after.
 const std::string kSwipeRight = "down 200 400\nframes 1\nmove 260 400\nframes 1\nup 260 400\nwait 0.5\n";

@@ -1,6 +1,7 @@
 // The control bar and the pause panel over a play scene: opening and its 0.2 s, the paused game,
 // closing by Continue, by the Back key and by the pause button, Restart and Home, and the music.
 #include "flows/FlowSupport.h"
+#include "rules/Rules.h"
 #include "shell/ControlLayer.h"
 #include "widgets/AFENumber.h"
 
@@ -164,9 +165,9 @@ TEST_F(Pause, ThePauseButtonWhilePausedContinuesAtOnce) {
 // fade (its advance was due during it).
 TEST_F(Pause, RestartStoresHighcolZeroAndClicksOnce) {
     GameScene* s = play(6);
-    // The first advance comes 1080 running frames after the build: leave it due six frames into the
-    // restart's fade (60 frames of play() and 14 of the pause's opening come before).
-    frames(1080 - 60 - 14 - 6);
+    // The first advance comes rules::kAdvanceFrames running frames after the build: leave it due six
+    // frames into the restart's fade (60 frames of play() and 14 of the pause's opening come before).
+    frames(rules::kAdvanceFrames - 60 - 14 - 6);
     ASSERT_EQ(store().getInt("highcol"), 0);
     tapNow(385, 676);
     frames(15);

@@ -1,11 +1,12 @@
 // The state dump of the play feedback, through a script played by the built game: `game.aim` holds the
 // guide's path and cell while a finger aims and is null otherwise, `game.nextAdvanceIn` counts down the
-// 18 s advance in game time and stands still while the game is paused.
+// timed advance (rules::kAdvanceInterval) in game time and stands still while the game is paused.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "flows/ExecutableRun.h"
+#include "rules/Rules.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST_F(PlayFeedbackDump, AimWhileAFingerAimsAndTheAdvanceCountdown) {
     EXPECT_TRUE(still["aim"].is_null());
     // The timer started with the scene, which --level builds during the launch's first frames: about a
     // second of game time is gone after 59 frames.
-    EXPECT_NEAR(still["nextAdvanceIn"].get<double>(), 17.0, 3.0 / 60 + 1e-4);
+    EXPECT_NEAR(still["nextAdvanceIn"].get<double>(), rules::kAdvanceInterval - 1.0, 3.0 / 60 + 1e-4);
 
     const json aiming = readJson("aiming.json")["game"];
     ASSERT_TRUE(aiming["aim"].is_object());
@@ -58,7 +59,8 @@ bool shownNode(const json& node, const std::string& type) {
 
 // The warning gives way to the pause panel as it opens and comes back when play resumes.
 TEST_F(PlayFeedbackDump, ThePausePanelTakesTheWarningAway) {
-    play("wait 16\n" + mark("warning") + "back\nwait 1\n" + mark("paused") + "back\nframes 2\n" + mark("resumed"));
+    // Two seconds before the first advance the warning shows.
+    play("frames " + std::to_string(rules::kAdvanceFrames - 2 * rules::kFramesPerSecond) + "\n" + mark("warning") + "back\nwait 1\n" + mark("paused") + "back\nframes 2\n" + mark("resumed"));
     EXPECT_TRUE(shownNode(readJson("warning.json")["scene"], "DescentWarning"));
     const json paused = readJson("paused.json");
     EXPECT_TRUE(paused["director"]["paused"].get<bool>());

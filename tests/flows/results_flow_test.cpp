@@ -63,8 +63,8 @@ TEST_F(Results, StarsByShotCounterAtTheBandEdges) {
     }
 }
 
-// 2.5 s after entering: the best score (only when higher) and the unlock (only upwards).
-TEST_F(Results, TheSaveStepKeepsTheBestAndOnlyUnlocksUpwards) {
+// As it enters, with the stars: the best score (only when higher) and the unlock (only upwards), on disk.
+TEST_F(Results, TheWinIsStoredWholeAtOnceKeepingTheBestAndOnlyUnlockingUpwards) {
     struct Case {
         const char* name;
         int level, maxBefore, storedScore, storedStars, shotCount, score;
@@ -85,19 +85,20 @@ TEST_F(Results, TheSaveStepKeepsTheBestAndOnlyUnlocksUpwards) {
         storeInt("levelscore" + n, c.storedScore);
         storeInt("xinxinnumber" + n, c.storedStars);
         ASSERT_TRUE(win(c.level, c.shotCount, c.score));
-        frames(149);
-        EXPECT_EQ(store().getInt("levelscore" + n), c.storedScore) << "not yet";
-        EXPECT_EQ(store().getInt("maxlevelpop"), c.maxBefore) << "not yet";
-        frames(1);
+        EXPECT_FALSE(store().hasPendingWrites());
+        store().load();  // what the file holds
         EXPECT_EQ(store().getInt("levelscore" + n), c.scoreAfter);
         EXPECT_EQ(store().getInt("xinxinnumber" + n), c.starsAfter);
         EXPECT_EQ(store().getInt("maxlevelpop"), c.maxAfter);
         EXPECT_EQ(store().getInt("highcol", -1), 0);
+        frames(150);  // the star animation stores nothing more
+        EXPECT_FALSE(store().hasPendingWrites());
+        EXPECT_EQ(store().getInt("levelscore" + n), c.scoreAfter);
     }
 }
 
-// Leaving before the save step keeps the stars but stores neither the score nor the unlock.
-TEST_F(Results, LeavingBeforeTheSaveStep) {
+// Leaving before the stars fly in loses nothing of the win.
+TEST_F(Results, LeavingBeforeTheStarAnimation) {
     for (bool byBackKey : {false, true}) {
         SCOPED_TRACE(byBackKey ? "Back key" : "home button");
         TearDown();
@@ -117,8 +118,8 @@ TEST_F(Results, LeavingBeforeTheSaveStep) {
         frames(200);
         EXPECT_EQ(screen(), "StartLayer");
         EXPECT_EQ(store().getInt("xinxinnumber3"), 3);
-        EXPECT_EQ(store().getInt("levelscore3"), 0);
-        EXPECT_EQ(store().getInt("maxlevelpop"), 3);
+        EXPECT_EQ(store().getInt("levelscore3"), 777);
+        EXPECT_EQ(store().getInt("maxlevelpop"), 4);
     }
 }
 

@@ -49,6 +49,12 @@ protected:
         audio().clear();
         launch();
     }
+    static void fullscreenKey() {
+        fw::InputEvent e;
+        e.type = fw::InputEvent::Type::Fullscreen;
+        fw::eventQueue().push(e);
+        frames(1);
+    }
     int playedMusic(const std::string& file) {
         int n = 0;
         for (const auto& r : audio().records()) n += r.op == "playMusic" && r.file == file;
@@ -183,6 +189,35 @@ TEST_F(Settings, FullscreenWhereThePlatformHasAWindow) {
     fw::platform().setFullscreen = nullptr;
 }
 
+// The fullscreen key (F11) switches the window through the settings: the stored choice follows it, and so
+// does a panel that is open. Without a window of its own nothing is switched and nothing stored.
+TEST_F(Settings, TheFullscreenKeyAndTheStoredSettingAgree) {
+    launch();
+    fullscreenKey();
+    EXPECT_FALSE(store().has(gamesettings::kFullscreenKey));
+
+    auto full = std::make_shared<bool>(false);
+    fw::platform().isFullscreen = [full] { return *full; };
+    fw::platform().setFullscreen = [full](bool on) { *full = on; };
+    fullscreenKey();
+    EXPECT_TRUE(*full);
+    EXPECT_TRUE(store().getBool(gamesettings::kFullscreenKey, false));
+    press(kGear);
+    SettingsLayer* panel = screenAs<StartLayer>()->m_settings;
+    ASSERT_TRUE(panel && panel->m_fullscreenItem);
+    EXPECT_EQ(panel->m_fullscreenItem->getChildren().front()->imageName(), "setswitchon.png");
+    fullscreenKey();
+    EXPECT_FALSE(*full);
+    EXPECT_FALSE(store().getBool(gamesettings::kFullscreenKey, true));
+    EXPECT_EQ(panel->m_fullscreenItem->getChildren().front()->imageName(), "setswitchoff.png")
+        << "the open panel shows what the key did";
+    press(kFirstSwitch);  // and the panel's own switch after the key
+    EXPECT_TRUE(*full);
+    EXPECT_TRUE(store().getBool(gamesettings::kFullscreenKey, false));
+    fw::platform().isFullscreen = nullptr;
+    fw::platform().setFullscreen = nullptr;
+}
+
 // Calm effects, off by default: the win panel's first star starts at 3 times its size instead of 50, and
 // the ceiling copy of the drop warning stands still while the HURRY banner shows.
 TEST_F(Settings, CalmEffectsCalmTheStarsAndTheCeiling) {
@@ -250,5 +285,47 @@ TEST_F(Settings, FromThePausePanelBackClosesTheSettingsFirst) {
     EXPECT_FALSE(director().isPaused());
     EXPECT_EQ(audioCount("resumeMusic"), 1);
 }
+
+// The settings changed by the keys alone and by the pad alone, from the start screen and from the pause
+// panel: a volume's bar takes Left and Right, Down goes on to the next row, Return flips a switch, Back
+// closes the panel; what was set is stored and read back at the next launch.
+struct ByKeys {
+    const char* name;
+    const char* words;  // as the flow tests press them (FlowTest::pressWords)
+    int music, effects;
+    bool calm;
+};
+
+class SettingsByKeys : public Settings, public ::testing::WithParamInterface<ByKeys> {};
+
+TEST_P(SettingsByKeys, AreStoredAndReadBack) {
+    const ByKeys& c = GetParam();
+    launch();
+    frames(10);
+    pressWords(c.words);
+    EXPECT_FALSE(screenAs<StartLayer>() && screenAs<StartLayer>()->m_settings) << "the panel is closed";
+    EXPECT_EQ(gamesettings::musicVolume(), c.music);
+    EXPECT_EQ(gamesettings::effectsVolume(), c.effects);
+    EXPECT_EQ(gamesettings::calmEffects(), c.calm);
+    EXPECT_EQ(store().getInt(gamesettings::kMusicVolumeKey, gamesettings::kFullVolume), c.music);
+    EXPECT_EQ(store().getInt(gamesettings::kEffectsVolumeKey, gamesettings::kFullVolume), c.effects);
+    relaunch();
+    EXPECT_EQ(gamesettings::musicVolume(), c.music);
+    EXPECT_EQ(gamesettings::effectsVolume(), c.effects);
+    EXPECT_EQ(gamesettings::calmEffects(), c.calm);
+}
+
+const ByKeys kByKeys[] = {
+    {"Keys", "shift+tab return left left left down left down return escape", 70, 90, true},
+    {"Pad", "pad:x pad:x pad:x pad:x pad:x pad:a pad:left pad:left pad:left pad:down pad:left pad:down pad:a pad:b", 70,
+     90, true},
+    {"RightHeldAtFull", "shift+tab return right right down left left right escape", 100, 90, false},
+    {"FromThePausePanel", "return return return escape down return left down left left escape escape", 90, 80, false},
+    {"PadFromThePausePanel", "pad:a pad:a pad:a pad:start pad:down pad:a pad:down pad:down pad:a pad:b pad:b", 100, 100,
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Settings, SettingsByKeys, ::testing::ValuesIn(kByKeys),
+                         [](const ::testing::TestParamInfo<ByKeys>& p) { return std::string(p.param.name); });
 
 }  // namespace

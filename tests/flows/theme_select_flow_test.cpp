@@ -133,15 +133,28 @@ TEST_F(ThemeSelect, ShortDragStaysWhereItWasLeftAndASwipeTurnsOnePage) {
     EXPECT_EQ(t->m_whitePoint->getPosition(), fw::Vec2(235, 130));
 }
 
+// The last page is the player's levels, after the worlds.
 TEST_F(ThemeSelect, SwipingLeftOnTheLastPageScrollsBackToIt) {
-    LayerThemeSelect* t = open(1, 3);
+    const int last = LayerThemeSelect::myLevelsPage();
+    LayerThemeSelect* t = open(1, last);
     audio().clear();
     drag(400, 100);
-    EXPECT_EQ(t->m_curPage, 3);
+    EXPECT_EQ(t->m_curPage, last);
     EXPECT_EQ(clicks(), 1);
     seconds(0.5);
-    EXPECT_EQ(t->m_scrollView->getContentOffset(), fw::Vec2(-960, 0));
+    EXPECT_EQ(t->m_scrollView->getContentOffset(), fw::Vec2(-480.f * float(last - 1), 0));
     EXPECT_EQ(screen(), "LayerThemeSelect");
+}
+
+TEST_F(ThemeSelect, TheLastPageOpensThePlayersLevelsWhateverTheMaxLevel) {
+    LayerThemeSelect* t = open(1, 3);
+    drag(300, 200);
+    EXPECT_EQ(t->m_curPage, LayerThemeSelect::myLevelsPage());
+    seconds(0.5);
+    EXPECT_EQ(t->m_whitePoint->getPosition(), LayerThemeSelect::dotPosition(LayerThemeSelect::myLevelsPage()));
+    tapNow(240, 400);
+    finishTransition();
+    EXPECT_EQ(screen(), "MyLevelsLayer");
 }
 
 TEST_F(ThemeSelect, ACancelledSwipeTurnsThePageToo) {

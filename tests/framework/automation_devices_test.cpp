@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -346,4 +347,22 @@ TEST_F(HeadlessDevices, DumpHoldsEveryStoredKeyInOrder) {
     }
     EXPECT_EQ(dumped["fdawef"], false);
     store.clear();
+}
+
+// The seed drawn from the wall clock is its whole seconds modulo 2^32 for every start a run accepts, and
+// defined for any value at all (the conversion it replaces was undefined past 2^32 seconds).
+TEST(WallClockSeed, WholeSecondsModuloTwoToThe32ForAnyValue) {
+    const struct {
+        double seconds;
+        uint32_t seed;
+    } cases[] = {{0, 0},
+                 {1700000000.75, 1700000000u},
+                 {4294967295.5, 4294967295u},
+                 {4294967296.0 + 5, 5},
+                 {253402300799.0, uint32_t(253402300799ull % 4294967296ull)},
+                 {1e308, uint32_t(std::fmod(1e308, 4294967296.0))},
+                 {-3, 0},
+                 {std::nan(""), 0},
+                 {HUGE_VAL, 0}};
+    for (const auto& c : cases) EXPECT_EQ(fw::seedFromWallSeconds(c.seconds), c.seed) << c.seconds;
 }

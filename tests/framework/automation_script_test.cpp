@@ -1,14 +1,16 @@
-// The automation script language and the command line: what is accepted, what it expands to, and the
-// messages that name a refused line or option.
+// The automation script language: what is accepted, what it expands to, and the messages that name a
+// refused line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fw/Platform.h"
 #include "fw/automation/Automation.h"
 
-using fw::automation::RunOptions;
 using fw::automation::Script;
 using fw::automation::ScriptCommand;
 using K = ScriptCommand::Kind;
@@ -38,6 +40,13 @@ std::string describe(const Script& s) {
             case K::KeyDown: out += std::string("keydown ") + fw::keyName(c.key); break;
             case K::KeyUp: out += std::string("keyup ") + fw::keyName(c.key); break;
             case K::Wheel: out += pt("wheel") + " " + std::to_string(c.notches).substr(0, 4); break;
+            case K::ButtonDown: out += std::string("buttondown ") + fw::padButtonName(c.button); break;
+            case K::ButtonUp: out += std::string("buttonup ") + fw::padButtonName(c.button); break;
+            case K::Stick: out += pt("stick"); break;
+            case K::Blur: out += "blur"; break;
+            case K::Focus: out += "focus"; break;
+            case K::Fullscreen: out += "fullscreen"; break;
+            case K::Clipboard: out += "clipboard[" + c.file + "]"; break;
         }
         out += "@" + std::to_string(c.line);
     }
@@ -77,6 +86,13 @@ TEST(HeadlessScript, AcceptsEveryCommandAndExpandsTapAndWait) {
          "keydown escape@6 frames 1@6 keyup escape@6"},
         {"wheel 240 400 1", "wheel 240 400 1.00@1"},
         {"wheel 10 20 -2.5", "wheel 10 20 -2.5@1"},
+        {"button a\nbuttondown left\nbuttonup start",
+         "buttondown a@1 frames 1@1 buttonup a@1 buttondown left@2 buttonup start@3"},
+        {"stick 0.5 -1\nstick 0 0", "stick 0.5 -1@1 stick 0 0@2"},
+        {"blur\nfocus", "blur@1 focus@2"},
+        {"fullscreen", "fullscreen@1"},
+        {"clipboard Q1-eNo_-", "clipboard[Q1-eNo_-]@1"},
+        {"clipboard   two  words   # a comment", "clipboard[two  words]@1"},
     };
     for (const Case& c : cases) {
         Script s;
@@ -117,9 +133,20 @@ TEST(HeadlessScript, RefusesBadLinesNamingTheLine) {
         {"keyup Left", "script line 1: 'keyup' needs a key (left right up down space return tab escape shift), not 'Left'"},
         {"key f11", "script line 1: 'key' needs a key (left right up down space return tab escape shift), not 'f11'"},
         {"wheel 1 2", "script line 1: 'wheel' needs X Y DY"},
+        {"clipboard", "script line 1: 'clipboard' needs the text to put on the clipboard"},
+        {"clipboard   # nothing", "script line 1: 'clipboard' needs the text to put on the clipboard"},
         {"wheel 1 2 up", "script line 1: 'wheel' needs a number of notches DY, not 'up'"},
         {"wheel 1 2 1e9", "script line 1: 'wheel' needs a number of notches DY, not '1e9'"},
         {"wheel x 2 1", "script line 1: 'wheel' needs two numbers X Y, not 'x 2'"},
+        {"button", "script line 1: 'button' needs a button name"},
+        {"button z", "script line 1: 'button' needs a button (a b x y start back up down left right), not 'z'"},
+        {"buttondown A", "script line 1: 'buttondown' needs a button (a b x y start back up down left right), not 'A'"},
+        {"stick 1", "script line 1: 'stick' needs X Y"},
+        {"stick 1.5 0", "script line 1: 'stick' needs X and Y from -1 to 1, not '1.5 0'"},
+        {"stick 0 nan", "script line 1: 'stick' needs two numbers X Y, not '0 nan'"},
+        {"blur now", "script line 1: 'blur' takes no arguments"},
+        {"focus 1", "script line 1: 'focus' takes no arguments"},
+        {"fullscreen on", "script line 1: 'fullscreen' takes no arguments"},
     };
     for (const Case& c : cases) {
         Script s;
@@ -128,6 +155,22 @@ TEST(HeadlessScript, RefusesBadLinesNamingTheLine) {
         EXPECT_EQ(error, c.error) << c.text;
         EXPECT_TRUE(s.empty()) << "a refused script keeps nothing: " << c.text;
     }
+}
+
+// A script's commands are capped (a tap makes three), so a large script cannot take memory without bound.
+TEST(HeadlessScript, RefusesMoreCommandsThanTheCap) {
+    const size_t taps = fw::automation::Script::kMostCommands / 3 + 1;
+    std::string text;
+    text.reserve(taps * 8);
+    for (size_t i = 0; i < taps; ++i) text += "tap 1 1\n";
+    fw::automation::Script script;
+    std::string error;
+    EXPECT_FALSE(fw::automation::Script::parse(text, script, error));
+    EXPECT_EQ(error, "script line " + std::to_string(taps) + ": more than " +
+                         std::to_string(fw::automation::Script::kMostCommands) + " commands (taps and keys count three)");
+    EXPECT_TRUE(script.empty());
+    text.resize(text.size() - 8);  // one tap fewer fits
+    EXPECT_TRUE(fw::automation::Script::parse(text, script, error)) << error;
 }
 
 TEST(HeadlessScript, AFailedParseLeavesAPreviouslyParsedScriptEmpty) {
@@ -182,80 +225,49 @@ TEST(HeadlessScript, PlayerQueuesEventsBeforeTheFramesThatFollowThem) {
     EXPECT_EQ(player.feed(), -1);
 }
 
-TEST(HeadlessOptions, ParsesEveryOption) {
-    const char* argv[] = {"quorvantile", "--headless",     "--data-dir",   "/tmp/d",   "--resources=/r",
-                          "--clock-start", "1234.5",       "--level",      "7",        "--script",
-                          "-",           "--frames",       "90",           "--dump",   "out.json",
-                          "--screenshot", "shot.png",      "--sample",     "--verbose", "--window-size",
-                          "1280x800",    "--fullscreen",   "--stretch",     "--hd",     "--host",
-                          "browser"};
-    RunOptions o;
-    std::string error;
-    ASSERT_TRUE(fw::automation::parseRunOptions(int(std::size(argv)), const_cast<char**>(argv), o, error)) << error;
-    EXPECT_TRUE(o.headless);
-    EXPECT_TRUE(o.sample);
-    EXPECT_EQ(o.dataDir, "/tmp/d");
-    EXPECT_EQ(o.resources, "/r");
-    EXPECT_DOUBLE_EQ(o.clockStart, 1234.5);
-    EXPECT_EQ(o.level, 7);
-    EXPECT_EQ(o.scriptPath, "-");
-    EXPECT_EQ(o.frames, 90);
-    EXPECT_EQ(o.dumpPath, "out.json");
-    EXPECT_EQ(o.screenshotPath, "shot.png");
-    EXPECT_TRUE(o.verbose);
-    EXPECT_EQ(o.windowWidth, 1280);
-    EXPECT_EQ(o.windowHeight, 800);
-    EXPECT_TRUE(o.fullscreen);
-    EXPECT_TRUE(o.stretch);
-    EXPECT_TRUE(o.hd);
-    EXPECT_EQ(o.host, "browser");
+namespace {
 
-    const char* bare[] = {"quorvantile"};
-    RunOptions d;
-    ASSERT_TRUE(fw::automation::parseRunOptions(1, const_cast<char**>(bare), d, error));
-    EXPECT_FALSE(d.headless);
-    EXPECT_FALSE(d.hd);
-    EXPECT_DOUBLE_EQ(d.clockStart, 1700000000.0);
-    EXPECT_EQ(d.level, 0);
-    EXPECT_EQ(d.frames, 0);
-    EXPECT_FALSE(d.verbose || d.fullscreen || d.stretch);
-    EXPECT_EQ(d.windowWidth, 0);
-    EXPECT_EQ(d.host, "phone");
+// The text between the README's (or a docs/ page's) markers of the script command table.
+std::string documentedCommands(std::string& where) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> pages = {fs::path(QV_SOURCE_DIR) / "README.md"};
+    if (fs::is_directory(fs::path(QV_SOURCE_DIR) / "docs"))
+        for (const auto& entry : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / "docs"))
+            if (entry.path().extension() == ".md") pages.push_back(entry.path());
+    const std::string begin = "<!-- script commands: begin -->\n", end = "<!-- script commands: end -->";
+    for (const fs::path& page : pages) {
+        std::ifstream in(page);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t a = text.find(begin), b = text.find(end);
+        if (a == std::string::npos || b == std::string::npos || b < a) continue;
+        where = page.filename().string();
+        return text.substr(a + begin.size(), b - a - begin.size());
+    }
+    return {};
 }
 
-TEST(HeadlessOptions, RefusesWhatItDoesNotUnderstand) {
-    struct Case {
-        std::vector<const char*> args;
-        const char* error;
-    } cases[] = {
-        {{"--jump"}, "unknown option '--jump'"},
-        {{"level", "3"}, "unknown option 'level'"},
-        {{"--frames"}, "--frames needs a number of frames"},
-        {{"--frames", "ten"}, "--frames needs a number of frames (0 to 100000000), not 'ten'"},
-        {{"--frames", "-3"}, "--frames needs a number of frames (0 to 100000000), not '-3'"},
-        {{"--level", "0"}, "--level needs a level number of 1 or more, not '0'"},
-        {{"--clock-start", "yesterday"}, "--clock-start needs a number of seconds since the epoch, not 'yesterday'"},
-        {{"--data-dir"}, "--data-dir needs a folder"},
-        {{"--dump="}, "--dump needs a file (or -)"},
-        {{"--headless=yes"}, "--headless takes no value"},
-        {{"--window-size"}, "--window-size needs a size WxH"},
-        {{"--window-size", "1280"}, "--window-size needs a size WxH from 64 to 16384 on each side, like 1280x800, not '1280'"},
-        {{"--window-size", "10x800"}, "--window-size needs a size WxH from 64 to 16384 on each side, like 1280x800, not '10x800'"},
-        {{"--window-size", "1280x-8"}, "--window-size needs a size WxH from 64 to 16384 on each side, like 1280x800, not '1280x-8'"},
-        {{"--window-size=99999x800"}, "--window-size needs a size WxH from 64 to 16384 on each side, like 1280x800, not '99999x800'"},
-        {{"--stretch=1"}, "--stretch takes no value"},
-        {{"--hd=2"}, "--hd takes no value"},
-        {{"--host"}, "--host needs phone, desktop or browser"},
-        {{"--host=Desktop"}, "--host needs phone, desktop or browser, not 'Desktop'"},
-    };
-    for (const Case& c : cases) {
-        std::vector<const char*> argv{"quorvantile"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        RunOptions o;
-        o.frames = 42;
+}  // namespace
+
+// The documentation's list of script commands is the parser's table, row for row; the usage text names
+// every command, and every row of the table parses.
+TEST(HeadlessScript, TheDocumentedCommandsAreTheParsersTable) {
+    std::string where;
+    const std::string documented = documentedCommands(where);
+    ASSERT_FALSE(documented.empty()) << "no '<!-- script commands: begin -->' block in README.md or docs/";
+    EXPECT_EQ(documented, "| command | meaning |\n|---|---|\n" + fw::automation::scriptCommandsMarkdown())
+        << "in " << where << ": write the rows of fw::automation::scriptCommandsMarkdown() there";
+    const std::string usage = fw::automation::scriptUsageText();
+    for (const auto& row : fw::automation::scriptCommandTable()) {
+        EXPECT_NE(usage.find(std::string("  ") + row.name), std::string::npos) << row.name;
+        std::string line = row.name;
+        const std::string args = row.arguments;
+        if (args == "N" || args == "S") line += " 1";
+        if (args == "X Y") line += " 0 0";
+        if (args == "X Y DY") line += " 0 0 1";
+        if (args == "NAME") line += std::string(row.name).find("key") == 0 ? " left" : " a";
+        if (args == "FILE") line += " -";
+        Script s;
         std::string error;
-        EXPECT_FALSE(fw::automation::parseRunOptions(int(argv.size()), const_cast<char**>(argv.data()), o, error));
-        EXPECT_EQ(error, c.error);
-        EXPECT_EQ(o.frames, 42) << "options are left alone on failure";
+        EXPECT_TRUE(Script::parse(line, s, error)) << line << ": " << error;
     }
 }

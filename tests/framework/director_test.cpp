@@ -2,6 +2,7 @@
 // pause, the stopped loop, lifecycle events, the reset, and the small services beside it (audio, host
 // calls, notifications, dump sections, draw commands).
 #include <cmath>
+#include <memory>
 
 #include "FwTestSupport.h"
 
@@ -209,6 +210,41 @@ TEST_F(DirectorTest, StoppedLoopStillHandlesLifecycleEventsAndCountsFrames) {
     push(InputEvent::Type::Quit);
     runFrames(1);
     EXPECT_TRUE(director().isEnded());
+}
+
+// The fullscreen key goes to the application; one that does not take it (or none at all) leaves the
+// director to switch the platform's window; a platform without a window switch hears nothing.
+TEST_F(DirectorTest, TheFullscreenKeyGoesToTheApplicationElseToTheWindow) {
+    struct App : Application {
+        bool takes = false;
+        int asked = 0;
+        bool applicationDidFinishLaunching() override { return true; }
+        void applicationDidEnterBackground() override {}
+        void applicationWillEnterForeground() override {}
+        bool applicationToggleFullscreen() override { return ++asked, takes; }
+    };
+    bool full = false;
+    platform().isFullscreen = [&full] { return full; };
+    platform().setFullscreen = [&full](bool on) { full = on; };
+    director().runWithScene(scene("a"));
+    const struct {
+        bool withApp, takes, fullAfter;
+    } cases[] = {{false, false, true}, {true, false, false}, {true, true, false}};
+    for (const auto& c : cases) {
+        std::unique_ptr<App> app(c.withApp ? new App : nullptr);
+        if (app) app->takes = c.takes;
+        push(InputEvent::Type::Fullscreen);
+        runFrames(1);
+        EXPECT_EQ(full, c.fullAfter) << c.withApp << c.takes;
+        if (app) {
+            EXPECT_EQ(app->asked, 1);
+        }
+    }
+    platform().isFullscreen = nullptr;
+    platform().setFullscreen = nullptr;
+    push(InputEvent::Type::Fullscreen);
+    runFrames(1);  // no window switch: nothing to do, nothing breaks
+    EXPECT_FALSE(full);
 }
 
 TEST_F(DirectorTest, DrawListGoesToTheRendererEveryAnimatedFrame) {

@@ -274,6 +274,21 @@ TEST(Log, QuietByDefaultWarningsPrintedOnce) {
     clearLog();
 }
 
+// A sink that files lines by priority (a phone's system log) is told which are warnings.
+TEST(Log, ALevelledSinkIsToldEachLinesLevel) {
+    std::vector<std::pair<LogLevel, std::string>> sunk;
+    setLevelledLogSink([&](LogLevel level, const std::string& line) { sunk.emplace_back(level, line); });
+    setLogVerbose(true);
+    log("a debug line for the levelled sink");
+    warn("a warning for the levelled sink");
+    setLogVerbose(false);
+    setLogSink(nullptr);
+    clearLog();
+    using Line = std::pair<LogLevel, std::string>;
+    EXPECT_EQ(sunk, (std::vector<Line>{{LogLevel::Debug, "a debug line for the levelled sink"},
+                                       {LogLevel::Warning, "a warning for the levelled sink"}}));
+}
+
 TEST(LogDeathTest, AssertAbortsWithTheMessage) {
     EXPECT_DEATH(FW_ASSERT(1 + 1 == 3, "arithmetic is broken"), "arithmetic is broken");
 }

@@ -326,6 +326,9 @@ TEST_F(ParticlesTest, ValuesBeyondWhatAnEffectCanUseAreHeldAndEveryEffectEnds) {
         {"endless emission", key("duration", "9e6"), "duration"},
         {"a flood", key("emissionRate", "9e6") + key("duration", "1"), "emissionRate"},
         {"a crowd", "<key>maxParticles</key><integer>9000</integer>" + key("duration", "1"), "maxParticles"},
+        {"giants", key("startParticleSize", "1e6") + key("duration", "1"), "startParticleSize"},
+        {"giant variance", key("finishParticleSize", "10") + key("finishParticleSizeVariance", "-1e6") + key("duration", "1"),
+         "finishParticleSizeVariance"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,6 +339,10 @@ TEST_F(ParticlesTest, ValuesBeyondWhatAnEffectCanUseAreHeldAndEveryEffectEnds) {
         ASSERT_TRUE(fw::ParticleSystem::parseConfig(text, config, error, &clamped)) << error;
         EXPECT_NE(clamped.find(c.clamped), std::string::npos) << clamped;
         EXPECT_LE(config.life + std::fabs(config.lifeVar), fw::ParticleSystem::kLongestLife);
+        EXPECT_LE(std::fabs(config.startSize) + std::fabs(config.startSizeVar), fw::ParticleSystem::kLargestSize);
+        if (config.endSize != -1.f) {
+            EXPECT_LE(std::fabs(config.endSize) + std::fabs(config.endSizeVar), fw::ParticleSystem::kLargestSize);
+        }
         fw::ParticleSystem* p = fw::ParticleSystem::createWithConfig(config, nullptr, c.name);
         ASSERT_NE(p, nullptr);
         p->resetSystem();

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <set>
 
 #include "framework/fixtures/TestFiles.h"
 #include "fw/Platform.h"
@@ -250,4 +252,177 @@ TEST_F(StoreSafety, AFolderNobodyMayWriteMeansNoSaving) {
     EXPECT_FALSE(s.flush());
     EXPECT_EQ(s.getInt("maxlevelpop"), 3);
     EXPECT_EQ(log.count(), 1u) << log.joined();
+}
+
+namespace {
+
+bool isProgress(const std::string& key) { return key == "maxlevelpop" || key.rfind("levelscore", 0) == 0; }
+bool isLiveState(const std::string& key) { return key == "highcol"; }
+
+// What another copy of the game does to the file between our flushes.
+void otherCopyStores(const std::string& folder, const Values& changes) {
+    fw::FileStoreMedium other(folder);
+    Values v;
+    if (std::optional<std::string> text = other.load()) fw::Store::parse(*text, v);
+    for (const auto& [key, value] : changes) v[key] = value;
+    ASSERT_TRUE(other.save(fw::Store::serialize(v)));
+}
+
+fw::Store::Value boolValue(bool b) {
+    fw::Store::Value v;
+    v.type = fw::Store::Value::Type::Bool;
+    v.b = b;
+    return v;
+}
+
+}  // namespace
+
+// What another copy stored comes in at this copy's flush and is heard; a set that keeps this copy's value
+// is no write over it; the running level's own keys are never taken in, by a flush or by a refresh (the
+// browser's storage event).
+TEST_F(StoreSafety, AnotherCopysValuesComeInExceptTheRunningLevelsOwn) {
+    fwtest::writeFile(dir.file("quorvantile.store"),
+                      fw::Store::serialize({{"fwqewe", boolValue(true)}, {"fdawef", boolValue(true)}}));
+    use(dir.path());
+    fw::Store& s = fw::Store::instance();
+    s.setKeepsHigher(isProgress);
+    s.setKeepsOwn(isLiveState);
+    std::set<std::string> heard;
+    s.setOnChangedElsewhere([&](const std::set<std::string>& keys) { heard.insert(keys.begin(), keys.end()); });
+    s.setInt("highcol", 46);
+    ASSERT_TRUE(s.flush());
+    otherCopyStores(dir.path(), {{"fwqewe", boolValue(false)}, {"highcol", intValue(92)}, {"maxlevelpop", intValue(4)}});
+    s.setBool("fwqewe", true);  // this copy's value already: no change of ours
+    s.setBool("fdawef", false);
+    ASSERT_TRUE(s.flush());
+    EXPECT_FALSE(s.getBool("fwqewe", true)) << "the other copy's switch came in";
+    EXPECT_EQ(s.getInt("maxlevelpop"), 4);
+    EXPECT_EQ(s.getInt("highcol"), 46) << "the running level is this copy's own";
+    EXPECT_EQ(heard, (std::set<std::string>{"fwqewe", "maxlevelpop"}));
+    Values now = storedValues(dir.file("quorvantile.store"));
+    EXPECT_FALSE(now.at("fwqewe").b);
+    EXPECT_FALSE(now.at("fdawef").b);
+    EXPECT_EQ(now.at("highcol").i, 46);
+    // The storage event's refresh takes in the same way.
+    otherCopyStores(dir.path(), {{"highcol", intValue(138)}, {"fdawef", boolValue(true)}});
+    s.refresh();
+    EXPECT_EQ(s.getInt("highcol"), 46);
+    EXPECT_TRUE(s.getBool("fdawef"));
+    // A copy that has no running level takes none from another.
+    s.clear();
+    s.load();
+    otherCopyStores(dir.path(), {{"highcol", intValue(184)}});
+    fw::Store::instance().setKeepsOwn(isLiveState);
+    s.refresh();
+    EXPECT_EQ(s.getInt("highcol", -1), 138) << "what was stored at launch stays what it was";
+    s.setKeepsOwn(nullptr);
+    s.setOnChangedElsewhere(nullptr);
+    s.setKeepsHigher(nullptr);
+}
+
+// The 1 MiB limit holds on writing: a flush that would pass it refuses new keys that are not progress
+// first, then this run's other changes that are not progress; when even that is too large, nothing is
+// written and the last good file stays. Every file left loads.
+TEST_F(StoreSafety, TheSizeLimitHoldsOnWriting) {
+    const std::string path = dir.file("quorvantile.store");
+    // Filler keys up to a few bytes under the limit.
+    Values full{{"maxlevelpop", intValue(5)}, {"levelscore1", intValue(7)}, {"note", intValue(1)}};
+    const std::string pad(200, 'k');
+    size_t size = fw::Store::serialize(full).size();
+    for (int n = 0; size < fw::FileStoreMedium::kMaxStoreBytes - 300; ++n) {
+        const std::string key = pad + std::to_string(n);
+        full[key] = intValue(0);
+        size += std::string("int " + key + " 0\n").size();
+    }
+    const size_t room = fw::FileStoreMedium::kMaxStoreBytes - fw::Store::serialize(full).size();
+    fwtest::writeFile(path, fw::Store::serialize(full));
+    use(dir.path());
+    fw::Store& s = fw::Store::instance();
+    s.setKeepsHigher(isProgress);
+    fwtest::LogCapture log;
+    struct Case {
+        const char* name;
+        std::string key;
+        int value;
+        bool written;
+    };
+    const Case cases[] = {
+        {"a new key that is not progress", std::string(room, 'n'), 1, false},
+        {"progress beside it", "levelscore1", 123456789, true},
+        {"a new progress key", "levelscore2", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.setInt(c.key, c.value);
+        s.flush();
+        const std::string text = fwtest::readText(path);
+        EXPECT_LE(text.size(), fw::FileStoreMedium::kMaxStoreBytes);
+        Values now;
+        ASSERT_TRUE(fw::Store::parse(text, now));
+        EXPECT_EQ(now.count(c.key) != 0, c.written);
+        EXPECT_EQ(s.getInt(c.key), c.value) << "memory keeps it either way";
+    }
+    EXPECT_NE(log.joined().find("new keys not saved"), std::string::npos);
+    // Progress that cannot fit even so: nothing written, the good file stays, and it is said.
+    const std::string before = fwtest::readText(path);
+    for (int n = 3; n < 500; ++n) s.setInt("levelscore" + std::to_string(n), 1000000000 + n);
+    EXPECT_FALSE(s.flush());
+    EXPECT_TRUE(fwtest::readText(path) == before) << "the last good file stays";
+    EXPECT_TRUE(s.hasSaveProblem());
+    EXPECT_NE(log.joined().find("last good contents"), std::string::npos);
+    s.setKeepsHigher(nullptr);
+}
+
+// Planted names cannot stop a damaged store from being set aside: after ".corrupt.999999999" the next
+// copy is ".corrupt.1000000000"; where the next number would make too long a name, the lowest free one.
+// The log says what was done only once it was done.
+TEST_F(StoreSafety, PlantedCopyNamesNeverStopSettingAside) {
+    struct Case {
+        const char* name;
+        std::string planted, expected;
+    };
+    const std::string longest = ".corrupt." + std::string(255 - std::string("quorvantile.store.corrupt.").size(), '9');
+    const Case cases[] = {
+        {"nine nines", ".corrupt.999999999", ".corrupt.1000000000"},
+        {"a name as long as the folder allows", longest, ".corrupt.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fwtest::TempDir folder;
+        fwtest::writeFile(folder.file("quorvantile.store" + c.planted), "planted");
+        fwtest::writeFile(folder.file("quorvantile.store"), "damaged");
+        fwtest::LogCapture log;
+        use(folder.path());
+        EXPECT_EQ(fwtest::readText(folder.file("quorvantile.store" + c.expected)), "damaged") << log.joined();
+        EXPECT_EQ(fwtest::readText(folder.file("quorvantile.store" + c.planted)), "planted");
+        fw::Store::instance().setInt("maxlevelpop", 2);
+        EXPECT_TRUE(fw::Store::instance().flush());
+        EXPECT_FALSE(fw::Store::instance().hasSaveProblem());
+    }
+}
+
+// A store file that is a symlink (kept in a synced folder, say) is written through to its target; the
+// link stays a link. A link to nowhere is refused with a line that says so, and nothing is written.
+TEST_F(StoreSafety, ASymlinkedStoreIsWrittenThrough) {
+    fs::create_directories(dir.file("elsewhere"));
+    const std::string target = dir.file("elsewhere/real.store");
+    fwtest::writeFile(target, kProgress);
+    fs::create_directories(dir.file("data"));
+    const std::string link = dir.file("data/quorvantile.store");
+    fs::create_symlink(target, link);
+    use(dir.file("data"));
+    fw::Store& s = fw::Store::instance();
+    s.setInt("levelscore1", 900);
+    ASSERT_TRUE(s.flush());
+    EXPECT_TRUE(fs::is_symlink(link));
+    Values now = storedValues(target);
+    EXPECT_EQ(now.at("levelscore1").i, 900);
+    EXPECT_EQ(now.at("maxlevelpop").i, 30);
+
+    fs::remove(target);
+    fwtest::LogCapture log;
+    s.setInt("levelscore1", 901);
+    EXPECT_FALSE(s.flush());
+    EXPECT_TRUE(fs::is_symlink(link)) << "never silently detached";
+    EXPECT_NE(log.joined().find("symlink"), std::string::npos) << log.joined();
 }

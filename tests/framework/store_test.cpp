@@ -253,6 +253,29 @@ TEST_F(StoreTest, FailedFlushKeepsValuesAndRetries) {
     EXPECT_EQ(saved.at("maxlevelpop").i, 9);
 }
 
+// A copy damaged since it was read, and a save that then fails (the copy could not be moved, the disk
+// refused): the log never claims the copy was set aside or this run's values written; the save that
+// does both says so once.
+TEST_F(StoreTest, TheLogClaimsASetAsideOnlyOnceItWasDone) {
+    auto medium = std::make_shared<MemoryMedium>();
+    useMedium(medium);
+    fw::Store& s = fw::Store::instance();
+    medium->text = "garbage written meanwhile";
+    s.setInt("maxlevelpop", 5);
+    medium->failSaves = true;
+    {
+        fwtest::LogCapture log;
+        EXPECT_FALSE(s.flush());
+        EXPECT_EQ(log.joined().find("set aside"), std::string::npos) << log.joined();
+        EXPECT_EQ(log.joined().find("written"), std::string::npos) << log.joined();
+    }
+    medium->failSaves = false;
+    fwtest::LogCapture log;
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(log.count(), 1u) << log.joined();
+    EXPECT_NE(log.joined().find("set aside, this run's values written"), std::string::npos) << log.joined();
+}
+
 TEST_F(StoreTest, FileFlushIntoAnUnusableFolderReportsFalse) {
     fwtest::TempDir dir;
     fwtest::writeFile(dir.file("plainfile"), "x");

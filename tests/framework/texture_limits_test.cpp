@@ -52,6 +52,28 @@ std::vector<uint8_t> withFillBytes(std::vector<uint8_t> bytes, size_t n) {
     return bytes;
 }
 
+// A w x h 8-bit RGBA PNG whose picture data is `chunks` chunks of `each` bytes (not real compressed data:
+// enough for the checks made before decoding).
+std::vector<uint8_t> pngWithData(uint32_t w, uint32_t h, size_t chunks, size_t each) {
+    std::vector<uint8_t> b = pngHeaderOnly(w, h);
+    std::vector<uint8_t> data;
+    for (size_t c = 0; c < chunks; ++c) {
+        for (int shift = 24; shift >= 0; shift -= 8) data.push_back(uint8_t(each >> shift));
+        for (char ch : {'I', 'D', 'A', 'T'}) data.push_back(uint8_t(ch));
+        data.insert(data.end(), each, 0x78);
+        data.insert(data.end(), 4, 0);  // checksum
+    }
+    b.insert(b.end() - 12, data.begin(), data.end());
+    return b;
+}
+
+// The photo with `extra` scans more (small ones, before its end marker).
+std::vector<uint8_t> withExtraScans(std::vector<uint8_t> jpeg, int extra) {
+    const uint8_t scan[] = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00};
+    for (int n = 0; n < extra; ++n) jpeg.insert(jpeg.end() - 2, scan, scan + sizeof scan);
+    return jpeg;
+}
+
 class TextureLimits : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -155,4 +177,35 @@ TEST_F(TextureLimits, PicturesPastThePixelCeilingAreRefusedBeforeDecoding) {
     EXPECT_EQ(cache.pixelsHeld(), 4u);
     cache.removeAll();
     EXPECT_EQ(cache.pixelsHeld(), 0u);
+}
+
+// Files that would cost far more to decode than their size says are refused before decoding: a PNG whose
+// picture data is more than its pixels could need (a 1 x 1 picture with a megabyte of data would inflate
+// to a gigabyte), and a JPEG of more scans than any real one (each scan is a pass over the picture).
+TEST_F(TextureLimits, PicturesThatWouldCostFarMoreThanTheirSizeAreRefused) {
+    const size_t raw64 = 64 * (64 * 4 + 1);  // filtered rows of a 64 x 64 RGBA picture
+    const size_t most64 = size_t(double(raw64) * fw::kMostPngDataPerRawByte) + fw::kPngDataAllowance;
+    const std::vector<uint8_t> photo = fixturePhoto();
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool ok;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"1 x 1 with a megabyte of data", pngWithData(1, 1, 1, 1 << 20), false, "far larger"},
+        {"64 x 64 with as much data as it may have", pngWithData(64, 64, 1, most64), true, ""},
+        {"the same, a byte more, over three chunks", pngWithData(64, 64, 3, most64 / 3 + 1), false, "far larger"},
+        {"the photo with 63 scans more", withExtraScans(photo, fw::kMostJpegScans - 1), true, ""},
+        {"the photo with 64 scans more", withExtraScans(photo, fw::kMostJpegScans), false, "scans"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int w = 0, h = 0;
+        std::string error;
+        EXPECT_EQ(fw::Texture::pictureSize(c.bytes, w, h, error), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find(c.why), std::string::npos) << error;
+        }
+    }
 }

@@ -41,6 +41,32 @@ TEST(ViewportTest, FitsTheDesignAsLargeAsItGoesCentredOrStretched) {
     }
 }
 
+// A phone's system bars and cut-outs: the design is fitted into what they leave, centred there, and the
+// inset pixels are band; insets that leave nothing are ignored on their axis.
+TEST(ViewportTest, FitsInsideTheInsets) {
+    struct InsetCase {
+        const char* what;
+        int width, height;
+        bool stretch;
+        Insets insets;
+        PixelRect rect;
+    };
+    const InsetCase cases[] = {
+        {"a tall phone, status and gesture bars", 1080, 2400, false, {0, 96, 0, 63}, {0, 316, 1080, 1800}},
+        {"a dense tall phone", 1440, 3120, false, {0, 145, 0, 84}, {0, 390, 1440, 2400}},
+        {"a phone as tall as the design: the bars shrink it", 720, 1200, false, {0, 48, 0, 48}, {29, 48, 662, 1104}},
+        {"a cut-out on the left (turned phone)", 2400, 1080, false, {120, 0, 48, 0}, {912, 0, 648, 1080}},
+        {"insets wider than the surface are ignored", 480, 1000, false, {300, 0, 300, 0}, {0, 100, 480, 800}},
+        {"negative insets are ignored", 480, 1000, false, {0, -5, 0, 0}, {0, 100, 480, 800}},
+        {"stretched inside the insets", 1080, 2400, true, {0, 96, 0, 63}, {0, 96, 1080, 2241}},
+    };
+    for (const InsetCase& c : cases) {
+        Viewport v = fitDesign(kDesign, c.width, c.height, c.stretch, c.insets);
+        EXPECT_EQ(v.rect, c.rect) << c.what << ": got " << v.rect.x << "," << v.rect.y << " " << v.rect.width << "x"
+                                  << v.rect.height;
+    }
+}
+
 // Over a spread of window shapes: one scale for both axes (within the rounding of one pixel), one side
 // filling the surface, never cut, and the bands equal to a pixel.
 TEST(ViewportTest, UniformFitKeepsTheShapeOnEverySurface) {
@@ -116,6 +142,12 @@ TEST_F(DirectorViewportTest, TheDirectorFollowsThePlatformsSurfaceAndStretch) {
     EXPECT_EQ(p, Vec2(240, 400));
     p = director().convertSurfaceToDesign(Vec2(1280, 0));
     EXPECT_EQ(p, Vec2(480, 800));
+    // A phone's bars: a touch maps into the design fitted between them.
+    platform().stretch = false;
+    platform().surfaceSize = Size(1080, 2400);
+    platform().insets = Insets{0, 96, 0, 63};
+    EXPECT_EQ(director().convertSurfaceToDesign(Vec2(540, 316)), Vec2(240, 800));
+    platform().insets = Insets{};
 }
 
 }  // namespace

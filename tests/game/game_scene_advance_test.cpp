@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "game/PlaySupport.h"
+#include "rules/Rules.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ protected:
     static void untilFrame(uint64_t n) {
         while (director().frameCount() < n) frames(1);
     }
-    static constexpr uint64_t kFirstAdvance = 1080;  // 18 s
+    static constexpr uint64_t kFirstAdvance = rules::kAdvanceFrames;
     int overlays() const { return gametest::childrenTagged(s, GameScene::kOverlayTag); }
     GameScene* s = nullptr;
 };

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "fw/Automation.h"
+#include "fw/DumpSections.h"
 #include "fw/Menu.h"
 #include "game/PlaySupport.h"
 #include "gameplay/FirePop.h"
 #include "gameplay/GameDump.h"
-#include "progress/LevelTable.h"
+#include "rules/Levels.h"
+#include "rules/Themes.h"
 #include "widgets/AFENumber.h"
 
 namespace {
@@ -18,8 +19,8 @@ using GameSceneBuild = PlayTest;
 
 int tableBubbles(int level) {
     int n = 0;
-    for (int r = 0; r < levelRowCount(level); ++r)
-        for (int c = 0; c < 9; ++c) n += levelCell(level, r, c) != 0;
+    for (int r = 0; r < levels::levelRowCount(level); ++r)
+        for (int c = 0; c < 9; ++c) n += levels::levelCell(level, r, c) != 0;
     return n;
 }
 
@@ -35,13 +36,13 @@ TEST_F(GameSceneBuild, BackgroundMusicAndFieldByLevel) {
         const char* background;
         const char* music;
     };
-    const Case cases[] = {{1, "spritebg1.png", "sound/bg_game_1.mp3"},
-                          {25, "spritebg1.png", "sound/bg_game_1.mp3"},
-                          {26, "spritebg2.png", "sound/bg_game_2.mp3"},
-                          {50, "spritebg2.png", "sound/bg_game_2.mp3"},
-                          {51, "spritebg3.png", "sound/bg_game_3.mp3"},
-                          {60, "spritebg3.png", "sound/bg_game_3.mp3"},
-                          {75, "spritebg3.png", "sound/bg_game_3.mp3"}};
+    // The first, a middle and the last level of every theme, with the theme table's pictures and music.
+    std::vector<Case> cases;
+    for (int t = 1; t <= themes::count(); ++t) {
+        const themes::Theme* theme = themes::theme(t);
+        for (int level : {theme->first, (theme->first + theme->last) / 2, theme->last})
+            cases.push_back({level, theme->background, theme->music});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level);
         audio().clear();
@@ -53,11 +54,11 @@ TEST_F(GameSceneBuild, BackgroundMusicAndFieldByLevel) {
         EXPECT_EQ(audio().records().front().file, c.music);
         EXPECT_TRUE(audio().records().front().loop);
         EXPECT_EQ(int(s->m_liveBubbles.size()), tableBubbles(c.level));
-        EXPECT_EQ(s->m_rowCount, levelRowCount(c.level));
+        EXPECT_EQ(s->m_rowCount, levels::levelRowCount(c.level));
         EXPECT_EQ(s->m_colCount, 9);
         for (int col = 0; col < 9; ++col) {
             const Bubble* b = s->m_board[0][col];
-            EXPECT_EQ(b ? int(b->getBubbleColor()) : 0, levelCell(c.level, 0, col));
+            EXPECT_EQ(b ? int(b->getBubbleColor()) : 0, levels::levelCell(c.level, 0, col));
         }
         EXPECT_TRUE(logHas("this->levelNumber: " + std::to_string(c.level)));
         director().reset();

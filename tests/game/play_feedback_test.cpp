@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "game/PlaySupport.h"
+#include "rules/Rules.h"
 #include "gameplay/AimGuide.h"
 #include "gameplay/DescentWarning.h"
+#include "gameplay/FirePop.h"
 #include "gameplay/ScorePopups.h"
 #include "shell/ControlLayer.h"
 
@@ -138,8 +140,8 @@ TEST_F(PlayFeedback, GuideShowsAndHidesWithTheTouch) {
     EXPECT_FALSE(aim());
 }
 
-// Turning the cannon with Left or Right shows the guide along the cannon while the key is held, and
-// Space then lands the bubble in the guide's cell.
+// Turning the cannon with Left or Right shows the guide along the cannon while the key is held; it stays
+// after the key comes up until the shot, and Space then lands the bubble in the guide's cell.
 TEST_F(PlayFeedback, GuideFollowsTheKeyboardAim) {
     start(26);
     auto key = [](Type type, fw::Key k) {
@@ -157,17 +159,63 @@ TEST_F(PlayFeedback, GuideFollowsTheKeyboardAim) {
     EXPECT_NE(aim()->points.back(), end);  // it turned on with the cannon
     key(Type::KeyUp, fw::Key::Left);
     frames(1);
-    const RowCol guided = s->aimGuide()->path().cell;  // the last shown path: the cannon no longer turns
-    EXPECT_FALSE(aim());
+    ASSERT_TRUE(aim());  // still shown: the player sees where Space will send the bubble
+    const RowCol guided = aim()->cell;
     Bubble* shot = s->m_curReady;
     shot->retain();
     key(Type::KeyDown, fw::Key::Space);
     frames(1);
     key(Type::KeyUp, fw::Key::Space);
     ASSERT_TRUE(s->isFlying());
+    EXPECT_FALSE(aim());
     for (int i = 0; i < 120 && s->isFlying(); ++i) frames(1);
     EXPECT_EQ(RowCol(shot->getRowIndex(), shot->getColumnIndex()), guided);
     shot->release();
+}
+
+// After a key or stick aim the guide stays for 3 s without a key, and goes at once on a touch; another key
+// keeps it 3 s more. The stick points the cannon straight along its angle, within the keys' limits.
+TEST_F(PlayFeedback, GuideLingersThreeSecondsAfterAKeyAimUnlessTheFingerComes) {
+    auto event = [](Type type, fw::Key k) {
+        fw::InputEvent e;
+        e.type = type;
+        e.key = k;
+        fw::eventQueue().push(e);
+    };
+    auto stick = [](float x, float y) {
+        fw::InputEvent e;
+        e.type = Type::Stick;
+        e.point = fw::Vec2(x, y);
+        fw::eventQueue().push(e);
+    };
+    start(26);
+    event(Type::KeyDown, fw::Key::Right);
+    frames(10);
+    event(Type::KeyUp, fw::Key::Right);
+    frames(int(GameScene::kKeyGuideHold * 60) - 5);
+    EXPECT_TRUE(aim()) << "shown just under 3 s after the last turn";
+    event(Type::KeyDown, fw::Key::Shift);  // any key keeps it
+    frames(60);
+    event(Type::KeyUp, fw::Key::Shift);
+    EXPECT_TRUE(aim());
+    frames(int(GameScene::kKeyGuideHold * 60));
+    EXPECT_FALSE(aim()) << "gone 3 s after the last key";
+
+    stick(0.5f, 0.5f);
+    frames(1);
+    EXPECT_FLOAT_EQ(s->cannon()->getRotation(), 45.f);
+    EXPECT_TRUE(aim());
+    stick(-1.f, -0.2f);  // below the horizontal: the left limit
+    frames(1);
+    EXPECT_FLOAT_EQ(s->cannon()->getRotation(), -kKeyAimLimit);
+    stick(0.1f, 0.1f);  // inside the dead zone: the cannon stays
+    frames(1);
+    EXPECT_FLOAT_EQ(s->cannon()->getRotation(), -kKeyAimLimit);
+    push(Type::TouchDown, 240, 100);  // the finger in the cannon's strip: it neither aims nor fires
+    frames(1);
+    push(Type::TouchUp, 240, 100);
+    frames(1);
+    EXPECT_FALSE(aim()) << "a touch ends the keys' guide";
 }
 
 // Over a whole advance interval the warning shows in exactly the frames with 0 < nextAdvanceIn <= 3, and
@@ -177,11 +225,11 @@ TEST_F(PlayFeedback, WarningInTheLastThreeSecondsBeforeAnAdvance) {
     int shownFrames = 0, lastStep = -1;
     bool stepsRise = true;
     float highcol = float(s->getHighCol());
-    for (int i = 0; i < 2 * 18 * 60; ++i) {
+    for (int i = 0; i < 2 * rules::kAdvanceFrames; ++i) {
         frames(1);
         const double left = s->nextAdvanceIn();
         ASSERT_GT(left, 0.0);
-        ASSERT_LE(left, 18.0 + 1e-6);
+        ASSERT_LE(left, rules::kAdvanceInterval + 1e-6);
         const bool inLead = left <= 3.0 + 1e-6;
         ASSERT_EQ(warningShown(), inLead) << "frame " << i << " left " << left;
         if (warningShown()) {
@@ -262,7 +310,7 @@ TEST_F(PlayFeedback, DropMeterAndHurryBannerFollowTheAdvance) {
     const float barPixels = bar->getContentSize().width;
     float lastFill = -1.f, lastDrawn = -1.f;
     int wraps = 0, steps = 0;
-    for (int i = 0; i < 18 * 60 + 30; ++i) {
+    for (int i = 0; i < rules::kAdvanceFrames + 30; ++i) {
         frames(1);
         const double left = s->nextAdvanceIn();
         const float fill = s->m_controlLayer->shownDropFill();

@@ -41,7 +41,7 @@ TEST_F(SettingsStore, SoundSwitchesAreStoredAndSilenceEffects) {
     AFEUserDefaultManager* m = AFEUserDefaultManager::sharedAFEUserDefaultManager();
     m->saveSoundSetting(false, true);
     EXPECT_FALSE(store().getBool("fdawef", true));
-    EXPECT_TRUE(store().getBool("fwqewe", false));
+    EXPECT_FALSE(store().has("fwqewe")) << "only the switch the player changed is written";
     playSoundEffect("sound/shoot.mp3");
     playButtonSound();
     EXPECT_TRUE(effects().empty());

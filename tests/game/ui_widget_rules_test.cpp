@@ -61,12 +61,13 @@ TEST(ThemeSelectRules, DotsAndEnterablePages) {
     EXPECT_EQ(LayerThemeSelect::dotPosition(1), fw::Vec2(190, 130));
     EXPECT_EQ(LayerThemeSelect::dotPosition(2), fw::Vec2(235, 130));
     EXPECT_EQ(LayerThemeSelect::dotPosition(3), fw::Vec2(280, 130));
+    EXPECT_EQ(LayerThemeSelect::dotPosition(4), fw::Vec2(325, 130)) << "the player's levels after the worlds";
     const struct {
         int page, maxLevel;
         bool enters;
     } cases[] = {{1, 1, true},  {1, 25, true}, {1, 26, true},  {1, 76, true}, {2, 25, false}, {2, 26, true},
                  {2, 50, true}, {2, 51, true}, {2, 76, true},  {3, 50, false}, {3, 51, true}, {3, 75, true},
-                 {3, 76, true}, {0, 1, false}, {0, 76, false}, {4, 76, false}};
+                 {3, 76, true}, {0, 1, false}, {0, 76, false}, {4, 1, true},  {4, 76, true}, {5, 76, false}};
     for (const auto& c : cases)
         EXPECT_EQ(LayerThemeSelect::mayEnter(c.page, c.maxLevel), c.enters) << c.page << " " << c.maxLevel;
 }

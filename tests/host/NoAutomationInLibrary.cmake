@@ -1,7 +1,8 @@
 # The game's native library ships what a phone needs and nothing more: fails when it defines a name of
 # the automation layer (the state dump, scripts, recorders, the rasteriser) or a native of the check's.
+# It reads the whole symbol table, local names included (the library exports only its entries).
 #   cmake -DNM=nm -DLIBRARY=libquorvantile.so -P NoAutomationInLibrary.cmake
-execute_process(COMMAND ${NM} -DC --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+execute_process(COMMAND ${NM} -C --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR symbols STREQUAL "")
   message(FATAL_ERROR "cannot read the names ${LIBRARY} defines (${NM} exit ${status})")
 endif()

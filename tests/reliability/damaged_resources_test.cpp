@@ -29,8 +29,11 @@ namespace {
 std::vector<std::string> resourceFiles() {
     std::vector<std::string> files;
     std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(QV_RESOURCES, ec))
-        if (e.is_regular_file()) files.push_back(fs::relative(e.path(), QV_RESOURCES).string());
+    for (const auto& e : fs::recursive_directory_iterator(QV_RESOURCES, ec)) {
+        const std::string rel = fs::relative(e.path(), QV_RESOURCES).string();
+        // The level files are read by the build, not by the running game.
+        if (e.is_regular_file() && rel.rfind("levels/", 0) != 0) files.push_back(rel);
+    }
     std::sort(files.begin(), files.end());
     return files;
 }

@@ -93,7 +93,8 @@ int envInt(const char* name, int fallback) {
 TEST(StoreDurability, SurvivesSigkillDuringFlushes) {
     const int kills = envInt("QV_DURABILITY_KILLS", 200);
     const unsigned seed = unsigned(envInt("QV_DURABILITY_SEED", 12345));
-    fs::path folder = fs::path(QV_BINARY_DIR) / "reliability-durability";
+    // Its own folder per process: the suite also runs under the phone C-library shims, maybe at the same time.
+    fs::path folder = fs::path(QV_BINARY_DIR) / ("reliability-durability-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     const std::string storePath = (folder / "quorvantile.store").string();

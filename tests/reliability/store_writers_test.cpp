@@ -154,7 +154,11 @@ TEST(StoreWriters, TwoThousandSimultaneousSavesNeverTearTheStore) {
             for (int n = 1; n <= kSavesEach; ++n) {
                 fw::Store::instance().setInt(key, n);
                 fw::Store::instance().setInt("highcol", n);
-                if (!fw::Store::instance().flush()) ::_exit(4);
+                // A save that finds the store held is kept and tried again (here at once, as often as
+                // it takes within a few seconds: these writers do nothing but save).
+                fw::Store& store = fw::Store::instance();
+                for (int tries = 0; !store.flush() && !store.flushBeforeExit(); ++tries)
+                    if (tries == 20) ::_exit(4);
             }
             ::_exit(0);
         }

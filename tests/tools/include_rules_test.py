@@ -24,7 +24,7 @@ HEADERS = [
     "framework/backends/sdl2/src/Window.h",
     "framework/backends/jni/include/fw/jni/JniSupport.h",
     "src/gameplay/GameScene.h",
-    "autoplay/ShotPlanner.h",
+    "autoplay/Autoplay.h",
 ]
 
 # (the including file, the include, what the refusal says or None when it is allowed)
@@ -56,7 +56,7 @@ CASES = [
     ("framework/backends/sdl2/src/Desktop.cpp", "<SDL.h>", None),
     ("src/gameplay/GameScene.cpp", '"fw/Node.h"', None),
     ("src/gameplay/GameScene.cpp", '"fw/automation/Recording.h"', "game includes automation"),
-    ("src/gameplay/GameScene.cpp", '"autoplay/ShotPlanner.h"', "game includes autoplay"),
+    ("src/gameplay/GameScene.cpp", '"autoplay/Autoplay.h"', "game includes autoplay"),
     ("src/gameplay/GameScene.cpp", "<jni.h>", "the JNI header"),
     ("src/gameplay/GameScene.cpp", "<GLES2/gl2.h>", "a GL header"),
     ("src/shell/NativeEntries.cpp", '"fw/jni/JniSupport.h"', None),

@@ -42,6 +42,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import zlib from "node:zlib";
 
 import { chromium } from "playwright-core";
 
@@ -447,6 +448,92 @@ async function checkLevelAndDamagedFile(context, url) {
   await page.close();
 }
 
+// ?code= plays a player's level from its share code (made here by node's zlib, not the page's): the board
+// holds its rows, row for row (an empty cell shows as '.').
+async function checkLevelCode(context, url) {
+  const rows = ["123456123", "012345610", "000330000", "000440000"];
+  const code = "Q1-" + zlib.deflateSync(rows.map((r) => r + "\n").join("")).toString("base64url");
+  const page = await context.newPage();
+  await page.goto(url + "?code=" + code);
+  await page.waitForFunction(() => document.documentElement.dataset.game, null, { timeout: 60000 });
+  const s = await waitForState(page, (x) => x.game && !x.director.transitioning, "the player's level");
+  const want = s.game.board.map((_, r) => (rows[r] ?? "000000000").replaceAll("0", "."));
+  check(JSON.stringify(s.game.board) === JSON.stringify(want),
+        `?code= plays the code's rows (${s.game.board.slice(0, rows.length + 1)})`);
+  await page.close();
+
+  // A damaged code starts nothing: the page says what is wrong, as the command line does.
+  const bad = await context.newPage();
+  await bad.goto(url + "?code=Q1-abcde");
+  await bad.waitForFunction(() => document.documentElement.dataset.game, null, { timeout: 60000 });
+  const shown = await bad.evaluate(() => [document.documentElement.dataset.game,
+                                          document.getElementById("status").textContent]);
+  check(shown[0] === "failed" && shown[1] === "The game cannot start: level code: not valid base64url",
+        `a damaged ?code= is refused on the page (${shown})`);
+  await bad.close();
+}
+
+// The player's levels in localStorage: one put there is listed, Share copies its code, a level made in the
+// editor is saved under its own key, and a code pasted into the page imports.
+function texts(s) {
+  return findNodes(s.scene, (n) => n.type === "GlyphText").filter((f) => f.visible).map((f) => f.node.image.slice(5));
+}
+
+async function dragDesign(page, x0, y0, x1, y1) {
+  const v = page.viewportSize();
+  await page.mouse.move(...designToPage(v, x0, y0));
+  await page.mouse.down();
+  await page.mouse.move(...designToPage(v, x1, y1), { steps: 4 });
+  await page.mouse.up();
+}
+
+async function checkMyLevels(context, url) {
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => document.documentElement.dataset.game, null, { timeout: 60000 });
+  await page.evaluate(() => localStorage.setItem("quorvantile.levels/Seeded.txt", "name: Seeded\n222222222\n"));
+  await page.reload();
+  await page.waitForFunction(() => document.documentElement.dataset.game, null, { timeout: 60000 });
+  await waitForScreen(page, "StartLayer");
+  await clickDesign(page, 240, 415);
+  await waitForScreen(page, "LayerThemeSelect");
+  for (let i = 0; i < 3; ++i) {
+    await dragDesign(page, 300, 400, 200, 400);
+    await page.waitForTimeout(600);
+  }
+  await clickDesign(page, 240, 400);
+  let s = await waitForScreen(page, "MyLevelsLayer");
+  check(texts(s).includes("Seeded"), `a level in localStorage is listed (${texts(s).slice(0, 3)})`);
+  await clickDesign(page, 88, 152);  // Share
+  s = await waitForState(page, (x) => texts(x).some((t) => t.startsWith("Copied to the clipboard:")), "the code copied");
+  const copied = await page.evaluate(() => Module.qvClipboard);
+  const rows = copied && copied.startsWith("Q1-") ? zlib.inflateSync(Buffer.from(copied.slice(3), "base64url")).toString() : "";
+  check(rows === "222222222\n", `Share copies the level's code (${copied}: ${JSON.stringify(rows)})`);
+
+  await clickDesign(page, 88, 218);  // New
+  await waitForScreen(page, "LevelEditorLayer");
+  await clickDesign(page, 69, 731);  // paint the first cell red
+  await clickDesign(page, 240, 48);  // Save
+  await waitForState(page, (x) => texts(x).some((t) => t.startsWith("Saved as")), "the level saved");
+  const saved = await page.evaluate(() => localStorage.getItem("quorvantile.levels/Level 1.txt"));
+  check(saved === "name: Level 1\n100000000\n", `the editor saves under its own key (${JSON.stringify(saved)})`);
+
+  await clickDesign(page, 70, 48);  // Back to the list
+  await waitForScreen(page, "MyLevelsLayer");
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.setData("text/plain", "Q1-eNozNDI2MTUzNDLmMjCEMA24ACfQA6Y");
+    document.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data }));
+  });
+  await clickDesign(page, 392, 152);  // Import
+  s = await waitForState(page, (x) => texts(x).some((t) => t.startsWith("Imported as")), "the code imported");
+  const imported = await page.evaluate(() => localStorage.getItem("quorvantile.levels/Imported 1.txt"));
+  check(imported === "name: Imported 1\n123456123\n012345610\n", `a pasted code imports (${JSON.stringify(imported)})`);
+  await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("quorvantile.levels/"))
+    .forEach((k) => localStorage.removeItem(k)));
+  await page.close();
+}
+
 // ----- the picture's shape, the keyboard, the wheel and the console
 
 // The frozen frame as WebGL drew it (a screenshot) against the rasteriser's picture of the same draw list
@@ -733,6 +820,111 @@ async function checkPhone(build, flags, out) {
   }
 }
 
+// ----- the keys and the page's focus
+
+function hasNode(s, type) {
+  return findNodes(s.scene, (n) => n.type === type).length > 0;
+}
+
+// From a fresh store, Enter three times opens level 1 (the focus starts on Play, the world in view and the
+// highest open level); a hidden tab and a blurred window pause the level being played, and neither the
+// page shown again nor the focus back resumes it; Enter on the focused Continue does; the settings
+// opened from the pause panel by the keys change and store the music volume.
+async function checkKeysAndFocus(build, flags, out) {
+  const served = await serve(build);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "qv-chromium-keys-"));
+  let context = null;
+  try {
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: CHROMIUM, headless: true, args: flags,
+      viewport: { width: DESIGN.width, height: DESIGN.height }, deviceScaleFactor: 1,
+    });
+    const { page, errors } = await openGame(context, served.url);
+    await waitForScreen(page, "StartLayer");
+    let s = await state(page);
+    check(s.focus && s.focus.image === "bubbleplaybtn1.png" && !s.focus.ring,
+          "Play holds the key focus on the start screen, its ring hidden before any key");
+    for (const screen of ["LayerThemeSelect", "LevelSelectLayer"]) {
+      await page.keyboard.press("Enter");
+      await waitForScreen(page, screen);
+      await page.waitForTimeout(200);
+      if (out) fs.writeFileSync(path.join(out, `keys-${screen}.png`), await page.screenshot({ type: "png" }));
+    }
+    s = await state(page);
+    check(s.focus && s.focus.ring, "the ring shows once a key has been used");
+    await page.keyboard.press("Enter");
+    s = await waitForState(page, (x) => x.game && !x.director.transitioning, "a level after Enter three times");
+    check(s.game.level === 1, `Enter three times from a fresh store opens level 1 (${s.game.level})`);
+    await page.waitForTimeout(500);
+
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    await setHidden(true);
+    await page.waitForTimeout(300);
+    await setHidden(false);
+    s = await waitForState(page, (x) => x.director.paused && hasNode(x, "PauseLayer"), "the pause after a hidden tab");
+    await page.waitForTimeout(500);
+    s = await state(page);
+    check(s.director.paused && s.focus && s.focus.image === "continuebtn1.png",
+          "shown again, the level stays paused with Continue focused");
+    await page.keyboard.press("Enter");
+    await waitForState(page, (x) => !x.director.paused && !hasNode(x, "PauseLayer"), "Continue by Enter");
+
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent("blur")));
+    await waitForState(page, (x) => x.director.paused && hasNode(x, "PauseLayer"), "the pause after the window's blur");
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent("focus")));
+    await page.waitForTimeout(500);
+    check((await state(page)).director.paused, "the window's focus back does not resume the level");
+
+    // A pad of the Gamepad API's standard mapping, made up in the page: Start on the pause panel presses
+    // the focused Continue, Start in play pauses again.
+    await page.evaluate(() => {
+      const pad = { id: "test pad", index: 0, connected: true, mapping: "standard", timestamp: 0,
+                    axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+      window.qvPad = pad;
+      navigator.getGamepads = () => [pad];
+    });
+    const padButton = async (index) => {
+      await page.evaluate((i) => { window.qvPad.buttons[i] = { pressed: true, value: 1 }; ++window.qvPad.timestamp; }, index);
+      await page.waitForTimeout(150);
+      await page.evaluate((i) => { window.qvPad.buttons[i] = { pressed: false, value: 0 }; ++window.qvPad.timestamp; }, index);
+      await page.waitForTimeout(150);
+    };
+    await padButton(9);
+    await waitForState(page, (x) => !x.director.paused && !hasNode(x, "PauseLayer"), "Continue by the pad's Start");
+    await page.waitForTimeout(300);
+    await padButton(9);
+    await waitForState(page, (x) => x.director.paused && hasNode(x, "PauseLayer"), "the pause by the pad's Start");
+
+    // The settings by the keys from the pause panel: Down to Settings, Enter, Left three times on the
+    // focused music slider, Escape; the page's store keeps 70 %.
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Enter");
+    await waitForState(page, (x) => hasNode(x, "SettingsLayer") && x.focus && x.focus.image.startsWith("setbar"),
+                       "the settings panel by the keys, the music slider focused");
+    for (let i = 0; i < 3; ++i) await page.keyboard.press("ArrowLeft");
+    s = await waitForState(page, (x) => x.store.musicvolume === 70, "the music at 70 % by Left three times");
+    check(s.focus && s.focus.image === "setbar7.png", "Left steps the focused music slider and keeps the focus");
+    await page.keyboard.press("Escape");
+    await waitForState(page, (x) => !hasNode(x, "SettingsLayer") && hasNode(x, "PauseLayer"),
+                       "Escape closes the settings over the pause panel");
+    check(true, "the settings by the keys in the browser: stored, and Escape returns to the pause panel");
+    if (out) {
+      await page.setViewportSize({ width: 1280, height: 800 });
+      await page.waitForTimeout(300);
+      fs.writeFileSync(path.join(out, "keys-pause-1280x800.png"), await page.screenshot({ type: "png" }));
+    }
+    check(errors.length === 0, `the keys' page reported no errors${errors.length ? ": " + errors.join("; ") : ""}`);
+  } finally {
+    if (context) await context.close();
+    served.stop();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 // ----- the run
 
 async function main() {
@@ -771,11 +963,14 @@ async function main() {
     await checkReload(page, store);
     await checkBackKey(page);
     await checkLevelAndDamagedFile(context, server.url);
+    await checkLevelCode(context, server.url);
+    await checkMyLevels(context, server.url);
     await checkShapes(context, server.url, args.out);
     await checkTwoTabs(context, await context.newPage(), server.url);  // last: it leaves a level won
     check(errors.length === 0, `the page reported no errors${errors.length ? ": " + errors.join("; ") : ""}`);
     await context.close();
     context = null;
+    await checkKeysAndFocus(args.build, flags, args.out);
     await checkPhone(args.build, flags, args.out);
     console.log("web test: every check passed");
   } finally {

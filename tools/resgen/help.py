@@ -1,11 +1,12 @@
 """bubblehowtoplay.png: the how-to-play sheet, six small pictures with short words: aim (with the dotted
 guide and its ring), fire, swap, burst three, drop what hangs loose, and the field that comes down (with the
-countdown ring before it does)."""
+countdown ring before it does, and the red line it must stay above). Its numbers are the game's rule values
+(src/rules/Rules.h, read by resgen/rules.py), so the sheet cannot say something the game does not do."""
 import math
 
 from PIL import Image
 
-from . import feedback
+from . import feedback, rules
 from .common import (BUBBLE_COLORS, fill_mask, glossy_ball, mask_from, new, panel, paste, paste_center, rgb,
                      rrect_mask, shade, star_points, text_image, vgradient, inner_shade, icon, at, blur, grow, layer_like,
                      pixel_size, units)
@@ -134,7 +135,7 @@ def cell_scene(i, w, h):
             arrow(img, w * x, h * y + 18, w * x, h * y + 36, width=3, head=8)
         t = text_image("x", 20, fill=(255, 80, 80, 255), stroke=3, stroke_fill=(255, 255, 255, 255))
         paste_center(img, t, w * 0.5, h * 0.34)
-    else:  # the field comes down every 18 s; keep it above the line
+    else:  # the field comes down every advance interval; keep it above the line
         m, d = layer_like(img)
         d.rounded_rectangle([6, 6, w - 6, 22], radius=6, fill=255)
         img.alpha_composite(fill_mask(m, rgb("#2c3a94")))
@@ -152,11 +153,14 @@ def cell_scene(i, w, h):
             for dy in (-4, 4):
                 d.line([(w * x - 5, 14 + dy), (w * x + 5, 14 + dy)], fill=255, width=2)
         img.alpha_composite(fill_mask(tr, (255, 255, 255, 230)))
-        t = text_image("18 s", 18, fill=(255, 255, 255, 255), stroke=3, stroke_fill=NAVY)
+        t = text_image(rules.seconds(RULES["kAdvanceInterval"]), 18, fill=(255, 255, 255, 255), stroke=3,
+                       stroke_fill=NAVY)
         paste_center(img, t, w * 0.34, h * 0.68)
         paste_center(img, feedback.warn_ring(8, 24), w * 0.655, h * 0.68)
     return img
 
+
+RULES = rules.values()
 
 STEPS = [
     ("1  Aim", "Drag above the cannon; the\ndots show where it lands"),
@@ -164,7 +168,7 @@ STEPS = [
     ("3  Swap", "Tap the NEXT bubble\nto swap the two"),
     ("4  Burst", "Join 3 or more of the\nsame kind to burst them"),
     ("5  Drop", "Bubbles cut loose from\nthe top fall for bonus"),
-    ("6  Hurry", "Every 18 s the field drops:\nthe ring fills just before"),
+    ("6  Hurry", "Every %s the field drops;\npast the red line you lose" % rules.seconds(RULES["kAdvanceInterval"])),
 ]
 
 

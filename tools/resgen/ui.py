@@ -239,8 +239,8 @@ def header_bar(w, h, text, colors=(rgb("#5b7cff"), rgb("#2f3fb8"))):
     return out
 
 
-def footer_bar(w, h):
-    """lan.png: the level select's bottom bar."""
+def footer_bar(w, h, hint="Swipe to scroll"):
+    """lan.png: the level select's bottom bar (with a hint on its right, unless hint is None)."""
     out = new(w, h)
     body_h = h - 10
     m = mask_from(w, body_h, lambda d, s: d.rounded_rectangle([-40 * s, 0, (w + 40) * s, (body_h + 40) * s],
@@ -249,8 +249,8 @@ def footer_bar(w, h):
     body.alpha_composite(inner_shade(m, 3, (255, 255, 255, 110), 0, 3))
     paste(out, shadow_of(body, 5, (0, 0, 40, 120)), 0, 6)
     paste(out, body, 0, 10)
-    hint = text_image("Swipe to scroll", 16, fill=(220, 230, 255, 220))
-    paste_center(out, hint, w * 0.62, 10 + body_h / 2)
+    if hint:
+        paste_center(out, text_image(hint, 16, fill=(220, 230, 255, 220)), w * 0.62, 10 + body_h / 2)
     return out
 
 

@@ -109,6 +109,23 @@ std::string RecordingHostBridge::toJson() const {
     return list.dump();
 }
 
+// ----- clipboard
+
+bool RecordingClipboard::setText(const std::string& text) {
+    m_text = text;
+    m_copies.push_back({currentFrame(), text});
+    return true;
+}
+
+std::string RecordingClipboard::toJson() const {
+    nlohmann::ordered_json j;
+    j["text"] = m_text ? nlohmann::ordered_json(*m_text) : nlohmann::ordered_json(nullptr);
+    nlohmann::ordered_json copies = nlohmann::ordered_json::array();
+    for (const Copy& c : m_copies) copies.push_back({{"frame", c.frame}, {"text", c.text}});
+    j["copies"] = std::move(copies);
+    return j.dump();
+}
+
 // ----- renderer
 
 RecordingRenderer::~RecordingRenderer() = default;
@@ -144,6 +161,7 @@ RecordingAudio* recordingAudio() { return dynamic_cast<RecordingAudio*>(platform
 RecordingHostBridge* recordingHostBridge() {
     return dynamic_cast<RecordingHostBridge*>(platform().hostBridge.get());
 }
+RecordingClipboard* recordingClipboard() { return dynamic_cast<RecordingClipboard*>(platform().clipboard.get()); }
 RecordingRenderer* recordingRenderer() { return dynamic_cast<RecordingRenderer*>(platform().renderer.get()); }
 
 }  // namespace fw::automation

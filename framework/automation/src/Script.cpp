@@ -1,8 +1,10 @@
-// The script language of the automation runner and the player that feeds it to a frame loop.
+// The script language of scripted runs (one table of commands) and the player that feeds a script to a
+// frame loop.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -10,12 +12,16 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <algorithm>
 #include <sstream>
 
 #include "TextParse.h"
+#include "fw/Clipboard.h"
 #include "fw/Log.h"
 #include "fw/Platform.h"
-#include "fw/automation/Automation.h"
+#include "fw/automation/Recording.h"
+#include "fw/automation/Script.h"
+#include "fw/automation/StateDump.h"
 
 namespace fw::automation {
 
@@ -38,7 +44,7 @@ std::string trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
-// `tap` and `key`: the press, one frame, the release.
+// `tap`, `key` and `button`: the press, one frame, the release.
 void pressForOneFrame(ScriptCommand cmd, ScriptCommand::Kind press, ScriptCommand::Kind release,
                       std::vector<ScriptCommand>& out) {
     cmd.kind = press;
@@ -51,128 +57,246 @@ void pressForOneFrame(ScriptCommand cmd, ScriptCommand::Kind press, ScriptComman
     out.push_back(cmd);
 }
 
+using K = ScriptCommand::Kind;
+
+// What a command's words are read as.
+enum class Arguments { None, Count, Seconds, Point, Key, Button, Stick, Wheel, File, Text };
+
+struct CommandRow {
+    ScriptCommandInfo info;
+    Arguments arguments;
+    K kind;     // the command, or the press of a pressed-for-one-frame pair
+    K release;  // the release of a pair; == kind for a single command
+};
+
+// The one table of script commands.
+const CommandRow kCommands[] = {
+    {{"frames", "N", "run N frames"}, Arguments::Count, K::Frames, K::Frames},
+    {{"wait", "S", "run round(S × 60) frames"}, Arguments::Seconds, K::Frames, K::Frames},
+    {{"down", "X Y", "a finger goes down at a point"}, Arguments::Point, K::Down, K::Down},
+    {{"move", "X Y", "the finger moves to a point"}, Arguments::Point, K::Move, K::Move},
+    {{"up", "X Y", "the finger lifts at a point"}, Arguments::Point, K::Up, K::Up},
+    {{"cancel", "X Y", "the touch is cancelled at a point"}, Arguments::Point, K::Cancel, K::Cancel},
+    {{"tap", "X Y", "`down X Y`, `frames 1`, `up X Y`"}, Arguments::Point, K::Down, K::Up},
+    {{"back", "", "the Back key"}, Arguments::None, K::Back, K::Back},
+    {{"keydown", "NAME", "a key goes down (NAME: left right up down space return tab escape shift)"},
+     Arguments::Key,
+     K::KeyDown,
+     K::KeyDown},
+    {{"keyup", "NAME", "the key comes up"}, Arguments::Key, K::KeyUp, K::KeyUp},
+    {{"key", "NAME", "`keydown NAME`, `frames 1`, `keyup NAME`"}, Arguments::Key, K::KeyDown, K::KeyUp},
+    {{"wheel", "X Y DY", "the mouse wheel at a point, DY notches (positive up)"}, Arguments::Wheel, K::Wheel, K::Wheel},
+    {{"buttondown", "NAME", "a game-pad button goes down (NAME: a b x y start back up down left right)"},
+     Arguments::Button,
+     K::ButtonDown,
+     K::ButtonDown},
+    {{"buttonup", "NAME", "the game-pad button comes up"}, Arguments::Button, K::ButtonUp, K::ButtonUp},
+    {{"button", "NAME", "`buttondown NAME`, `frames 1`, `buttonup NAME`"},
+     Arguments::Button,
+     K::ButtonDown,
+     K::ButtonUp},
+    {{"stick", "X Y", "the game pad's left stick at X (right) and Y (up), each -1..1; `stick 0 0` lets it go"},
+     Arguments::Stick,
+     K::Stick,
+     K::Stick},
+    {{"blur", "", "the window or page loses the keyboard focus"}, Arguments::None, K::Blur, K::Blur},
+    {{"focus", "", "the window or page regains the keyboard focus"}, Arguments::None, K::Focus, K::Focus},
+    {{"fullscreen", "", "the fullscreen key (F11 on the desktop)"}, Arguments::None, K::Fullscreen, K::Fullscreen},
+    {{"background", "", "the application leaves the foreground"}, Arguments::None, K::Background, K::Background},
+    {{"foreground", "", "the application returns to the foreground"}, Arguments::None, K::Foreground, K::Foreground},
+    {{"dump", "FILE", "write the state now (- writes standard output)"}, Arguments::File, K::Dump, K::Dump},
+    {{"clipboard", "TEXT", "another program copies TEXT (the rest of the line) onto the clipboard"},
+     Arguments::Text,
+     K::Clipboard,
+     K::Clipboard},
+};
+
+const CommandRow* findCommand(const std::string& name) {
+    for (const CommandRow& row : kCommands)
+        if (name == row.info.name) return &row;
+    return nullptr;
+}
+
+// Reads one command's words into `cmd`; false with `why` set.
+class ArgumentReader {
+public:
+    ArgumentReader(const std::string& line, const std::vector<std::string>& words, std::string& why)
+        : m_line(line), m_words(words), m_name(words[0]), m_why(why) {}
+
+    bool read(Arguments kind, ScriptCommand& cmd) {
+        switch (kind) {
+            case Arguments::None: return wantArgs(0, "");
+            case Arguments::Count: return count(cmd.frames);
+            case Arguments::Seconds: return seconds(cmd.frames);
+            case Arguments::Point: return wantArgs(2, "X Y") && point(1, cmd.point);
+            case Arguments::Key: return key(cmd.key);
+            case Arguments::Button: return button(cmd.button);
+            case Arguments::Stick: return stick(cmd.point);
+            case Arguments::Wheel: return wheel(cmd);
+            case Arguments::File: return file(cmd.file);
+            case Arguments::Text: return text(cmd.file);
+        }
+        return false;
+    }
+
+private:
+    const std::string& m_line;
+    const std::vector<std::string>& m_words;
+    const std::string& m_name;
+    std::string& m_why;
+
+    bool fail(const std::string& why) {
+        m_why = "'" + m_name + "' " + why;
+        return false;
+    }
+    bool wantArgs(size_t n, const char* form) {
+        if (m_words.size() - 1 == n) return true;
+        return fail(n == 0 ? std::string("takes no arguments") : "needs " + std::string(form));
+    }
+    bool count(int& frames) {
+        long long n = 0;
+        if (!wantArgs(1, "a number of frames")) return false;
+        if (!parseCount(m_words[1], kMaxFrames, n))
+            return fail("needs a whole number from 0 to " + std::to_string(kMaxFrames) + ", not '" + m_words[1] + "'");
+        frames = int(n);
+        return true;
+    }
+    bool seconds(int& frames) {
+        double s = 0;
+        if (!wantArgs(1, "a number of seconds")) return false;
+        if (!parseReal(m_words[1], s) || s < 0 || s * kFramesPerSecond > double(kMaxFrames))
+            return fail("needs a number of seconds from 0 up, not '" + m_words[1] + "'");
+        frames = int(std::llround(s * kFramesPerSecond));
+        return true;
+    }
+    bool point(size_t first, Vec2& p) {
+        double x = 0, y = 0;
+        const std::string both = m_words[first] + " " + m_words[first + 1];
+        if (!parseReal(m_words[first], x) || !parseReal(m_words[first + 1], y))
+            return fail("needs two numbers X Y, not '" + both + "'");
+        // Far beyond the screen is still a point; beyond what a float holds is not.
+        if (std::fabs(x) > 1e6 || std::fabs(y) > 1e6) return fail("coordinates out of range: '" + both + "'");
+        p = Vec2(float(x), float(y));
+        return true;
+    }
+    bool key(Key& k) {
+        if (!wantArgs(1, "a key name")) return false;
+        if (keyFromName(m_words[1], k)) return true;
+        return fail("needs a key (left right up down space return tab escape shift), not '" + m_words[1] + "'");
+    }
+    bool button(PadButton& b) {
+        if (!wantArgs(1, "a button name")) return false;
+        if (padButtonFromName(m_words[1], b)) return true;
+        return fail("needs a button (a b x y start back up down left right), not '" + m_words[1] + "'");
+    }
+    bool stick(Vec2& p) {
+        if (!wantArgs(2, "X Y") || !point(1, p)) return false;
+        if (std::fabs(p.x) > 1.f || std::fabs(p.y) > 1.f)
+            return fail("needs X and Y from -1 to 1, not '" + m_words[1] + " " + m_words[2] + "'");
+        return true;
+    }
+    bool wheel(ScriptCommand& cmd) {
+        double dy = 0;
+        if (!wantArgs(3, "X Y DY")) return false;
+        if (!parseReal(m_words[3], dy) || std::fabs(dy) > 1e4)
+            return fail("needs a number of notches DY, not '" + m_words[3] + "'");
+        cmd.notches = float(dy);
+        return point(1, cmd.point);
+    }
+    bool file(std::string& out) {
+        // The file is the rest of the line, so a name may hold spaces.
+        out = trim(trim(m_line).substr(m_name.size()));
+        return !out.empty() || fail("needs a file (or -)");
+    }
+    bool text(std::string& out) {
+        // The rest of the line, spaces inside kept.
+        out = trim(trim(m_line).substr(m_name.size()));
+        return !out.empty() || fail("needs the text to put on the clipboard");
+    }
+};
+
 // Parses one line (comment already removed) into commands; false with `why` set.
 bool parseLine(const std::string& line, int lineNumber, std::vector<ScriptCommand>& out, std::string& why) {
     std::vector<std::string> words = splitWords(line);
     if (words.empty()) return true;
-    const std::string& name = words[0];
-    ScriptCommand cmd;
-    cmd.line = lineNumber;
-
-    auto wantArgs = [&](size_t n, const char* form) {
-        if (words.size() - 1 == n) return true;
-        why = "'" + name + "' " + (n == 0 ? std::string("takes no arguments") : "needs " + std::string(form));
-        return false;
-    };
-    auto point = [&](Vec2& p) {
-        if (!wantArgs(2, "X Y")) return false;
-        double x = 0, y = 0;
-        if (!parseReal(words[1], x) || !parseReal(words[2], y)) {
-            why = "'" + name + "' needs two numbers X Y, not '" + words[1] + " " + words[2] + "'";
-            return false;
-        }
-        // Far beyond the screen is still a point; beyond what a float holds is not.
-        if (std::fabs(x) > 1e6 || std::fabs(y) > 1e6) {
-            why = "'" + name + "' coordinates out of range: '" + words[1] + " " + words[2] + "'";
-            return false;
-        }
-        p = Vec2(float(x), float(y));
-        return true;
-    };
-
-    auto key = [&](Key& k) {
-        if (!wantArgs(1, "a key name")) return false;
-        if (keyFromName(words[1], k)) return true;
-        why = "'" + name + "' needs a key (left right up down space return tab escape shift), not '" + words[1] + "'";
-        return false;
-    };
-
-    using K = ScriptCommand::Kind;
-    if (name == "frames") {
-        if (!wantArgs(1, "a number of frames")) return false;
-        long long n = 0;
-        if (!parseCount(words[1], kMaxFrames, n)) {
-            why = "'frames' needs a whole number from 0 to " + std::to_string(kMaxFrames) + ", not '" + words[1] + "'";
-            return false;
-        }
-        cmd.kind = K::Frames;
-        cmd.frames = int(n);
-        out.push_back(cmd);
-    } else if (name == "wait") {
-        if (!wantArgs(1, "a number of seconds")) return false;
-        double s = 0;
-        if (!parseReal(words[1], s) || s < 0 || s * kFramesPerSecond > double(kMaxFrames)) {
-            why = "'wait' needs a number of seconds from 0 up, not '" + words[1] + "'";
-            return false;
-        }
-        cmd.kind = K::Frames;
-        cmd.frames = int(std::llround(s * kFramesPerSecond));
-        out.push_back(cmd);
-    } else if (name == "down" || name == "move" || name == "up" || name == "cancel") {
-        if (!point(cmd.point)) return false;
-        cmd.kind = name == "down" ? K::Down : name == "move" ? K::Move : name == "up" ? K::Up : K::Cancel;
-        out.push_back(cmd);
-    } else if (name == "tap") {
-        if (!point(cmd.point)) return false;
-        pressForOneFrame(cmd, K::Down, K::Up, out);
-    } else if (name == "keydown" || name == "keyup") {
-        if (!key(cmd.key)) return false;
-        cmd.kind = name == "keydown" ? K::KeyDown : K::KeyUp;
-        out.push_back(cmd);
-    } else if (name == "key") {
-        if (!key(cmd.key)) return false;
-        pressForOneFrame(cmd, K::KeyDown, K::KeyUp, out);
-    } else if (name == "wheel") {
-        if (!wantArgs(3, "X Y DY")) return false;
-        double dy = 0;
-        if (!parseReal(words[3], dy) || std::fabs(dy) > 1e4) {
-            why = "'wheel' needs a number of notches DY, not '" + words[3] + "'";
-            return false;
-        }
-        words.pop_back();
-        if (!point(cmd.point)) return false;
-        cmd.kind = K::Wheel;
-        cmd.notches = float(dy);
-        out.push_back(cmd);
-    } else if (name == "back" || name == "background" || name == "foreground") {
-        if (!wantArgs(0, "")) return false;
-        cmd.kind = name == "back" ? K::Back : name == "background" ? K::Background : K::Foreground;
-        out.push_back(cmd);
-    } else if (name == "dump") {
-        // The file is the rest of the line, so a name may hold spaces.
-        std::string file = trim(trim(line).substr(4));
-        if (file.empty()) {
-            why = "'dump' needs a file (or -)";
-            return false;
-        }
-        cmd.kind = K::Dump;
-        cmd.file = file;
-        out.push_back(cmd);
-    } else {
-        why = "unknown command '" + name + "'";
+    const CommandRow* row = findCommand(words[0]);
+    if (!row) {
+        why = "unknown command '" + words[0] + "'";
         return false;
     }
+    ScriptCommand cmd;
+    cmd.line = lineNumber;
+    if (!ArgumentReader(line, words, why).read(row->arguments, cmd)) return false;
+    if (row->release != row->kind) {
+        pressForOneFrame(cmd, row->kind, row->release, out);
+        return true;
+    }
+    cmd.kind = row->kind;
+    out.push_back(cmd);
     return true;
+}
+
+std::string usageForm(const ScriptCommandInfo& info) {
+    std::string form = info.name;
+    if (*info.arguments) form += std::string(" ") + info.arguments;
+    return form;
 }
 
 }  // namespace
 
+const std::vector<ScriptCommandInfo>& scriptCommandTable() {
+    static const std::vector<ScriptCommandInfo> table = [] {
+        std::vector<ScriptCommandInfo> rows;
+        for (const CommandRow& row : kCommands) rows.push_back(row.info);
+        return rows;
+    }();
+    return table;
+}
+
+std::string scriptCommandsUsage() {
+    std::string text;
+    for (const ScriptCommandInfo& info : scriptCommandTable()) {
+        std::string form = usageForm(info);
+        form.resize(std::max<size_t>(form.size() + 1, 18), ' ');
+        std::string meaning = info.meaning;
+        meaning.erase(std::remove(meaning.begin(), meaning.end(), '`'), meaning.end());
+        text += "  " + form + meaning + "\n";
+    }
+    return text;
+}
+
+std::string scriptCommandsMarkdown() {
+    std::string text;
+    for (const ScriptCommandInfo& info : scriptCommandTable())
+        text += "| `" + usageForm(info) + "` | " + info.meaning + " |\n";
+    return text;
+}
+
+// Line by line out of the text (no copy of it), the commands capped: a script's size in memory stays a
+// small multiple of its file's.
 bool Script::parse(const std::string& text, Script& out, std::string& error) {
     out.m_commands.clear();
     std::vector<ScriptCommand> commands;
-    std::istringstream in(text);
     std::string line;
     int lineNumber = 0;
-    while (std::getline(in, line)) {
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
         ++lineNumber;
-        size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
+        line.assign(text, start, std::min(text.find('#', start), end) - start);
+        start = end + 1;
         std::string why;
         if (!parseLine(line, lineNumber, commands, why)) {
             error = "script line " + std::to_string(lineNumber) + ": " + why;
             return false;
         }
+        if (commands.size() > kMostCommands) {
+            error = "script line " + std::to_string(lineNumber) + ": more than " + std::to_string(kMostCommands) +
+                    " commands (taps and keys count three)";
+            return false;
+        }
     }
+    commands.shrink_to_fit();
     out.m_commands = std::move(commands);
     return true;
 }
@@ -244,7 +368,6 @@ uint64_t Script::totalFrames() const {
 ScriptPlayer::ScriptPlayer(Script script) : m_script(std::move(script)) {}
 
 int ScriptPlayer::feed() {
-    using K = ScriptCommand::Kind;
     const std::vector<ScriptCommand>& cmds = m_script.commands();
     while (m_next < cmds.size()) {
         const ScriptCommand& c = cmds[m_next++];
@@ -258,6 +381,12 @@ int ScriptPlayer::feed() {
             case K::Dump:
                 if (!writeStateDump(c.file)) m_ok = false;
                 continue;
+            case K::Clipboard:
+                if (RecordingClipboard* clipboard = recordingClipboard())
+                    clipboard->fill(c.file);
+                else
+                    copyToClipboard(c.file);
+                continue;
             case K::Down: e.type = InputEvent::Type::TouchDown; break;
             case K::Move: e.type = InputEvent::Type::TouchMove; break;
             case K::Up: e.type = InputEvent::Type::TouchUp; break;
@@ -268,8 +397,15 @@ int ScriptPlayer::feed() {
             case K::KeyDown: e.type = InputEvent::Type::KeyDown; break;
             case K::KeyUp: e.type = InputEvent::Type::KeyUp; break;
             case K::Wheel: e.type = InputEvent::Type::Wheel; break;
+            case K::ButtonDown: e.type = InputEvent::Type::ButtonDown; break;
+            case K::ButtonUp: e.type = InputEvent::Type::ButtonUp; break;
+            case K::Stick: e.type = InputEvent::Type::Stick; break;
+            case K::Blur: e.type = InputEvent::Type::FocusLost; break;
+            case K::Focus: e.type = InputEvent::Type::FocusGained; break;
+            case K::Fullscreen: e.type = InputEvent::Type::Fullscreen; break;
         }
         e.key = c.key;
+        e.button = c.button;
         e.notches = c.notches;
         eventQueue().push(e);
     }

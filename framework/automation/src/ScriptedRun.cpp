@@ -56,7 +56,9 @@ bool ScriptedRun::finish(const std::function<bool(const std::string& path)>& wri
         FW_ASSERT(writeScreenshot, "a run that takes a screenshot needs a way to write it");
         if (!writeScreenshot(m_screenshotPath)) ok = false;
     }
-    // A run whose progress could not be kept does not pass for a good one.
+    // A run whose progress could not be kept does not pass for a good one (a save still waiting for a
+    // store held by another program gets its last chance first).
+    Store::instance().flushBeforeExit();
     if (Store::instance().hasSaveProblem()) {
         std::fprintf(stderr, "%s: %s\n", appInfo().name.c_str(), Store::instance().saveProblem().c_str());
         ok = false;

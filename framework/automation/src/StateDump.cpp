@@ -6,13 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "fw/Automation.h"
+#include "fw/DumpSections.h"
 #include "fw/Director.h"
 #include "fw/Log.h"
+#include "fw/Menu.h"
 #include "fw/Node.h"
 #include "fw/Store.h"
-#include "fw/automation/Automation.h"
 #include "fw/automation/Recording.h"
+#include "fw/automation/StateDump.h"
 
 namespace fw::automation {
 
@@ -73,6 +74,18 @@ Json storeJson() {
     return store;
 }
 
+// The focused item, or null while nothing holds the key focus.
+Json focusJson(const KeyFocus& focus) {
+    const MenuItem* item = focus.focused();
+    if (!item) return nullptr;
+    const Rect r = focus.focusRect();
+    Json block = {{"ring", focus.ringShown()}, {"x", number(r.minX())}, {"y", number(r.minY())},
+                  {"width", number(r.size.width)}, {"height", number(r.size.height)}};
+    if (const Node* picture = item->getNormalImage(); picture && !picture->imageName().empty())
+        block["image"] = picture->imageName();
+    return block;
+}
+
 }  // namespace
 
 std::string dumpNodeJson(const Node* node) {
@@ -99,9 +112,16 @@ std::string dumpStateJson() {
     RecordingHostBridge* bridge = recordingHostBridge();
     state["bridge"] = bridge ? parsedOr(bridge->toJson(), "bridge") : Json::array();
 
+    // Only once something was copied or put there: a session that never touches it dumps as before.
+    RecordingClipboard* clipboard = recordingClipboard();
+    if (clipboard && (clipboard->text() || !clipboard->copies().empty()))
+        state["clipboard"] = parsedOr(clipboard->toJson(), "clipboard");
+
     Json lines = Json::array();
     for (const std::string& line : logLines()) lines.push_back(line);
     state["log"] = std::move(lines);
+
+    if (Json focus = focusJson(director.keyFocus()); !focus.is_null()) state["focus"] = std::move(focus);
 
     forEachDumpSection([&](const std::string& name, const std::string& json) {
         if (json.empty()) return;

@@ -1,12 +1,15 @@
 // The director: the frame loop, the running scene and its replacement, pause, and the design resolution.
 //
 // One frame (mainLoop):
-//   1. the queued input and lifecycle events are handled (touches, key presses, the wheel and the Back
-//      key are dropped while a fade runs, key releases are not; Escape pressed is the Back key too;
-//      Background releases every held key and calls the application's handler, Foreground its other one);
+//   1. the queued input and lifecycle events are handled (touches, key presses, pad buttons, the wheel
+//      and the Back key are dropped while a fade runs, key releases are not; Escape pressed is the Back
+//      key too; pad buttons are turned into keys as fw/Touch.h says; a key no handler takes goes to the
+//      key focus; Background and FocusLost release every held key and call the application's handler,
+//      Foreground and FocusGained its other one);
 //   2. unless the frame loop is stopped: unless paused, one scheduler tick of 1/60 s (actions, updates,
 //      timers); a pending replacement or fade advances; the running scene is drawn into the draw list and
-//      handed to the renderer; in the time left, a picture wanted ahead is decoded (TextureCache::warmUp);
+//      handed to the renderer, the key focus's ring over it (fw/KeyFocus.h); in the time left, a picture
+//      wanted ahead is decoded (TextureCache::warmUp);
 //   3. the autorelease pool is drained and the clock steps.
 //
 // replaceScene(scene) swaps at step 2 of the current frame (after the tick): the old scene leaves the
@@ -22,6 +25,7 @@
 
 #include "fw/Actions.h"
 #include "fw/DrawList.h"
+#include "fw/KeyFocus.h"
 #include "fw/Node.h"
 #include "fw/Scheduler.h"
 #include "fw/Touch.h"
@@ -70,8 +74,9 @@ public:
     // Step 1 of a frame on its own: the queued events are handled now, no frame runs. For a host that
     // stops calling frames right after an event (a phone's drawing thread pauses with its activity).
     void handleQueuedEvents();
-    // Whether a key is held down now (between its KeyDown and KeyUp events).
-    bool isKeyDown(Key key) const { return (m_keysDown >> unsigned(key)) & 1u; }
+    // Whether a key is held down now (between its KeyDown and KeyUp events, on the keyboard or through a
+    // pad button that stands for it).
+    bool isKeyDown(Key key) const { return ((m_keysDown | m_padKeysDown) >> unsigned(key)) & 1u; }
     // Whether each frame builds the draw list and hands it to the renderer (on by default). Runs that
     // need no pictures (the autoplayer) switch it off; everything else about a frame stays the same.
     void setDrawing(bool on) { m_drawing = on; }
@@ -85,6 +90,8 @@ public:
     Scheduler& scheduler() { return m_scheduler; }
     ActionManager& actionManager() { return m_actionManager; }
     TouchDispatcher& touchDispatcher() { return m_touchDispatcher; }
+    KeyFocus& keyFocus() { return m_keyFocus; }
+    const KeyFocus& keyFocus() const { return m_keyFocus; }
 
     // Tears everything down; tests call it between cases. The running, pending and queued scenes leave
     // (exit and cleanup), every timer, action, touch and Back-key handler is dropped, the pool is drained,
@@ -120,8 +127,12 @@ private:
     DrawList m_drawList;
     Touch m_touch;
     bool m_touchActive = false;
-    unsigned m_keysDown = 0;  // one bit a Key
-    void handleKey(const struct InputEvent& e);
+    KeyFocus m_keyFocus;
+    unsigned m_keysDown = 0;     // one bit a Key held on the keyboard
+    unsigned m_padKeysDown = 0;  // one bit a Key held through a pad button
+    void changeKey(Key key, bool down, unsigned& heldBy);
+    void pressKey(Key key);
+    void handleButton(const struct InputEvent& e);
     void releaseKeys();
 };
 

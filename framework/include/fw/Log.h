@@ -38,6 +38,10 @@ size_t logCapacity();
 // nullptr silences output (memory still keeps the lines).
 using LogSink = std::function<void(const std::string& line)>;
 void setLogSink(LogSink sink);
+// A sink that is told each line's level too (a phone's system log files them by priority).
+enum class LogLevel { Debug, Warning };
+using LevelledLogSink = std::function<void(LogLevel level, const std::string& line)>;
+void setLevelledLogSink(LevelledLogSink sink);
 
 [[noreturn]] void assertFailed(const char* expr, const char* file, int line, const char* message);
 

@@ -9,6 +9,11 @@
 //
 // A menu item made from a normal and a selected node shows the selected one while pressed. The menu's
 // position is where its items' (0, 0) lies; `create(item)` puts a single item at (0, 0).
+//
+// The keys reach the same items through the key focus (fw/KeyFocus.h): every enabled, visible item with
+// an action that a tap could reach can be focused and pressed. An item marked as the default focus is
+// focused when it appears; a key-only menu offers its items to the keys and lets every touch pass (for a
+// screen that reads its touches itself, as a page turned by swiping).
 #pragma once
 
 #include <vector>
@@ -35,6 +40,18 @@ public:
     bool isSelected() const { return m_selected; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
     bool isEnabled() const { return m_enabled; }
+    // Whether activating the item does something (an item without one only takes touches: a blocker).
+    bool hasAction() const { return bool(m_callback); }
+    // The item the key focus goes to when it appears (the screen's main button).
+    void setDefaultFocus(bool on) { m_defaultFocus = on; }
+    bool isDefaultFocus() const { return m_defaultFocus; }
+    // A key pressed while the item holds the key focus, before the focus moves or presses: an item that
+    // uses it itself (a slider taking Left / Right) returns true.
+    virtual bool onFocusedKey(Key) { return false; }
+    // Whether the keys may focus the item at all (false: a button that only a finger needs, as a slider's
+    // minus and plus beside a slider the keys move themselves).
+    void setKeyFocusable(bool on) { m_keyFocusable = on; }
+    bool isKeyFocusable() const { return m_keyFocusable; }
 
     void setNormalImage(Node* image);
     void setSelectedImage(Node* image);
@@ -50,6 +67,8 @@ protected:
     MenuFn m_callback;
     bool m_selected = false;
     bool m_enabled = true;
+    bool m_defaultFocus = false;
+    bool m_keyFocusable = true;
 };
 
 class Menu : public Layer {
@@ -62,6 +81,13 @@ public:
 
     void setEnabled(bool enabled) { m_enabled = enabled; }
     bool isEnabled() const { return m_enabled; }
+    // Key-only: the items answer the key focus only; no touch is claimed.
+    void setKeyOnly(bool on) { m_keyOnly = on; }
+    bool isKeyOnly() const { return m_keyOnly; }
+    // Whether the menu and all its ancestors are visible, and it is enabled.
+    bool isShown() const;
+    // The enabled, visible item under a design point (items later in drawing order first), or null.
+    MenuItem* itemAt(const Vec2& worldPoint) const;
 
     bool onTouchBegan(Touch* touch) override;
     void onTouchMoved(Touch* touch) override;
@@ -80,6 +106,7 @@ protected:
     MenuItem* m_selectedItem = nullptr;
     bool m_tracking = false;
     bool m_enabled = true;
+    bool m_keyOnly = false;
 };
 
 }  // namespace fw

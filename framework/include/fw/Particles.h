@@ -64,6 +64,7 @@ public:
     static constexpr float kLongestDuration = 60.f;    // seconds an effect with a duration may emit
     static constexpr float kMostEmissionRate = 1000.f; // particles a second
     static constexpr int kMostParticles = 2000;        // alive at once
+    static constexpr float kLargestSize = 1024.f;      // points across, variance included (the field is 480)
 
     void onEnter() override;
     void update(float dt) override;

@@ -19,6 +19,7 @@
 
 #include "fw/Touch.h"
 #include "fw/Types.h"
+#include "fw/Viewport.h"
 
 namespace fw {
 
@@ -26,6 +27,8 @@ class Renderer;
 class AudioDevice;
 class StoreMedium;
 class HostBridge;
+class Clipboard;
+class Documents;
 
 class Clock {
 public:
@@ -37,6 +40,10 @@ public:
     // Called by the director at the end of every frame (the virtual clock steps here).
     virtual void frameDone() {}
 };
+
+// A generator seed from wall-clock seconds: the whole seconds modulo 2^32, as unsigned(seconds) gives for
+// the values it is defined for; 0 for negative, NaN or infinite ones, nothing undefined for any value.
+uint32_t seedFromWallSeconds(double seconds);
 
 // The clock the headless backend and tests use: exactly one frame interval (1/60 s) per frame.
 class VirtualClock : public Clock {
@@ -67,15 +74,18 @@ private:
 
 // Input and lifecycle as data, queued for the start of the next frame. KeyDown and KeyUp carry a key
 // (Escape down is also the Back key); Wheel carries the point under the pointer and the notches turned
-// (positive away from the player, "up").
+// (positive away from the player, "up"); ButtonDown and ButtonUp a game pad's button; Stick the left
+// stick's position in `point` (x right, y up, each -1..1). FocusLost and FocusGained: the window or page
+// lost or regained the keyboard focus (it may still be seen).
 struct InputEvent {
     enum class Type { TouchDown, TouchMove, TouchUp, TouchCancel, Back, Background, Foreground, Quit, KeyDown,
-                      KeyUp, Wheel };
+                      KeyUp, Wheel, ButtonDown, ButtonUp, Stick, FocusLost, FocusGained, Fullscreen };
     Type type = Type::TouchDown;
     Vec2 point;  // design points, origin lower left
     int touchId = 0;
     Key key = Key::Left;
     float notches = 0.f;
+    PadButton button = PadButton::A;
 };
 
 class EventQueue {
@@ -100,11 +110,15 @@ struct Platform {
     // How the design fills that surface (fw/Viewport.h): false keeps its shape, scaled uniformly and
     // centred between bands; true stretches it over every pixel (the phone's exact fit).
     bool stretch = false;
+    // Pixels along the surface's edges the design keeps clear of (a phone's system bars and cut-outs).
+    Insets insets;
     std::shared_ptr<Clock> clock;
     std::shared_ptr<Renderer> renderer;        // may be null: nothing is drawn
     std::shared_ptr<AudioDevice> audio;        // may be null: silent
     std::shared_ptr<StoreMedium> storeMedium;  // may be null: the store lives in memory only
     std::shared_ptr<HostBridge> hostBridge;    // may be null: host calls are a logged no-op
+    std::shared_ptr<Clipboard> clipboard;      // may be null: the platform has no clipboard (fw/Clipboard.h)
+    std::shared_ptr<Documents> documents;      // may be null: nothing of the player's is kept (fw/Documents.h)
     // The renderer keeps its own copy of every texture it draws (a GPU): pictures loaded from files are
     // decoded when first drawn and let go after the upload (TextureCache::setDecodeOnUse).
     bool decodePicturesOnUse = false;
@@ -122,7 +136,7 @@ EventQueue& eventQueue();
 
 // The game's application object. The backend creates it once and calls run(), which makes the framework
 // call applicationDidFinishLaunching(); entering the background and returning to the foreground arrive
-// as queued lifecycle events.
+// as queued lifecycle events, and so do the loss and return of the keyboard focus.
 class Application {
 public:
     Application();
@@ -132,6 +146,15 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
+    // The window or page lost / regained the keyboard focus (every held key has been let go already).
+    virtual void applicationDidLoseFocus() {}
+    virtual void applicationDidGainFocus() {}
+    // Pauses the game being played, as its own pause button would; true when this paused it, false when
+    // nothing is being played or it is paused already (the pad's Start then presses as A).
+    virtual bool applicationPauseGame() { return false; }
+    // The fullscreen key (F11 on the desktop): true when the application switched it itself (and kept
+    // the choice), false to let the director switch the platform's window as it is.
+    virtual bool applicationToggleFullscreen() { return false; }
 
     // Launches (calls applicationDidFinishLaunching). Returns its result.
     bool run();

@@ -58,6 +58,10 @@ public:
     Vec2 getContentOffset() const;
     Vec2 minContainerOffset() const;
     Vec2 maxContainerOffset() const;
+    // Slides (along the view's direction, within its range) just far enough that a rectangle in design
+    // points lies inside the view with `marginShare` of the view's length to spare on each side (the
+    // bars that often cover a list's ends); nothing when it does.
+    void scrollToShow(const Rect& worldRect, float marginShare);
     bool isDragging() const { return m_dragging; }
     bool isGliding() const { return m_gliding; }
 

@@ -152,6 +152,15 @@ private:
 // The largest picture side accepted (pixels): kLargestPictureSide, or less once a renderer has said what
 // its device takes. Larger pictures are refused before they are decoded.
 constexpr int kLargestPictureSide = 4096;
+// Pictures no real encoder writes are refused before they are decoded, as their decoding costs far more
+// than their size says: a JPEG of more scans than this (a progressive one has about ten; a damaged or
+// hostile one thousands, each a pass over the whole picture)...
+constexpr int kMostJpegScans = 64;
+// ...and a PNG whose compressed picture data is larger than its pixels need by more than this share
+// (stored, deflate adds a few bytes per 64 KiB; even a poor encoder, a byte in nine) plus a small
+// allowance: the rest would only inflate into memory.
+constexpr double kMostPngDataPerRawByte = 1.25;
+constexpr size_t kPngDataAllowance = 4096;
 void setLargestTextureSide(int pixels);
 int largestTextureSide();
 

@@ -11,7 +11,8 @@
 // A handler that is removed while it holds a claim simply stops receiving the touch.
 //
 // The Back key goes to every Back-key handler that is registered, in order of registration; so do the
-// other keys to the key handlers.
+// other keys, and the game pad's left stick, to the key handlers. A key no handler takes (takesKey) then
+// moves or presses the key focus (fw/KeyFocus.h).
 //
 // The mouse wheel goes to the touch handlers that also take the wheel, in touch order, until one of them
 // uses it (a scroll view under the pointer).
@@ -58,11 +59,35 @@ enum class Key { Left, Right, Up, Down, Space, Return, Tab, Escape, Shift };
 bool keyFromName(const std::string& name, Key& out);
 const char* keyName(Key key);
 
+// The game pad's buttons, by the names scripts use for them. The director turns them into keys: the
+// D-pad into the arrows, A into Return, X and Y into Tab, B and Back into the Back key; Start pauses the
+// game being played (fw::Application::applicationPauseGame) and otherwise presses as A does.
+enum class PadButton { A, B, X, Y, Start, Back, Up, Down, Left, Right };
+// "a" .. "right"; false for any other name.
+bool padButtonFromName(const std::string& name, PadButton& out);
+const char* padButtonName(PadButton button);
+
+// A backend's left stick: whether a new raw position (x right, y up, each -1..1) is worth an event,
+// i.e. it moved a noticeable step from the one reported last, or came back to rest.
+class StickReport {
+public:
+    static constexpr float kStep = 0.05f;  // a share of the stick's whole travel
+    bool update(const Vec2& raw);
+    Vec2 reported() const { return m_reported; }
+
+private:
+    Vec2 m_reported;
+};
+
 class KeyHandler {
 public:
     virtual ~KeyHandler() = default;
     virtual void onKeyDown(Key key) = 0;
     virtual void onKeyUp(Key) {}
+    // Whether this handler uses the key now; the key focus then leaves that key to it.
+    virtual bool takesKey(Key) const { return false; }
+    // The game pad's left stick moved: x to the right, y up, each -1..1 (0, 0 at rest).
+    virtual void onStick(const Vec2&) {}
 };
 
 // Mixed into a touch handler that also takes the wheel. True when it used the notches.
@@ -97,6 +122,11 @@ public:
     bool hasKeyHandler(const KeyHandler* handler) const;
     void keyDown(Key key);
     void keyUp(Key key);
+    // Whether a registered key handler takes the key now.
+    bool isKeyTaken(Key key) const;
+    void stick(const Vec2& position);
+    // The live touch handlers in the order a new touch asks them.
+    std::vector<TouchHandler*> handlersInOrder() const;
     // The wheel at a design point; true when a handler used it.
     bool wheel(const Vec2& point, float notches);
 

@@ -8,6 +8,9 @@
 //            is left of the surface is two bands, beside or above and below, that show no design point.
 //   stretch:  each axis on its own, the design covers every pixel (the phone's exact fit).
 //
+// Insets are pixels along the surface's edges that the design keeps clear of (a phone's status and gesture
+// bars, its camera cut-outs): the design is fitted into what is left, and the inset pixels are band.
+//
 // Pixels count from the surface's top left corner, as windows, pictures and pointer events do. A window
 // whose pixels are denser than its points (a HiDPI screen) reports pointer positions in points: turn them
 // into drawable pixels with windowPointToPixel first.
@@ -21,6 +24,14 @@ namespace fw {
 struct PixelRect {
     int x = 0, y = 0, width = 0, height = 0;
     bool operator==(const PixelRect& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
+};
+
+// Pixels along each edge of a surface that the design keeps clear of.
+struct Insets {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const Insets& o) const {
+        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+    }
 };
 
 struct Viewport {
@@ -45,9 +56,10 @@ struct Viewport {
     }
 };
 
-// The fit of a design (points, both sides positive) on a drawable of the given pixels. A surface side
-// below one pixel (a minimised window) counts as one pixel, so the result is always usable.
-Viewport fitDesign(const Size& design, int surfaceWidth, int surfaceHeight, bool stretch);
+// The fit of a design (points, both sides positive) on a drawable of the given pixels, inside `insets`. A
+// surface side below one pixel (a minimised window) counts as one pixel, and insets that leave less than
+// a pixel are ignored on that axis, so the result is always usable.
+Viewport fitDesign(const Size& design, int surfaceWidth, int surfaceHeight, bool stretch, const Insets& insets = {});
 
 // A pointer position in window points (origin top left) in drawable pixels: the two differ by the
 // screen's pixel density. A window of no size leaves the point as it is.

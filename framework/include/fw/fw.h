@@ -3,7 +3,7 @@
 
 #include "fw/Actions.h"
 #include "fw/Audio.h"
-#include "fw/Automation.h"
+#include "fw/DumpSections.h"
 #include "fw/Callback.h"
 #include "fw/Director.h"
 #include "fw/DrawList.h"

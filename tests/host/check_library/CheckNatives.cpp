@@ -3,8 +3,9 @@
 //
 //   an offscreen GL context     Mesa's surfaceless platform, a pbuffer of the phone's surface size, an
 //                               OpenGL ES 2.0 context current on the calling thread (the "drawing thread")
-//   pictures                    the framebuffer read back, and the CPU rasteriser's picture of the
-//                               same frame's draw list
+//   pictures                    the framebuffer read back, the CPU rasteriser's picture of the same
+//                               frame's draw list, and the window's picture of it at the surface's size
+//                               (the window's own fit, bands and rim included)
 //   the state                   the automation dump, the frame count, the textures of the current frame
 //                               that the GL context lacks
 //   a native thread             a host call from a thread the VM has never seen
@@ -25,8 +26,10 @@
 
 #include "fw/Director.h"
 #include "fw/Platform.h"
+#include "fw/Texture.h"
 #include "fw/gles2/GlesRenderer.h"
 #include "fw/automation/Automation.h"
+#include "fw/render/CpuRenderer.h"
 #include "fw/render/Picture.h"
 #include "fw/jni/JniSupport.h"
 
@@ -149,6 +152,37 @@ JNIEXPORT jbyteArray JNICALL Java_com_pellomirca_quorvantile_CheckNatives_raster
     fw::render::Image image = fw::render::rasterize(director.lastDrawList(), g_gl.width, g_gl.height,
                                                         fw::Color4B(0, 0, 0, 255), director.getWinSize());
     return toJava(env, image.rgba);
+}
+
+// The window's picture of the frame drawn last, at the surface's size: the design fitted as the window
+// fits it (no insets), drawn by the CPU renderer the window draws with, bands and rim included.
+JNIEXPORT jbyteArray JNICALL Java_com_pellomirca_quorvantile_CheckNatives_windowPicture(JNIEnv* env, jclass) {
+    const fw::Director& director = fw::Director::instance();
+    fw::render::CpuRenderer window;
+    window.setFit(fw::fitDesign(director.getWinSize(), g_gl.width, g_gl.height, false));
+    window.drawFrame(director.lastDrawList());
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    window.readPixels(rgba, width, height);
+    return toJava(env, rgba);
+}
+
+// Where the phone draws the design on its surface: {x, y, width, height} in pixels from the top left.
+JNIEXPORT jintArray JNICALL Java_com_pellomirca_quorvantile_CheckNatives_designRect(JNIEnv* env, jclass) {
+    const fw::PixelRect r = fw::Director::instance().getViewport().rect;
+    const jint values[4] = {r.x, r.y, r.width, r.height};
+    jintArray out = env->NewIntArray(4);
+    if (out) env->SetIntArrayRegion(out, 0, 4, values);
+    return out;
+}
+
+// The largest picture side the framework accepts now, and a way to pretend a device took less before the
+// game has read the real limit.
+JNIEXPORT jint JNICALL Java_com_pellomirca_quorvantile_CheckNatives_largestPictureSide(JNIEnv*, jclass) {
+    return jint(fw::largestTextureSide());
+}
+JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_CheckNatives_holdPicturesTo(JNIEnv*, jclass, jint side) {
+    fw::setLargestTextureSide(int(side));
 }
 
 JNIEXPORT jstring JNICALL Java_com_pellomirca_quorvantile_CheckNatives_dumpState(JNIEnv* env, jclass) {

@@ -197,7 +197,10 @@ bool GlesRenderer::restoreDeviceObjects(const DrawList& inUse) {
     // Called again while the old context still holds our objects: they are kept (nothing is made twice).
     const bool survived = m_program && glIsProgram(m_program) == GL_TRUE && glIsBuffer(m_vertexBuffer) == GL_TRUE &&
                           glIsTexture(m_whiteTexture) == GL_TRUE;
-    if (!survived) invalidateDeviceObjects();
+    if (!survived) {
+        invalidateDeviceObjects();
+        m_broken = false;  // a new context: the shaders that failed in the old one are tried again
+    }
     m_plan.markDirty();
     if (!ensureDeviceObjects()) return false;
     buildBatches(inUse, m_vertices, m_batches);

@@ -22,6 +22,8 @@ Platform HeadlessSession::platform() const {
             log("headless: fullscreen %s", on ? "on" : "off");
         };
     }
+    p.clipboard = clipboard;
+    p.documents = documents;
     return p;
 }
 
@@ -38,6 +40,8 @@ std::unique_ptr<HeadlessSession> makeHeadlessPlatform(const HeadlessOptions& opt
     if (options.host == "desktop") session->fullscreen = std::make_shared<bool>(false);
     session->renderer = std::make_shared<automation::RecordingRenderer>();
     session->store = std::make_shared<FileStoreMedium>(session->dataDir);
+    session->clipboard = std::make_shared<automation::RecordingClipboard>();
+    session->documents = std::make_shared<FolderDocuments>(session->dataDir + "/" + kDocumentsFolder);
     session->surfaceSize = options.surfaceSize;
     return session;
 }

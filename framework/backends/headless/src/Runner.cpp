@@ -1,6 +1,8 @@
 // The headless automation runner.
 #include "fw/headless/Runner.h"
 
+#include <signal.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -13,7 +15,48 @@
 
 namespace fw::headless {
 
-int runHeadless(const automation::RunOptions& options, const std::function<Application*()>& makeApp,
+namespace {
+
+volatile sig_atomic_t s_quitSignal = 0;
+
+void noteQuitSignal(int) { s_quitSignal = 1; }
+
+// SIGTERM and SIGINT end the run the way the window's close button ends a desktop run: a Quit event,
+// so what the store has not written yet is flushed on the way out. The handlers before are put back
+// when the run is over.
+class QuitSignals {
+public:
+    QuitSignals() {
+        s_quitSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = noteQuitSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, &m_term);
+        sigaction(SIGINT, &action, &m_int);
+    }
+    ~QuitSignals() {
+        sigaction(SIGTERM, &m_term, nullptr);
+        sigaction(SIGINT, &m_int, nullptr);
+    }
+    QuitSignals(const QuitSignals&) = delete;
+    QuitSignals& operator=(const QuitSignals&) = delete;
+
+private:
+    struct sigaction m_term = {};
+    struct sigaction m_int = {};
+};
+
+void pushQuitWhenSignalled() {
+    if (!s_quitSignal) return;
+    s_quitSignal = 0;
+    InputEvent quit;
+    quit.type = InputEvent::Type::Quit;
+    eventQueue().push(quit);
+}
+
+}  // namespace
+
+int runHeadless(const LaunchOptions& options, const std::function<Application*()>& makeApp,
                 const std::function<void()>& afterLaunch) {
     automation::ScriptedRun run;
     std::string error;
@@ -32,12 +75,16 @@ int runHeadless(const automation::RunOptions& options, const std::function<Appli
     std::unique_ptr<HeadlessSession> devices = makeHeadlessPlatform(platformOptions);
     if (!devices) return 1;
 
+    const QuitSignals signals;  // before the launch: a signal during it ends the run at its first frame
     Session session;
     int status = 1;
     if (session.start(devices->platform(), options.resources, makeApp)) {
         if (afterLaunch) afterLaunch();
         Director& director = Director::instance();
-        while (!director.isEnded() && run.beforeFrame()) director.mainLoop();
+        while (!director.isEnded() && run.beforeFrame()) {
+            pushQuitWhenSignalled();
+            director.mainLoop();
+        }
         status = run.finish(automation::writeRecordedScreenshot) ? 0 : 1;
     }
     // The last frame's textures go before the scenes that made them.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "fw/DataFolder.h"
+#include "fw/Documents.h"
 #include "fw/Director.h"
 #include "fw/Files.h"
 #include "fw/Log.h"
@@ -19,9 +20,16 @@ namespace fw::jni {
 
 namespace {
 
-// The store's medium in the host's data folder (a fresh temporary one when it names none), or null
+// The store's medium in the host's data folder (off a phone, a fresh temporary one when it names none), or null
 // (memory only, one log line) when the folder cannot be used: the game is still played.
 std::shared_ptr<StoreMedium> storeIn(const std::string& folder, std::unique_ptr<DataFolder>& kept) {
+#ifdef __ANDROID__
+    // A phone has no shared temporary folder to fall back on: only the folder the app names is used.
+    if (folder.empty()) {
+        warn("phone: the app named no data folder; progress is kept only while the game runs");
+        return nullptr;
+    }
+#endif
     kept = DataFolder::open(folder);
     if (!kept) {
         log("phone: progress is kept only while the game runs");
@@ -32,16 +40,21 @@ std::shared_ptr<StoreMedium> storeIn(const std::string& folder, std::unique_ptr<
 
 void sendLogToTheSystem() {
 #ifdef __ANDROID__
-    setLogSink([](const std::string& line) { __android_log_write(ANDROID_LOG_DEBUG, "quorvantile", line.c_str()); });
+    setLevelledLogSink([](LogLevel level, const std::string& line) {
+        __android_log_write(level == LogLevel::Warning ? ANDROID_LOG_WARN : ANDROID_LOG_DEBUG, "quorvantile",
+                            line.c_str());
+    });
 #endif
 }
 
 // The pictures are chosen for the screen's pixels: the sharp set where the design is drawn at
 // kHdFromDrawnScale times its size or more (every phone), as the window and the page choose.
-void choosePicturesFor(int width, int height) {
+void choosePicturesFor(int width, int height, const Insets& insets) {
     const Size design = Director::instance().getWinSize();
-    setContentScale(contentScaleForDrawnScale(std::min(float(width) / design.width, float(height) / design.height)));
-    log("phone: a %dx%d surface, the %s pictures", width, height, contentScale() > 1.f ? "sharp (2x)" : "ordinary (1x)");
+    const Viewport fit = fitDesign(design, width, height, false, insets);
+    setContentScale(contentScaleForDrawnScale(float(fit.rect.width) / design.width));
+    log("phone: a %dx%d surface, the design at %dx%d, the %s pictures", width, height, fit.rect.width, fit.rect.height,
+        contentScale() > 1.f ? "sharp (2x)" : "ordinary (1x)");
 }
 
 // A lifecycle event handled at once, without a frame.
@@ -61,7 +74,10 @@ std::unique_ptr<PhoneSession> PhoneSession::start(const PhoneOptions& options, i
     session->m_clock = std::make_shared<RealClock>();
     session->m_renderer = std::make_shared<gles2::GlesRenderer>();
     log("phone: %s", gles2::GlesRenderer::contextDescription().c_str());
-    choosePicturesFor(width, height);
+    // The program, the buffers and the device's texture size limit, before the launch loads a picture.
+    if (!session->m_renderer->restoreDeviceObjects(DrawList()))
+        log("phone: no drawing state on the first surface; it is built again on the next");
+    choosePicturesFor(width, height, options.insets);
     if (!session->m_session.start(session->platform(options, width, height), options.resourceDir, makeApp))
         Director::instance().end();
     session->fitSurface(width, height);  // the design size is the launch's
@@ -73,17 +89,24 @@ Platform PhoneSession::platform(const PhoneOptions& options, int width, int heig
     Platform p;
     p.name = "android";
     p.surfaceSize = Size(float(width), float(height));
-    p.stretch = true;  // exact fit: the design covers the whole screen, each axis on its own
+    p.stretch = false;  // the design keeps its shape, between bands
+    p.insets = options.insets;
     p.clock = m_clock;
     p.renderer = m_renderer;
     p.audio = std::make_shared<JniAudio>(options.audioClass);
     p.storeMedium = storeIn(options.dataDir, m_folder);
+    if (m_folder) p.documents = std::make_shared<FolderDocuments>(m_folder->path() + "/" + kDocumentsFolder);
     p.hostBridge = std::make_shared<JniHostBridge>();
     return p;
 }
 
 void PhoneSession::fitSurface(int width, int height) {
     fw::platform().surfaceSize = Size(float(width), float(height));
+    m_renderer->setFit(Director::instance().getViewport());
+}
+
+void PhoneSession::setInsets(const Insets& insets) {
+    fw::platform().insets = insets;
     m_renderer->setFit(Director::instance().getViewport());
 }
 

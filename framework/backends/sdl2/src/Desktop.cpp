@@ -31,6 +31,7 @@
 #include "Input.h"
 #include "MixerAudio.h"
 #include "fw/Director.h"
+#include "fw/Documents.h"
 #include "fw/Files.h"
 #include "fw/Log.h"
 #include "fw/Session.h"
@@ -121,6 +122,9 @@ bool startVideo(bool scripted) {
                  SDL_GetError());
         return false;
     }
+    // Game pads are welcome, not needed: without them the game plays on.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        fw::log("desktop: no game pads (%s)", SDL_GetError());
     const char* videoDriver = SDL_GetCurrentVideoDriver();
     const char* requested = std::getenv("SDL_VIDEODRIVER");
     if (videoDriver && std::string(videoDriver) == "offscreen" && !scripted &&
@@ -146,7 +150,7 @@ void keepLargeBlocksApart() {
 
 // The platform of the window. A scripted run plays the same game as the same headless run: virtual
 // time, recorded sound and host calls.
-Platform desktopPlatform(const automation::RunOptions& options, DesktopRun& run) {
+Platform desktopPlatform(const LaunchOptions& options, DesktopRun& run) {
     Platform p;
     p.name = "sdl2";
     p.surfaceSize = Size(480.f, 800.f);  // until the window tells its drawable size
@@ -156,16 +160,21 @@ Platform desktopPlatform(const automation::RunOptions& options, DesktopRun& run)
         p.clock = std::make_shared<VirtualClock>(options.clockStart);
         p.audio = std::make_shared<automation::RecordingAudio>(run.audio);
         p.hostBridge = std::make_shared<automation::RecordingHostBridge>(std::make_shared<NoHostBridge>("desktop"));
+        p.clipboard = std::make_shared<automation::RecordingClipboard>();
     } else {
         p.clock = std::make_shared<RealClock>();
         p.audio = run.audio;
         p.hostBridge = std::make_shared<NoHostBridge>("desktop");
+        p.clipboard = std::make_shared<SdlClipboard>();
     }
     p.storeMedium = openStore(options.dataDir);
     // The game switches it from its settings, on this (the loop's) thread.
     Window* window = &run.window;
     p.isFullscreen = [window] { return window->isFullscreen(); };
     p.setFullscreen = [window](bool on) { window->setFullscreen(on); };
+    // The player's levels beside the store.
+    if (auto* file = dynamic_cast<FileStoreMedium*>(p.storeMedium.get()))
+        p.documents = std::make_shared<FolderDocuments>(file->folder() + "/" + kDocumentsFolder);
     return p;
 }
 
@@ -183,7 +192,7 @@ struct WindowOutcome {
 // that cannot be opened one way is tried the other way. It runs beside the launch and so writes no log
 // line; the renderer is not used by the launch before the first frame. `drawable` hears the drawable's
 // pixels as soon as they are known (or that there is no window).
-WindowOutcome openWindowAndContext(DesktopRun& run, const automation::RunOptions& options,
+WindowOutcome openWindowAndContext(DesktopRun& run, const LaunchOptions& options,
                                    std::promise<Viewport>& drawable) {
     WindowOutcome out;
     // The launch sets the design on the other thread; the window opens at the design's own size unless
@@ -244,7 +253,7 @@ void showIcon(Window& window) {
 // it opens after the first frame (see openSoundDevice). Until the join this thread touches neither the
 // framework nor its log.
 // True when the window is open and the application launched.
-bool launchBesideWindow(DesktopRun& run, const automation::RunOptions& options,
+bool launchBesideWindow(DesktopRun& run, const LaunchOptions& options,
                         const Session::MakeApplication& makeApp) {
     SteadyClock::time_point launchedAt;
     bool launched = false;
@@ -307,7 +316,6 @@ WindowRequests pumpEvents(DesktopRun& run, InputTranslator& input, std::vector<I
     SDL_Event e;
     while (SDL_PollEvent(&e)) input.translate(e, run.window.windowSize(), fit, events, requests);
     for (const InputEvent& ev : events) eventQueue().push(ev);
-    if (requests.toggleFullscreen) run.window.toggleFullscreen();
     // A size can change without an event saying so (leaving fullscreen without a window manager): the
     // drawable's size is checked every frame.
     int drawableW = 0, drawableH = 0;
@@ -443,7 +451,7 @@ void teardown(DesktopRun& run) {
 
 }  // namespace
 
-int runDesktop(const fw::automation::RunOptions& options, const std::function<fw::Application*()>& makeApp,
+int runDesktop(const fw::LaunchOptions& options, const std::function<fw::Application*()>& makeApp,
                const std::function<void()>& afterLaunch) {
     // The whole script is checked before anything runs.
     automation::ScriptedRun script;

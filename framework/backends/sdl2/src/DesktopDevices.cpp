@@ -1,6 +1,7 @@
 // The desktop's small devices (see DesktopDevices.h).
 #include "DesktopDevices.h"
 
+#include <SDL.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -22,6 +23,21 @@ std::string defaultDataFolder() {
     }
     if (!home || home[0] != '/') return {};
     return std::string(home) + "/.local/share/" + appInfo().name;
+}
+
+bool SdlClipboard::setText(const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+    warn("desktop: the clipboard refused the text: %s", SDL_GetError());
+    return false;
+}
+
+std::optional<std::string> SdlClipboard::text() {
+    if (!SDL_HasClipboardText()) return std::nullopt;
+    char* held = SDL_GetClipboardText();
+    if (!held) return std::nullopt;
+    std::string text = held;
+    SDL_free(held);
+    return text;
 }
 
 }  // namespace fw::sdl2

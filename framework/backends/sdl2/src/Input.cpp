@@ -2,6 +2,9 @@
 #include "Input.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "fw/Log.h"
 
 namespace fw::sdl2 {
 
@@ -21,6 +24,67 @@ InputEvent keyEvent(InputEvent::Type type, Key key) {
 }
 
 }  // namespace
+
+bool padButtonFromSdl(Uint8 button, PadButton& out) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: out = PadButton::A; return true;
+        case SDL_CONTROLLER_BUTTON_B: out = PadButton::B; return true;
+        case SDL_CONTROLLER_BUTTON_X: out = PadButton::X; return true;
+        case SDL_CONTROLLER_BUTTON_Y: out = PadButton::Y; return true;
+        case SDL_CONTROLLER_BUTTON_START: out = PadButton::Start; return true;
+        case SDL_CONTROLLER_BUTTON_BACK: out = PadButton::Back; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: out = PadButton::Up; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: out = PadButton::Down; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: out = PadButton::Left; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: out = PadButton::Right; return true;
+        default: return false;
+    }
+}
+
+float axisShare(Sint16 value) { return std::max(-1.f, float(value) / 32767.f); }
+
+InputTranslator::~InputTranslator() {
+    for (auto& [id, pad] : m_pads) SDL_GameControllerClose(pad);
+}
+
+void InputTranslator::padAdded(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (!pad) {
+        fw::warn("desktop: the game pad cannot be opened (%s)", SDL_GetError());
+        return;
+    }
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    if (m_pads.count(id)) {
+        SDL_GameControllerClose(pad);  // told twice of one pad: it is open already
+        return;
+    }
+    m_pads[id] = pad;
+    const char* name = SDL_GameControllerName(pad);
+    fw::log("desktop: game pad '%s' connected", name ? name : "?");
+}
+
+void InputTranslator::padRemoved(SDL_JoystickID id) {
+    auto it = m_pads.find(id);
+    if (it == m_pads.end()) return;
+    SDL_GameControllerClose(it->second);
+    m_pads.erase(it);
+    fw::log("desktop: a game pad was disconnected");
+}
+
+void InputTranslator::stickMoved(Uint8 axis, Sint16 value, std::vector<InputEvent>& out) {
+    if (axis == SDL_CONTROLLER_AXIS_LEFTX)
+        m_stick.x = axisShare(value);
+    else if (axis == SDL_CONTROLLER_AXIS_LEFTY)
+        m_stick.y = -axisShare(value);  // SDL's y grows downwards
+    else
+        return;
+    if (!m_stickReport.update(m_stick)) return;
+    InputEvent e;
+    e.type = InputEvent::Type::Stick;
+    e.point = m_stick;
+    out.push_back(e);
+}
 
 bool keyFromSdl(SDL_Keycode sym, Key& out) {
     switch (sym) {
@@ -109,7 +173,7 @@ void InputTranslator::translate(const SDL_Event& event, Size windowSize, const V
             if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK)
                 out.push_back(lifecycle(T::Back));
             else if (event.key.keysym.sym == SDLK_F11)
-                requests.toggleFullscreen = true;
+                out.push_back(lifecycle(T::Fullscreen));  // the game switches it and keeps the choice
             else if (keyFromSdl(event.key.keysym.sym, key))
                 out.push_back(keyEvent(T::KeyDown, key));
             break;
@@ -152,9 +216,39 @@ void InputTranslator::translate(const SDL_Event& event, Size windowSize, const V
                 case SDL_WINDOWEVENT_CLOSE:
                     requests.quit = true;
                     break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    if (!m_unfocused) {
+                        m_unfocused = true;
+                        out.push_back(lifecycle(T::FocusLost));
+                    }
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (m_unfocused) {
+                        m_unfocused = false;
+                        out.push_back(lifecycle(T::FocusGained));
+                    }
+                    break;
                 default:
                     break;
             }
+            break;
+
+        case SDL_CONTROLLERDEVICEADDED:
+            padAdded(event.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            padRemoved(event.cdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            InputEvent e;
+            if (!padButtonFromSdl(event.cbutton.button, e.button)) break;
+            e.type = event.type == SDL_CONTROLLERBUTTONDOWN ? T::ButtonDown : T::ButtonUp;
+            out.push_back(e);
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION:
+            stickMoved(event.caxis.axis, event.caxis.value, out);
             break;
 
         // The phone's own lifecycle, where SDL runs on one.

@@ -3,6 +3,7 @@
 
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -37,6 +38,15 @@ void setAttributes(const ContextChoice& c) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 
+// A first size larger than the display can show is held to what it shows (the options hold it to 4096 a
+// side already): a window's pixels cost memory whether they are seen or not.
+void holdToDisplay(int& width, int& height) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    width = std::min(width, usable.w);
+    height = std::min(height, usable.h);
+}
+
 }  // namespace
 
 Window::~Window() { close(); }
@@ -45,6 +55,7 @@ bool Window::open(const char* title, int width, int height, bool hidden, std::st
                   bool pixels) {
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (hidden ? SDL_WINDOW_HIDDEN : 0) |
                          (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    holdToDisplay(width, height);
     if (pixels) {
         // SDL would otherwise show a window's surface through a GL texture of its own, which brings back
         // everything this way of drawing avoids.
@@ -183,7 +194,6 @@ void Window::drawableSize(int& width, int& height) const {
     }
 }
 
-void Window::toggleFullscreen() { setFullscreen(!isFullscreen()); }
 
 bool Window::isFullscreen() const {
     return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;

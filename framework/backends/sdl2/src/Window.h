@@ -37,7 +37,6 @@ public:
 
     Size windowSize() const;   // in the units of mouse coordinates
     void drawableSize(int& width, int& height) const;  // pixels
-    void toggleFullscreen();
     bool isFullscreen() const;
     void setFullscreen(bool on);
     // The window's icon from RGBA pixels (rows top to bottom). False when SDL refuses the picture.

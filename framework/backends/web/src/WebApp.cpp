@@ -131,6 +131,7 @@ void endGame() {
 }
 
 void runFrame() {
+    g_session->input.pollPads();
     Director::instance().mainLoop();
     if (!g_session->firstFrameMarked && g_session->renderer->framesDrawn() > 0) {
         g_session->firstFrameMarked = true;
@@ -155,7 +156,9 @@ WebSession* session() { return g_session.get(); }
 
 // ----- [setup]
 
-int runWeb(const fw::automation::RunOptions& options, const std::function<fw::Application*()>& makeApp,
+void showRefusal(const std::string& text) { qv_pageFailed(text.c_str()); }
+
+int runWeb(const fw::LaunchOptions& options, const std::function<fw::Application*()>& makeApp,
            const std::function<void()>& afterLaunch) {
     FW_ASSERT(!g_session, "the game runs once per page");
     g_session = std::make_unique<WebSession>();
@@ -185,6 +188,8 @@ int runWeb(const fw::automation::RunOptions& options, const std::function<fw::Ap
     store->watchOtherTabs();  // the storage event comes later, between frames
     p.storeMedium = store;
     p.hostBridge = std::make_shared<NoHostBridge>("browser", false);  // a page cannot close itself
+    p.clipboard = std::make_shared<WebClipboard>();
+    p.documents = std::make_shared<LocalStorageDocuments>(appInfo().name + "." + kDocumentsFolder + "/");
     p.surfaceSize = fitCanvas();
     p.stretch = options.stretch;  // ?stretch=1: the old exact fit over the whole canvas
 

@@ -3,6 +3,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "fw/Log.h"
@@ -78,7 +79,126 @@ EM_JS(void, qv_storageWatch, (const char* key), {
     });
 });
 
+EM_JS(int, qv_storageRemove, (const char* key), {
+    try {
+        window.localStorage.removeItem(UTF8ToString(key));
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+
+// The keys that start with the prefix, the prefix cut off, one a line; "" when storage cannot be used.
+EM_JS(int, qv_storageKeysLength, (const char* prefix), {
+    try {
+        var p = UTF8ToString(prefix), storage = window.localStorage, names = [];
+        for (var i = 0; i < storage.length; ++i) {
+            var k = storage.key(i);
+            if (k !== null && k.indexOf(p) === 0) names.push(k.substring(p.length));
+        }
+        Module.qvKeys = names.join("\n");
+    } catch (e) {
+        Module.qvKeys = "";
+    }
+    return lengthBytesUTF8(Module.qvKeys);
+});
+
+EM_JS(void, qv_storageKeysRead, (char* out, int size), { stringToUTF8(Module.qvKeys || "", out, size); });
+
+// The page's clipboard: what the game copied last or what the player pasted into the page since (the
+// browser lets a page read the clipboard only inside a paste). Writing also goes to the system's
+// clipboard where the browser allows it.
+EM_JS(void, qv_clipboardWatch, (), {
+    if (Module.qvClipboardWatched) return;
+    Module.qvClipboardWatched = true;
+    document.addEventListener("paste", function(event) {
+        var data = event.clipboardData || window.clipboardData;
+        var text = data ? data.getData("text") : "";
+        if (text) Module.qvClipboard = text;
+    });
+});
+
+EM_JS(int, qv_clipboardWrite, (const char* text), {
+    Module.qvClipboard = UTF8ToString(text);
+    try {
+        if (navigator.clipboard && navigator.clipboard.writeText)
+            navigator.clipboard.writeText(Module.qvClipboard).catch(function() {});
+    } catch (e) {
+    }
+    return 1;
+});
+
+EM_JS(int, qv_clipboardLength, (), {
+    return typeof Module.qvClipboard === "string" ? lengthBytesUTF8(Module.qvClipboard) : -1;
+});
+
+EM_JS(void, qv_clipboardRead, (char* out, int size), { stringToUTF8(Module.qvClipboard || "", out, size); });
+
+std::string readSized(int length, void (*read)(char*, int)) {
+    std::vector<char> buffer(size_t(length) + 1, '\0');
+    read(buffer.data(), int(buffer.size()));
+    return std::string(buffer.data(), size_t(length));
+}
+
 }  // namespace
+
+// ----- the player's documents
+
+std::vector<std::string> LocalStorageDocuments::list() {
+    std::vector<std::string> names;
+    const std::string all = readSized(qv_storageKeysLength(m_prefix.c_str()), qv_storageKeysRead);
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string::npos) end = all.size();
+        const std::string name = all.substr(start, end - start);
+        if (validName(name)) names.push_back(name);
+        start = end + 1;
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<std::string> LocalStorageDocuments::read(const std::string& name, size_t limit) {
+    if (!validName(name)) return std::nullopt;
+    const std::string key = m_prefix + name;
+    const int length = qv_storageLength(key.c_str());
+    if (length < 0 || size_t(length) > limit) return std::nullopt;
+    std::vector<char> buffer(size_t(length) + 1, '\0');
+    if (!qv_storageRead(key.c_str(), buffer.data(), int(buffer.size()))) return std::nullopt;
+    return std::string(buffer.data(), size_t(length));
+}
+
+bool LocalStorageDocuments::write(const std::string& name, const std::string& text) {
+    if (!validName(name)) {
+        fw::warn("documents: refused to write '%s': not a plain file name", name.c_str());
+        return false;
+    }
+    if (qv_storageWrite((m_prefix + name).c_str(), text.c_str())) return true;
+    fw::warn("documents: localStorage[\"%s%s\"] cannot be written (storage refused or full)", m_prefix.c_str(),
+             name.c_str());
+    return false;
+}
+
+bool LocalStorageDocuments::remove(const std::string& name) {
+    if (validName(name) && qv_storageRemove((m_prefix + name).c_str())) return true;
+    fw::warn("documents: localStorage[\"%s%s\"] cannot be removed", m_prefix.c_str(), name.c_str());
+    return false;
+}
+
+// ----- the clipboard
+
+WebClipboard::WebClipboard() { qv_clipboardWatch(); }
+
+bool WebClipboard::setText(const std::string& text) { return qv_clipboardWrite(text.c_str()) != 0; }
+
+std::optional<std::string> WebClipboard::text() {
+    const int length = qv_clipboardLength();
+    if (length < 0) return std::nullopt;
+    return readSized(length, qv_clipboardRead);
+}
+
+// ----- the store
 
 StoreRead LocalStorageMedium::read() {
     StoreRead r;

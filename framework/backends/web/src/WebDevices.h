@@ -1,9 +1,12 @@
-// The browser's store medium in localStorage.
+// The browser's store medium and the player's documents in localStorage, and the page's clipboard.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "fw/Clipboard.h"
+#include "fw/Documents.h"
 #include "fw/Platform.h"
 #include "fw/Store.h"
 
@@ -28,6 +31,27 @@ public:
 
 private:
     std::string m_key;
+};
+
+// The player's documents as localStorage keys PREFIX + name.
+class LocalStorageDocuments : public Documents {
+public:
+    explicit LocalStorageDocuments(std::string prefix) : m_prefix(std::move(prefix)) {}
+    std::vector<std::string> list() override;
+    std::optional<std::string> read(const std::string& name, size_t limit) override;
+    bool write(const std::string& name, const std::string& text) override;
+    bool remove(const std::string& name) override;
+    std::string describe() const override { return "localStorage[\"" + m_prefix + "...\"]"; }
+
+private:
+    std::string m_prefix;
+};
+
+class WebClipboard : public Clipboard {
+public:
+    WebClipboard();
+    bool setText(const std::string& text) override;
+    std::optional<std::string> text() override;
 };
 
 }  // namespace fw::web

@@ -71,6 +71,23 @@ bool keyFromWeb(const char* key, Key& out) {
     return false;
 }
 
+bool padButtonFromWeb(int index, PadButton& out) {
+    // The standard mapping: 0 A, 1 B, 2 X, 3 Y, 8 back (select), 9 start, 12 to 15 the D-pad.
+    switch (index) {
+        case 0: out = PadButton::A; return true;
+        case 1: out = PadButton::B; return true;
+        case 2: out = PadButton::X; return true;
+        case 3: out = PadButton::Y; return true;
+        case 8: out = PadButton::Back; return true;
+        case 9: out = PadButton::Start; return true;
+        case 12: out = PadButton::Up; return true;
+        case 13: out = PadButton::Down; return true;
+        case 14: out = PadButton::Left; return true;
+        case 15: out = PadButton::Right; return true;
+        default: return false;
+    }
+}
+
 float wheelNotches(double deltaY, int deltaMode) {
     // A notch is about 100 pixels, or 3 lines; a page counts as one notch. Away from the player (deltaY
     // negative) is up.
@@ -93,6 +110,8 @@ void WebInput::install(Size design, std::function<void()> runFrameNow) {
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKeyUp);
     emscripten_set_wheel_callback("#canvas", this, EM_TRUE, onWheel);
     emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibility);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onFocusChange);
+    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onFocusChange);
     EmscriptenVisibilityChangeEvent v;
     if (emscripten_get_visibility_status(&v) == EMSCRIPTEN_RESULT_SUCCESS) m_hidden = v.hidden;
     qv_historyArm();
@@ -217,13 +236,54 @@ EM_BOOL WebInput::onVisibility(int, const EmscriptenVisibilityChangeEvent* e, vo
     if (e->hidden) {
         // A finger or button that was down will not come up here; the director cancels the touch itself.
         in->m_pointer = Pointer::None;
+        in->focusChanged(false);  // a hidden page has no keyboard focus (a level pauses)
         in->push(InputEvent::Type::Background);
         // A hidden page gets no animation frames: the game hears of it now (the music pauses).
         if (in->m_runFrameNow) in->m_runFrameNow();
     } else {
         in->push(InputEvent::Type::Foreground);
+        // Shown again, the page counts as focused: the next blur is a loss again (the focus event may
+        // not come when the page was never blurred itself).
+        in->focusChanged(true);
     }
     return EM_FALSE;
+}
+
+EM_BOOL WebInput::onFocusChange(int type, const EmscriptenFocusEvent*, void* self) {
+    static_cast<WebInput*>(self)->focusChanged(type == EMSCRIPTEN_EVENT_FOCUS);
+    return EM_FALSE;
+}
+
+// Told once per change (a hidden page that then blurs is one loss).
+void WebInput::focusChanged(bool focused) {
+    if (focused != m_unfocused) return;
+    m_unfocused = !focused;
+    push(focused ? InputEvent::Type::FocusGained : InputEvent::Type::FocusLost);
+}
+
+void WebInput::pollPads() {
+    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+    const int count = emscripten_get_num_gamepads();
+    Vec2 stick;
+    for (int i = 0; i < count; ++i) {
+        EmscriptenGamepadEvent pad;
+        if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected) {
+            m_padButtons.erase(i);
+            continue;
+        }
+        std::array<bool, kPadButtons>& was = m_padButtons[i];
+        for (int b = 0; b < std::min(pad.numButtons, kPadButtons); ++b) {
+            const bool down = pad.digitalButton[b];
+            InputEvent e = event(down ? InputEvent::Type::ButtonDown : InputEvent::Type::ButtonUp, Vec2());
+            if (down == was[size_t(b)] || !padButtonFromWeb(b, e.button)) continue;
+            was[size_t(b)] = down;
+            eventQueue().push(e);
+        }
+        // The first pad whose left stick is off its centre is the stick (y grows downwards there).
+        if (pad.numAxes >= 2 && stick.length() == 0.f) stick = Vec2(float(pad.axis[0]), float(-pad.axis[1]));
+    }
+    if (!m_stickReport.update(stick)) return;
+    eventQueue().push(event(InputEvent::Type::Stick, stick));
 }
 
 void WebInput::push(InputEvent::Type type, Vec2 point) { eventQueue().push(event(type, point)); }

@@ -1,12 +1,15 @@
 // The page's input as the framework's events: the mouse and the first finger as one touch (a press in a
 // band beside the design reaches nothing), Escape and the browser's back navigation as the Back key, the
 // arrows, Space, Enter, Tab and Shift as keys, the wheel over the design, the page's visibility as
-// background and foreground.
+// background and foreground, the window's blur and focus (and a hidden page) as the loss and return of
+// the keyboard focus, and the pads of the Gamepad API (read once a frame) as pad buttons and the stick.
 #pragma once
 
 #include <emscripten/html5.h>
 
+#include <array>
 #include <functional>
+#include <map>
 
 #include "fw/Platform.h"
 #include "fw/Types.h"
@@ -17,6 +20,8 @@ namespace fw::web {
 bool keyFromWeb(const char* key, Key& out);
 // Wheel notches (positive up) for a wheel event's vertical delta in its delta mode (pixels, lines, pages).
 float wheelNotches(double deltaY, int deltaMode);
+// The game's pad button for a button index of the Gamepad API's standard mapping; false for the others.
+bool padButtonFromWeb(int index, PadButton& out);
 
 class WebInput {
 public:
@@ -30,6 +35,8 @@ public:
     void setCanvasRect(double left, double top, double width, double height);
     // The browser stepped back from the page's history entry.
     void backNavigation() { push(InputEvent::Type::Back); }
+    // Reads the pads' buttons and sticks (once a frame, before the frame runs).
+    void pollPads();
 
 private:
     enum class Pointer { None, Mouse, Finger };
@@ -42,6 +49,8 @@ private:
     static EM_BOOL onKeyUp(int type, const EmscriptenKeyboardEvent* e, void* self);
     static EM_BOOL onWheel(int type, const EmscriptenWheelEvent* e, void* self);
     static EM_BOOL onVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* self);
+    static EM_BOOL onFocusChange(int type, const EmscriptenFocusEvent* e, void* self);
+    void focusChanged(bool focused);
 
     void push(InputEvent::Type type, Vec2 point = Vec2());
     void pushKey(InputEvent::Type type, Key key);
@@ -56,6 +65,10 @@ private:
     Pointer m_pointer = Pointer::None;
     long m_finger = 0;
     bool m_hidden = false;
+    bool m_unfocused = false;
+    static constexpr int kPadButtons = 16;
+    std::map<long, std::array<bool, kPadButtons>> m_padButtons;  // by pad index: pressed last frame
+    StickReport m_stickReport;
     std::function<void()> m_runFrameNow;
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fw/Audio.h"
+#include "fw/Clipboard.h"
 #include "fw/DrawList.h"
 #include "fw/HostBridge.h"
 #include "fw/Ref.h"
@@ -81,6 +82,27 @@ private:
     HostOffers m_offers;
 };
 
+// A clipboard of the automation's own: it holds what was copied last (or what a script put there, as
+// another program would) and records every copy the game made.
+class RecordingClipboard : public Clipboard {
+public:
+    struct Copy {
+        uint64_t frame = 0;
+        std::string text;
+    };
+    bool setText(const std::string& text) override;
+    std::optional<std::string> text() override { return m_text; }
+    // What another program put on the clipboard (not recorded as a copy of the game's).
+    void fill(const std::string& text) { m_text = text; }
+    const std::vector<Copy>& copies() const { return m_copies; }
+    // {text, copies: [{frame, text}]}, text null while it holds none.
+    std::string toJson() const;
+
+private:
+    std::optional<std::string> m_text;
+    std::vector<Copy> m_copies;
+};
+
 // Keeps the last frame's draw list (and a reference to every texture it uses, so a screenshot taken
 // later still finds them), optionally handing each frame on to a real renderer.
 class RecordingRenderer : public Renderer {
@@ -105,6 +127,7 @@ private:
 // The recording devices installed in the current platform, or null when it has other ones.
 RecordingAudio* recordingAudio();
 RecordingHostBridge* recordingHostBridge();
+RecordingClipboard* recordingClipboard();
 RecordingRenderer* recordingRenderer();
 
 }  // namespace fw::automation

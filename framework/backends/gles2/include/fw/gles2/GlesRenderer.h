@@ -90,7 +90,8 @@ public:
     // In a new context, after the old one was lost: forgets the old objects, builds the program and the
     // buffers, and uploads every texture `inUse` draws, so nothing is missing from the next frame. False
     // (with one log line) when the shaders cannot be built. Called while the old context is still
-    // current (its objects are alive), it keeps them and only uploads what `inUse` lacks.
+    // current (its objects are alive), it keeps them and only uploads what `inUse` lacks. Shaders that
+    // could not be built before (no context was current, say) are tried again here.
     bool restoreDeviceObjects(const DrawList& inUse);
     // Whether the current context holds the picture of a texture (by Texture::id()).
     bool hasDeviceTexture(uint32_t textureId) const;

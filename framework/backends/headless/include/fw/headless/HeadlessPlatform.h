@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fw/DataFolder.h"
+#include "fw/Documents.h"
 #include "fw/Platform.h"
 #include "fw/Store.h"
 #include "fw/automation/Recording.h"
@@ -37,6 +38,8 @@ public:
     std::shared_ptr<automation::RecordingHostBridge> bridge;
     std::shared_ptr<automation::RecordingRenderer> renderer;
     std::shared_ptr<FileStoreMedium> store;
+    std::shared_ptr<automation::RecordingClipboard> clipboard;
+    std::shared_ptr<FolderDocuments> documents;  // "levels" in the data folder
     std::unique_ptr<DataFolder> folder;
     std::string dataDir;            // the folder's path
     bool temporaryDataDir = false;  // made for this session, removed with it

@@ -4,15 +4,15 @@
 
 #include <functional>
 
+#include "fw/LaunchOptions.h"
 #include "fw/Platform.h"
-#include "fw/automation/Automation.h"
 
 namespace fw::headless {
 
 // Returns the process exit status: 0 on success, 2 on a bad script (nothing is run then), 1 when the
 // application failed to launch, the data folder could not be made or a dump or screenshot could not be
 // written. `afterLaunch` (may be empty) runs once right after the application launched.
-int runHeadless(const automation::RunOptions& options, const std::function<Application*()>& makeApp,
+int runHeadless(const LaunchOptions& options, const std::function<Application*()>& makeApp,
                 const std::function<void()>& afterLaunch);
 
 }  // namespace fw::headless

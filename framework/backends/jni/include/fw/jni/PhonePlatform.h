@@ -7,14 +7,21 @@
 //
 //     first surface:    session = PhoneSession::start(options, w, h, makeApp)   (the game launches)
 //     every frame:      session->render();
-//     a new surface:    session->surfaceCreated(w, h)   (the old context and all its objects are gone)
+//     a new surface:    session->surfaceCreated(w, h)   (a new context, or the same one at a new size)
+//     new insets:       session->setInsets(insets)
 //     pause / resume:   session->pause() / session->resume()
 //
 // render() runs the game frames of 1/60 s that are due since the last call (at most four, see
-// fw/FramePacer.h) and then draws the current frame over the whole surface (exact fit). A call with no
-// frame due (a screen faster than 60 Hz) or with the frame loop stopped draws the last frame again: the
-// host presents its buffer after every call, and a buffer's contents are not kept from one present to
-// the next.
+// fw/FramePacer.h) and then draws the current frame. The design keeps its shape as in the window and the
+// page: scaled uniformly to the largest size that fits between the insets (the system bars and cut-outs
+// the host reports), centred there; the rest of the surface is the bands of the game's frame with their
+// rim. A call with no frame due (a screen faster than 60 Hz) or with the frame loop stopped draws the
+// last frame again: the host presents its buffer after every call, and a buffer's contents are not kept
+// from one present to the next.
+//
+// The drawing state is built before the launch loads a picture, so the device's texture size limit holds
+// for every picture; a context in which the shaders could not be built (no context was current, say) is
+// tried afresh at the next surfaceCreated.
 #pragma once
 
 #include <memory>
@@ -31,7 +38,9 @@ namespace fw::jni {
 struct PhoneOptions {
     std::string resourceDir;  // the folder of the game's resource files; empty: the build's default
     std::string dataDir;      // the folder of the store (created when missing); empty: a fresh temporary one
+                              // (on a phone, which has no such folder: memory only)
     std::string audioClass;   // the host's audio class, slash name (see JniAudio.h)
+    Insets insets;            // surface pixels along the edges the design keeps clear of
 };
 
 class PhoneSession {
@@ -48,6 +57,8 @@ public:
     // and every texture the current frame draws) and the viewport follows the new size. Scenes and game
     // state are not touched.
     void surfaceCreated(int width, int height);
+    // The system bars and cut-outs moved: the design is fitted between the new insets from the next frame.
+    void setInsets(const Insets& insets);
     // One call of the host's drawing thread; returns the game frames it ran.
     int render();
     // The activity leaves / returns to the foreground: the lifecycle event is handled at once (the host

@@ -4,7 +4,9 @@
 //
 // - A 480 x 800 window (--window-size WxH, --fullscreen), resizable; the design keeps its shape, scaled
 //   uniformly and centred between dark bands (fw/Viewport.h; --stretch stretches it over the whole
-//   window). F11 toggles fullscreen. The window shows the application's icon.
+//   window). F11 is the fullscreen key, handed to the application (the game switches through its
+//   settings, so the choice is kept); without one the window switches itself. The window shows the
+//   application's icon.
 // - The mouse is one finger (press, drag, release; a press in a band reaches nothing); touch screens give
 //   their fingers; Escape and the Android back key are the Back key; the arrows, Space, Return, Tab and
 //   Shift are keys; the wheel turns at the pointer.
@@ -27,15 +29,15 @@
 
 #include <functional>
 
+#include "fw/LaunchOptions.h"
 #include "fw/Platform.h"
-#include "fw/automation/Automation.h"
 
 namespace fw::sdl2 {
 
 // Returns the exit status: 0 on success, 2 on a bad script (nothing runs then), 1 when no window could
 // be opened, the application did not launch or a dump or screenshot could not be written.
 // `afterLaunch` (may be empty) runs once right after the application launched.
-int runDesktop(const fw::automation::RunOptions& options, const std::function<fw::Application*()>& makeApp,
+int runDesktop(const fw::LaunchOptions& options, const std::function<fw::Application*()>& makeApp,
                const std::function<void()>& afterLaunch);
 
 }  // namespace fw::sdl2

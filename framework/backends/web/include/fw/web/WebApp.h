@@ -23,9 +23,10 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
+#include "fw/LaunchOptions.h"
 #include "fw/Platform.h"
-#include "fw/automation/Automation.h"
 
 namespace fw::web {
 
@@ -33,7 +34,11 @@ namespace fw::web {
 // the loop is installed (main() then returns while the page keeps running), 1 when there is no WebGL or
 // the application did not launch (the page shows why). `afterLaunch` (may be empty) runs once right
 // after the application launched; options.level is honoured through it by the caller.
-int runWeb(const fw::automation::RunOptions& options, const std::function<fw::Application*()>& makeApp,
+int runWeb(const fw::LaunchOptions& options, const std::function<fw::Application*()>& makeApp,
            const std::function<void()>& afterLaunch);
+
+// Tells the page that the game will not start and why (the line a command line would print, e.g. a
+// damaged level code): the page shows it in place of the game.
+void showRefusal(const std::string& text);
 
 }  // namespace fw::web

@@ -24,6 +24,21 @@ public final class CheckNatives {
     /** The software rasteriser's picture of the frame drawn last, at the surface's size. */
     public static native byte[] rasterizeLastFrame();
 
+    /**
+     * The window's picture of the frame drawn last at the surface's size: the design fitted as the desktop
+     * window fits it, drawn by its CPU renderer with the bands and their rim.
+     */
+    public static native byte[] windowPicture();
+
+    /** Where the game draws the design on the surface: {x, y, width, height}, pixels from the top left. */
+    public static native int[] designRect();
+
+    /** The largest picture side the game's framework accepts now (pixels). */
+    public static native int largestPictureSide();
+
+    /** Holds pictures to this side, as a device that takes no more would, until the game reads its own. */
+    public static native void holdPicturesTo(int side);
+
     /** The game's state as JSON (the automation dump); "{}" before a scene runs. */
     public static native String dumpState();
 

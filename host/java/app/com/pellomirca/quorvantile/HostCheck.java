@@ -25,10 +25,12 @@ import java.util.regex.Pattern;
  * With --sound the check is a short one on a host whose sound class is missing or lacks methods (the
  * classes are compiled so): the game runs, each missing piece costs one log line, and nothing breaks.
  * With --switches-off the data folder holds a store with both sound switches off before the launch.
+ * With --short the check is the launch, its picture, the tall phones, a nativeInit without a context, the
+ * background and back and Play: what an emulated machine can afford.
  */
 public final class HostCheck {
     private static final String MISSING = "ERROR:OOPS!empty";
-    // The surface is not 480 x 800: the design is stretched onto it on each axis.
+    // The surface is not 480 x 800 but of the design's shape: the design fills it.
     private static final int SURFACE_W = 720;
     private static final int SURFACE_H = 1200;
 
@@ -43,9 +45,9 @@ public final class HostCheck {
     private static final int SKIPPED = 77;
 
     public static int run(String[] args) throws Exception {
-        if (args.length != 4 && !(args.length == 5 && args[4].matches("--sound=(missing|partial)|--switches-off"))) {
+        if (args.length != 4 && !(args.length == 5 && args[4].matches("--sound=(missing|partial)|--switches-off|--short"))) {
             System.err.println("usage: HostCheck LIBRARY CHECK_LIBRARY RESOURCE_DIR CONFIG_PROPERTIES "
-                               + "[--sound=missing|partial|--switches-off]");
+                               + "[--sound=missing|partial|--switches-off|--short]");
             return 2;
         }
         final String mode = args.length == 5 ? args[4] : "";
@@ -68,6 +70,8 @@ public final class HostCheck {
             try {
                 if (mode.isEmpty())
                     check.driveTheGame(args[2], dataDir);
+                else if (mode.equals("--short"))
+                    check.shortCheck(args[2], dataDir);
                 else if (mode.equals("--switches-off"))
                     check.launchWithBothSwitchesStoredOff(args[2], dataDir);
                 else
@@ -311,18 +315,18 @@ public final class HostCheck {
         check(Pictures.spread(drawn) > SOME_PICTURE_SPREAD, what + ": the frame shows a picture, not a flat colour");
         System.out.printf("picture of %s: %.2f levels from the rasteriser's on average, %.2f in the worst tile%n",
                           what, mean, tile);
-        keepPicture(what, drawn);
+        keepPicture(what, drawn, SURFACE_W, SURFACE_H);
         return drawn;
     }
 
     /** With QV_HOST_PICTURES=FOLDER set, each checked frame is written there as a PNG to look at. */
-    private void keepPicture(String what, byte[] drawn) {
+    private void keepPicture(String what, byte[] drawn, int width, int height) {
         String folder = System.getenv("QV_HOST_PICTURES");
         if (folder == null || folder.isEmpty()) return;
         Path file = Path.of(folder, what.replaceAll("[^A-Za-z0-9]+", "-") + ".png");
         try {
             Files.createDirectories(file.getParent());
-            Pictures.writePng(drawn, SURFACE_W, SURFACE_H, file);
+            Pictures.writePng(drawn, width, height, file);
         } catch (IOException e) {
             fail("cannot write " + file + ": " + e);
         }
@@ -335,7 +339,7 @@ public final class HostCheck {
         }
         checkEquals("{}", CheckNatives.dumpState(), "the state before the first surface");
         renderer.nativeSetDirectories(resourceDir, dataDir.toString());
-        renderer.nativeInit(SURFACE_W, SURFACE_H);
+        launch();
         frames(30);
         if (!hasNode("StartLayer") || !hasNode("Menu")) {
             // Without its pictures (or before its menus exist) the start screen cannot be built; only the
@@ -349,9 +353,12 @@ public final class HostCheck {
         expectSounds("at launch", "playBackgroundMusic(sound/welcomebgsnd.mp3, true)");
         byte[] start = checkPicture("the start screen");
         // The surface shows the design at 1.5 times its size: the sharp pictures, as a window would choose.
-        checkEquals(1L, logLinesWith("phone: a 720x1200 surface, the sharp (2x) pictures"), "the pictures chosen for the surface");
+        checkEquals(1L, logLinesWith("phone: a 720x1200 surface, the design at 720x1200, the sharp (2x) pictures"),
+                    "the pictures chosen for the surface");
 
         checkNewContext(start);
+        checkTallPhones();
+        checkInitWithoutContext(start);
         checkLifecycleSounds();
         checkFramesFollowRealTime();
         walkTheScreens(start);
@@ -442,6 +449,77 @@ public final class HostCheck {
         frames(1);
         checkPicture("the start screen after nativeInit on the same context");
         expectCalls("after nativeInit on the same context");
+    }
+
+    // Tall phones and their system bars (status bar at the top, gesture bar at the bottom, pixels).
+    private static final int[][] TALL_PHONES = {{1080, 2400, 96, 63}, {1440, 3120, 145, 84}};
+
+    /**
+     * On tall phones the design keeps its shape, as in the window: the picture is the window's picture at
+     * the same size (the design fitted uniformly, the extra height the game's bands and rim), so bubbles
+     * stay round. With the system bars reported the design sits between them, still in its shape, and
+     * the bars cover only band. Ends back on the check's own surface.
+     */
+    private void checkTallPhones() {
+        for (int[] phone : TALL_PHONES) {
+            int w = phone[0], h = phone[1], top = phone[2], bottom = phone[3];
+            String what = "a " + w + "x" + h + " phone";
+            CheckNatives.dropContext();
+            check(CheckNatives.makeContext(w, h), what + ": a context");
+            renderer.nativeInit(w, h);
+            frames(1);
+            int[] rect = CheckNatives.designRect();
+            checkEquals(Arrays.asList(0, (h - w * 800 / 480) / 2, w, w * 800 / 480),
+                        Arrays.asList(rect[0], rect[1], rect[2], rect[3]), what + ": the design's place, as the window's");
+            byte[] drawn = CheckNatives.readPixels();
+            byte[] window = CheckNatives.windowPicture();
+            double mean = Pictures.meanDifference(drawn, window);
+            double tile = Pictures.worstTileDifference(drawn, window, w, h);
+            check(mean <= SAME_PICTURE_MEAN, what + ": the phone's picture against the window's, mean difference " + mean);
+            check(tile <= SAME_PICTURE_TILE, what + ": the phone's picture against the window's, worst tile " + tile);
+            System.out.printf("picture of %s: %.2f levels from the window's on average, %.2f in the worst tile%n", what,
+                              mean, tile);
+            keepPicture(what, drawn, w, h);
+
+            renderer.nativeSetInsets(0, top, 0, bottom);
+            frames(1);
+            rect = CheckNatives.designRect();
+            check(rect[1] >= top && rect[1] + rect[3] <= h - bottom && rect[0] >= 0 && rect[0] + rect[2] <= w,
+                  what + ": the design between the bars: " + Arrays.toString(rect));
+            check(Math.abs(rect[2] * 800 - rect[3] * 480) <= 800, what + ": the design in its shape between the bars: "
+                                                                       + Arrays.toString(rect));
+            byte[] barred = CheckNatives.readPixels();
+            check(Pictures.isFlat(barred, 0, w * top) && Pictures.isFlat(barred, (h - bottom) * w, h * w)
+                      && barred[0] == drawn[0] && barred[1] == drawn[1] && barred[2] == drawn[2],
+                  what + ": under the bars only the band's colour");
+            keepPicture(what + " with its bars", barred, w, h);
+            renderer.nativeSetInsets(0, 0, 0, 0);
+        }
+        CheckNatives.dropContext();
+        check(CheckNatives.makeContext(SURFACE_W, SURFACE_H), "the check's surface again");
+        renderer.nativeInit(SURFACE_W, SURFACE_H);
+        frames(1);
+        expectCalls("on tall phones");
+        expectSounds("on tall phones");
+    }
+
+    /**
+     * A nativeInit with no context current cannot build the shaders; the next nativeInit with a context
+     * builds them and the game draws again.
+     */
+    private void checkInitWithoutContext(byte[] start) {
+        CheckNatives.dropContext();
+        renderer.nativeInit(SURFACE_W, SURFACE_H);
+        renderer.nativeRender();
+        check(CheckNatives.makeContext(SURFACE_W, SURFACE_H), "a context after a nativeInit without one");
+        renderer.nativeInit(SURFACE_W, SURFACE_H);
+        checkEverythingUploaded("the start screen after a nativeInit without a context");
+        frames(1);
+        byte[] after = checkPicture("the start screen after a nativeInit without a context");
+        check(Pictures.meanDifference(start, after) <= SAME_PICTURE_MEAN,
+              "the start screen is drawn again after a nativeInit without a context");
+        expectCalls("after a nativeInit without a context");
+        expectSounds("after a nativeInit without a context");
     }
 
     /** Leaving the foreground pauses the music and coming back resumes it (the music switch is on). */
@@ -606,13 +684,33 @@ public final class HostCheck {
             return false;
         }
         renderer.nativeSetDirectories(resourceDir, dataDir.toString());
-        renderer.nativeInit(SURFACE_W, SURFACE_H);
+        launch();
         frames(30);
         if (!hasNode("StartLayer")) {
             skipped = "the start screen was not built (are the resources generated?)";
             return false;
         }
         return true;
+    }
+
+    /**
+     * The short check: the launch and its picture, the design's shape on tall phones, a nativeInit without
+     * a context, the background and back, and Play.
+     */
+    private void shortCheck(String resourceDir, Path dataDir) {
+        if (!launchOnNewSurface(resourceDir, dataDir)) return;
+        newCalls();
+        newSounds();
+        byte[] start = checkPicture("the start screen, short check");
+        checkTallPhones();
+        checkInitWithoutContext(start);
+        renderer.nativeOnPause();
+        renderer.nativeOnResume();
+        frames(2);
+        tap(240, 415);  // Play
+        frames(60);
+        check(hasNode("LayerThemeSelect"), "Play opens theme selection, short check");
+        CheckNatives.dropContext();
     }
 
     /**
@@ -674,6 +772,21 @@ public final class HostCheck {
         List<String> played = newSounds();
         checkEquals(Arrays.asList("pauseBackgroundMusic()"), played, "sounds from launch to theme selection, switches off");
         CheckNatives.dropContext();
+    }
+
+    // Smaller than any sprite sheet: a picture loaded before the device's limit is read is refused.
+    private static final int UNREAD_LIMIT = 64;
+
+    /**
+     * The first nativeInit launches the game. Until then the pictures are held to a side smaller than
+     * every sheet, standing for a limit not read yet: the launch reads the device's own before it loads a
+     * picture, so every sheet loads.
+     */
+    private void launch() {
+        CheckNatives.holdPicturesTo(UNREAD_LIMIT);
+        renderer.nativeInit(SURFACE_W, SURFACE_H);
+        check(CheckNatives.largestPictureSide() > UNREAD_LIMIT,
+              "the device's texture limit is read at the launch: " + CheckNatives.largestPictureSide());
     }
 
     /** Host calls from a thread the VM never saw. */

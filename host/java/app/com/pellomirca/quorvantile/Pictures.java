@@ -56,6 +56,14 @@ final class Pictures {
         return Math.sqrt(Math.max(0, squares / n - mean * mean));
     }
 
+    /** Whether the pixels from index `from` up to `to` (pixel indices, not bytes) are all of one colour. */
+    static boolean isFlat(byte[] rgba, int from, int to) {
+        for (int p = from + 1; p < to; ++p)
+            for (int c = 0; c < 3; ++c)
+                if (rgba[p * 4 + c] != rgba[from * 4 + c]) return false;
+        return true;
+    }
+
     /** Writes an RGBA picture as an opaque PNG, to look at what was drawn. */
     static void writePng(byte[] rgba, int width, int height, Path file) throws IOException {
         BufferedImage image = new BufferedImage(width, height, BufferedImage.TYPE_INT_RGB);

@@ -7,16 +7,24 @@ package com.pellomirca.quorvantile;
  * that are due and draws the current one), and hands on touches (surface pixels, origin at the top
  * left), the Back key and the activity's pause and resume.
  *
- * <p>Threads: every native here may be called from any thread. nativeInit and nativeRender draw, so the
- * host calls them on the thread that owns the OpenGL ES context (the drawing thread). Touches and the
- * Back key may come straight from the UI thread, as a phone's view delivers them: the library queues them
- * under a lock and the drawing thread takes them at the start of its next frame, so such a call never
- * waits for a frame. The other natives (the directories, pause and resume, nativeIsEnded) wait for a frame
- * under way to finish, so none of them runs at the same time as the game.
+ * <p>Threads. nativeInit and nativeRender draw: they belong on the thread that owns the OpenGL ES
+ * context (the drawing thread), with the context current; a nativeInit on a thread without a current
+ * context draws nothing until the next nativeInit on one that has it. Every other native may be called
+ * from any thread. Touches and the Back key may come straight from the UI thread, as a phone's view
+ * delivers them: the library queues them under a lock and the drawing thread takes them at the start of
+ * its next frame, so such a call never waits for a frame. The other natives (the directories, the
+ * insets, pause and resume, nativeIsEnded) wait for a frame under way to finish, so none of them runs at
+ * the same time as the game.
  */
 public final class QuorvantileRenderer {
     /** Before the first surface: the resource folder and the folder of the store. */
     public native void nativeSetDirectories(String resourceDir, String dataDir);
+
+    /**
+     * The surface pixels along each edge that the system bars and display cut-outs cover: the game draws
+     * its design between them (before the first surface and whenever they change; any thread).
+     */
+    public native void nativeSetInsets(int left, int top, int right, int bottom);
 
     public native void nativeInit(int width, int height);
 

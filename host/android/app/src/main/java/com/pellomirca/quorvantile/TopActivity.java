@@ -1,25 +1,40 @@
 package com.pellomirca.quorvantile;
 
 import android.app.Activity;
-import android.content.pm.PackageInfo;
-import android.content.pm.PackageManager;
+import android.content.res.AssetManager;
+import android.graphics.Insets;
+import android.media.AudioManager;
 import android.opengl.GLSurfaceView;
+import android.os.Build;
 import android.os.Bundle;
 import android.util.Log;
+import android.view.DisplayCutout;
 import android.view.MotionEvent;
-import android.view.Window;
+import android.view.View;
+import android.view.WindowInsets;
 import android.view.WindowManager;
+import android.window.OnBackInvokedCallback;
+import android.window.OnBackInvokedDispatcher;
 
 import java.io.File;
 import java.io.FileOutputStream;
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.OutputStream;
+import java.util.concurrent.Callable;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import java.util.concurrent.Future;
 
 /**
- * The game's activity: a GL surface view whose renderer runs the native game, the touches and the Back
- * key handed to it on the drawing thread, pause and resume. The static CPP_ methods are the services the
- * game asks of its host; this app has no advertising, so each one only writes a log line.
+ * The game's activity: a GL surface view drawn edge to edge whose renderer runs the native game, the
+ * touches, the Back key and the system bars' insets handed to it on the drawing thread, pause and resume.
+ * The static CPP_ methods are the services the game asks of its host; this app has no advertising, so
+ * each one only writes a log line.
+ *
+ * <p>The native game lives as long as the process: an activity made anew (a configuration change the
+ * manifest does not list, "Don't keep activities") finds it running, gives it a new surface and the game
+ * carries on where it was, its music included (QuorvantileAudio keeps what plays across activities).
  */
 public final class TopActivity extends Activity {
     private static final String TAG = "Quorvantile";
@@ -28,27 +43,94 @@ public final class TopActivity extends Activity {
         System.loadLibrary("quorvantile");
     }
 
+    /** The resources are unpacked once a process, off the UI thread; the drawing thread waits for them. */
+    private static final ExecutorService UNPACKER = Executors.newSingleThreadExecutor();
+    private static Future<File> unpacked;
+
     private GLSurfaceView view;
     private QuorvantileRenderer renderer;
+    private OnBackInvokedCallback backCallback;
     private volatile boolean ended = false;
 
     @Override
     protected void onCreate(Bundle savedInstanceState) {
         super.onCreate(savedInstanceState);
-        requestWindowFeature(Window.FEATURE_NO_TITLE);
-        getWindow().addFlags(WindowManager.LayoutParams.FLAG_FULLSCREEN | WindowManager.LayoutParams.FLAG_KEEP_SCREEN_ON);
+        getWindow().addFlags(WindowManager.LayoutParams.FLAG_KEEP_SCREEN_ON);
+        setVolumeControlStream(AudioManager.STREAM_MUSIC);  // the volume keys set the game's volume
+        QuorvantileAudio.attach(this);
 
-        File resources = unpackResources();
         File data = new File(getFilesDir(), "data");
-        QuorvantileAudio.setResourceFolder(resources);
-
-        renderer = new QuorvantileRenderer(this, resources.getAbsolutePath(), data.getAbsolutePath());
+        renderer = new QuorvantileRenderer(this, resourcesUnpacked(), data.getAbsolutePath());
         view = new GLSurfaceView(this);
         view.setEGLContextClientVersion(2);
         view.setEGLConfigChooser(8, 8, 8, 8, 0, 0);
+        // Keeps the context and every texture in it while paused, where the device can.
+        view.setPreserveEGLContextOnPause(true);
         view.setRenderer(renderer);
         view.setRenderMode(GLSurfaceView.RENDERMODE_CONTINUOUSLY);
         setContentView(view);
+        drawEdgeToEdge();
+        listenForBack();
+    }
+
+    // ----- edge to edge: the surface covers the whole screen, the game keeps its play area clear of the
+    // system bars and the display's cut-outs
+
+    private void drawEdgeToEdge() {
+        if (Build.VERSION.SDK_INT >= Build.VERSION_CODES.R) {
+            getWindow().setDecorFitsSystemWindows(false);
+        } else {
+            view.setSystemUiVisibility(View.SYSTEM_UI_FLAG_LAYOUT_STABLE | View.SYSTEM_UI_FLAG_LAYOUT_FULLSCREEN
+                                       | View.SYSTEM_UI_FLAG_LAYOUT_HIDE_NAVIGATION);
+        }
+        view.setOnApplyWindowInsetsListener((v, insets) -> {
+            int[] edges = coveredEdges(insets);
+            renderer.setInsets(view, edges[0], edges[1], edges[2], edges[3]);
+            return insets;
+        });
+        view.requestApplyInsets();
+    }
+
+    /** The pixels the system bars and cut-outs cover along each edge: left, top, right, bottom. */
+    @SuppressWarnings("deprecation")
+    private static int[] coveredEdges(WindowInsets insets) {
+        if (Build.VERSION.SDK_INT >= Build.VERSION_CODES.R) {
+            Insets i = insets.getInsets(WindowInsets.Type.systemBars() | WindowInsets.Type.displayCutout());
+            return new int[] {i.left, i.top, i.right, i.bottom};
+        }
+        int[] edges = {insets.getSystemWindowInsetLeft(), insets.getSystemWindowInsetTop(),
+                       insets.getSystemWindowInsetRight(), insets.getSystemWindowInsetBottom()};
+        if (Build.VERSION.SDK_INT >= Build.VERSION_CODES.P) {
+            DisplayCutout cutout = insets.getDisplayCutout();
+            if (cutout != null) {
+                edges[0] = Math.max(edges[0], cutout.getSafeInsetLeft());
+                edges[1] = Math.max(edges[1], cutout.getSafeInsetTop());
+                edges[2] = Math.max(edges[2], cutout.getSafeInsetRight());
+                edges[3] = Math.max(edges[3], cutout.getSafeInsetBottom());
+            }
+        }
+        return edges;
+    }
+
+    // ----- the Back key: the game decides (a page, a pause panel, the exit page)
+
+    private void sendBack() {
+        view.queueEvent(renderer::nativeKeyBack);
+    }
+
+    /** From Android 13 on through the back dispatcher (onBackPressed is not called there any more). */
+    private void listenForBack() {
+        if (Build.VERSION.SDK_INT < Build.VERSION_CODES.TIRAMISU) return;
+        backCallback = this::sendBack;
+        getOnBackInvokedDispatcher().registerOnBackInvokedCallback(OnBackInvokedDispatcher.PRIORITY_DEFAULT,
+                                                                   backCallback);
+    }
+
+    /** Before Android 13. */
+    @Override
+    @SuppressWarnings("deprecation")
+    public void onBackPressed() {
+        sendBack();
     }
 
     // ----- lifecycle: handed to the drawing thread before it pauses, after it resumes
@@ -71,7 +153,10 @@ public final class TopActivity extends Activity {
 
     @Override
     protected void onDestroy() {
-        QuorvantileAudio.release();
+        if (backCallback != null && Build.VERSION.SDK_INT >= Build.VERSION_CODES.TIRAMISU)
+            getOnBackInvokedDispatcher().unregisterOnBackInvokedCallback(backCallback);
+        // A finishing activity ends the sound; one that is made anew keeps what plays, to carry on with.
+        QuorvantileAudio.detach(this, isFinishing());
         super.onDestroy();
         // The native game lives as long as the process and is launched once in it: after the player
         // left through the exit page, the next start must begin in a fresh process.
@@ -102,16 +187,16 @@ public final class TopActivity extends Activity {
                 view.queueEvent(() -> renderer.nativeTouchesEnd(id, x, y));
                 return true;
             case MotionEvent.ACTION_CANCEL:
-                view.queueEvent(() -> renderer.nativeTouchesCancel(id, x, y));
+                // The whole gesture is cancelled: every finger still down.
+                for (int i = 0; i < event.getPointerCount(); ++i) {
+                    final int pid = event.getPointerId(i);
+                    final float px = event.getX(i), py = event.getY(i);
+                    view.queueEvent(() -> renderer.nativeTouchesCancel(pid, px, py));
+                }
                 return true;
             default:
                 return super.onTouchEvent(event);
         }
-    }
-
-    @Override
-    public void onBackPressed() {
-        view.queueEvent(renderer::nativeKeyBack);  // the game decides: a page, a pause panel, the exit page
     }
 
     /** The game asked to end (its exit button): called from the drawing thread. */
@@ -124,42 +209,57 @@ public final class TopActivity extends Activity {
 
     /**
      * The native library reads the game's resources as files: the packed assets are copied into the
-     * app's own folder once for each version of the app.
+     * app's own folder, off the UI thread, whenever the build's assets differ from those unpacked there
+     * (their fingerprint, computed at build time, names the marker file).
      */
-    private File unpackResources() {
-        File folder = new File(getFilesDir(), "resources");
-        File marker = new File(folder, ".unpacked-" + versionCode());
+    private Future<File> resourcesUnpacked() {
+        synchronized (TopActivity.class) {
+            if (unpacked == null) {
+                final File files = getFilesDir();
+                final AssetManager assets = getApplicationContext().getAssets();
+                unpacked = UNPACKER.submit((Callable<File>) () -> unpackResources(assets, files));
+            }
+            return unpacked;
+        }
+    }
+
+    private static File unpackResources(AssetManager assets, File files) {
+        File folder = new File(files, "resources");
+        File marker = new File(folder, ".unpacked-" + BuildConfig.ASSETS_FINGERPRINT);
         if (marker.exists()) return folder;
+        // Unpacked beside the old folder and put in its place whole, so a kill half way leaves no mix.
+        File fresh = new File(files, "resources.new");
+        deleteTree(fresh);
         try {
-            copyAssets("", folder);
-            if (!marker.createNewFile()) Log.w(TAG, "cannot mark the resources unpacked");
+            copyAssets(assets, "", fresh);
+            if (!new File(fresh, marker.getName()).createNewFile()) Log.w(TAG, "cannot mark the resources unpacked");
+            deleteTree(folder);
+            if (!fresh.renameTo(folder)) throw new IOException("cannot move " + fresh + " to " + folder);
         } catch (IOException e) {
             Log.e(TAG, "cannot unpack the game's resources", e);
         }
         return folder;
     }
 
-    private void copyAssets(String path, File into) throws IOException {
-        String[] names = getAssets().list(path);
+    private static void copyAssets(AssetManager assets, String path, File into) throws IOException {
+        String[] names = assets.list(path);
         if (names == null || names.length == 0) {  // a file
-            into.getParentFile().mkdirs();
-            try (InputStream in = getAssets().open(path); OutputStream out = new FileOutputStream(into)) {
+            File parent = into.getParentFile();
+            if (parent != null && !parent.isDirectory() && !parent.mkdirs()) throw new IOException("cannot make " + parent);
+            try (InputStream in = assets.open(path); OutputStream out = new FileOutputStream(into)) {
                 byte[] buffer = new byte[64 * 1024];
                 for (int n; (n = in.read(buffer)) > 0;) out.write(buffer, 0, n);
             }
             return;
         }
-        into.mkdirs();
-        for (String name : names) copyAssets(path.isEmpty() ? name : path + "/" + name, new File(into, name));
+        if (!into.isDirectory() && !into.mkdirs()) throw new IOException("cannot make " + into);
+        for (String name : names) copyAssets(assets, path.isEmpty() ? name : path + "/" + name, new File(into, name));
     }
 
-    private long versionCode() {
-        try {
-            PackageInfo info = getPackageManager().getPackageInfo(getPackageName(), 0);
-            return info.versionCode;
-        } catch (PackageManager.NameNotFoundException e) {
-            return 0;
-        }
+    private static void deleteTree(File file) {
+        File[] children = file.listFiles();
+        if (children != null) for (File child : children) deleteTree(child);
+        if (file.exists() && !file.delete()) Log.w(TAG, "cannot delete " + file);
     }
 
     // ----- the configuration texts the game holds

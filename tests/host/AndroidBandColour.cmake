@@ -1,0 +1,28 @@
+# The Android app's window behind the game (host/android/.../values/colors.xml, "band") is the colour of
+# the bands the renderer draws beside the play area (GlesRenderer's band colour), so the first frame and
+# the system bars' backdrop match them: fails when the two differ.
+#   cmake -DRENDERER_HEADER=GlesRenderer.h -DCOLOURS=colors.xml -P AndroidBandColour.cmake
+file(READ ${RENDERER_HEADER} header)
+if(NOT header MATCHES "Color4B m_band\\{([0-9]+), ([0-9]+), ([0-9]+), 255\\}")
+  message(FATAL_ERROR "no band colour (Color4B m_band{r, g, b, 255}) in ${RENDERER_HEADER}")
+endif()
+set(expected "")
+foreach(channel ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3})
+  math(EXPR hex "${channel}" OUTPUT_FORMAT HEXADECIMAL)
+  string(SUBSTRING "${hex}" 2 -1 hex)
+  string(LENGTH "${hex}" length)
+  if(length EQUAL 1)
+    set(hex "0${hex}")
+  endif()
+  string(APPEND expected "${hex}")
+endforeach()
+file(READ ${COLOURS} colours)
+if(NOT colours MATCHES "<color name=\"band\">#([0-9A-Fa-f]+)</color>")
+  message(FATAL_ERROR "no band colour in ${COLOURS}")
+endif()
+string(TOUPPER "${CMAKE_MATCH_1}" found)
+string(TOUPPER "${expected}" expected)
+if(NOT found STREQUAL expected)
+  message(FATAL_ERROR "the app's band colour #${found} is not the renderer's #${expected}")
+endif()
+message(STATUS "the app's band colour is the renderer's: #${found}")
