@@ -9,7 +9,9 @@ folder any static host can serve as an installable web app.
 2. A build id: the first 12 hex digits of the SHA-256 of everything the page loads. The page asks for
    every file with "?v=<id>", so a browser never mixes files of two builds, and the service worker keeps
    the build's files in a cache named after it (a new build replaces the cache).
-3. index.html and sw.js from web/ with the id written in; the icons of the manifest (192 and 512 pixels).
+3. index.html and sw.js from web/ with the id written in, and in sw.js the SHA-256 of every other file of a
+   deployment (web/deployment.txt), which the service worker checks before it takes up the build; the
+   icons of the manifest (192 and 512 pixels).
 4. A gzip copy (NAME.gz, deflate level 9, no time stamp) of every file worth compressing, for servers
    that send precompressed files (web/serve.py does).
 
@@ -18,6 +20,7 @@ The output depends only on its inputs: running it twice gives the same bytes.
 import argparse
 import gzip
 import hashlib
+import json
 import os
 import re
 import shutil
@@ -119,13 +122,36 @@ def hd_from_drawn_scale():
     return m.group(1)
 
 
-def write_from_template(src, dst, build):
+def write_from_template(src, dst, build, files=None):
     with open(src, encoding="utf-8") as f:
         text = f.read()
     assert "%BUILD%" in text, src
+    text = text.replace("%BUILD%", build)
     text = text.replace("%HD_FROM_DRAWN_SCALE%", hd_from_drawn_scale())
+    if files is not None:
+        assert "%FILES%" in text, src
+        text = text.replace("%FILES%", json.dumps(files, sort_keys=True))
     with open(dst, "w", encoding="utf-8", newline="\n") as f:
-        f.write(text.replace("%BUILD%", build))
+        f.write(text)
+
+
+def deployment_files():
+    with open(os.path.join(ROOT, "web", "deployment.txt"), encoding="utf-8") as f:
+        return [line.strip() for line in f if line.strip() and not line.startswith("#")]
+
+
+def file_hashes(build, names):
+    """{name: SHA-256 hex} of the deployment's files, the service worker's own file aside."""
+    out = {}
+    for n in names:
+        if n == "sw.js":
+            continue
+        path = os.path.join(build, n)
+        if not os.path.isfile(path):
+            sys.exit("web_release: %s is missing from the deployment" % path)
+        with open(path, "rb") as f:
+            out[n] = hashlib.sha256(f.read()).hexdigest()
+    return out
 
 
 def write_icons(build):
@@ -164,11 +190,12 @@ def main():
     shutil.rmtree(os.path.join(build, "web-stage"), ignore_errors=True)
     write_icons(build)
     shutil.copyfile(os.path.join(ROOT, "web", "manifest.webmanifest"), os.path.join(build, "manifest.webmanifest"))
-    bid = build_id(build, loaded + ["icon-192.png", "icon-512.png", "manifest.webmanifest"])
+    bid = build_id(build, loaded + ["icon.png", "icon-192.png", "icon-512.png", "manifest.webmanifest"])
     bid = hashlib.sha256((bid + open(os.path.join(ROOT, "web", "index.html"), encoding="utf-8").read() +
                           open(os.path.join(ROOT, "web", "sw.js"), encoding="utf-8").read()).encode()).hexdigest()[:12]
     write_from_template(os.path.join(ROOT, "web", "index.html"), os.path.join(build, "index.html"), bid)
-    write_from_template(os.path.join(ROOT, "web", "sw.js"), os.path.join(build, "sw.js"), bid)
+    write_from_template(os.path.join(ROOT, "web", "sw.js"), os.path.join(build, "sw.js"), bid,
+                        file_hashes(build, deployment_files()))
     with open(os.path.join(build, "build-id.txt"), "w") as f:
         f.write(bid + "\n")
     compress(build)

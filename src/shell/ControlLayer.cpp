@@ -76,11 +76,10 @@ void ControlLayer::showTimeToDrop(float fill) {
     if (!m_meter) return;
     m_meter->setVisible(fill >= 0.f);
     if (fill < 0.f) return;
-    // The fill grows by whole pixels of the screen: a step below a pixel would change the picture of
-    // every frame (each one drawn and shown again) for an edge no one sees move.
-    const fw::Viewport view = fw::Director::instance().getViewport();
-    const float pixels = m_meterFill->getContentSize().width * float(view.rect.width) / view.design.width;
-    m_meterFill->setScaleX(pixels >= 1.f ? std::round(fill * pixels) / pixels : fill);
+    // The fill grows by whole points of its picture: between two steps the frame is the same as the last
+    // one, so the bar costs no drawing then (about 2.5 steps a second instead of a change every frame).
+    const float width = m_meterFill->getContentSize().width;
+    m_meterFill->setScaleX(width >= 1.f ? std::floor(fill * width) / width : fill);
 }
 
 bool ControlLayer::isPausePanelShown() {

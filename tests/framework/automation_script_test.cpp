@@ -266,6 +266,7 @@ TEST(HeadlessScript, TheDocumentedCommandsAreTheParsersTable) {
         if (args == "X Y DY") line += " 0 0 1";
         if (args == "NAME") line += std::string(row.name).find("key") == 0 ? " left" : " a";
         if (args == "FILE") line += " -";
+        if (args == "TEXT") line += " Q1-x";
         Script s;
         std::string error;
         EXPECT_TRUE(Script::parse(line, s, error)) << line << ": " << error;

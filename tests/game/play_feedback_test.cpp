@@ -303,12 +303,11 @@ TEST_F(PlayFeedback, DropMeterAndHurryBannerFollowTheAdvance) {
     EXPECT_LT(s->descentWarning()->getZOrder(), GameScene::kAimGuideDepth);
     const fw::Node* meter = s->m_controlLayer->getChildByTag(ControlLayer::kMeterTag);
     ASSERT_TRUE(meter);
-    ASSERT_EQ(meter->getChildren().size(), 1u);
-    const fw::Node* bar = meter->getChildren().front();
-    // The window of these tests shows a design point as one pixel.
-    ASSERT_EQ(fw::Director::instance().getViewport().rect.width, 480);
-    const float barPixels = bar->getContentSize().width;
-    float lastFill = -1.f, lastDrawn = -1.f;
+    // The fill picture grows by whole points of its width, so most frames leave the bar as it was.
+    const fw::Node* fillPicture = meter->getChildren().empty() ? nullptr : meter->getChildren().front();
+    ASSERT_TRUE(fillPicture);
+    const float width = fillPicture->getContentSize().width;
+    float lastFill = -1.f, lastScale = fillPicture->getScaleX();
     int wraps = 0, steps = 0;
     for (int i = 0; i < rules::kAdvanceFrames + 30; ++i) {
         frames(1);
@@ -319,16 +318,13 @@ TEST_F(PlayFeedback, DropMeterAndHurryBannerFollowTheAdvance) {
         ASSERT_EQ(warningShown() && banner->isVisible(), DescentWarning::shownFor(left, true)) << "frame " << i;
         wraps += fill < lastFill;
         lastFill = fill;
-        // The bar shows the fill to the nearest whole pixel, so its picture changes only when a pixel does.
-        const float drawn = bar->getScaleX() * barPixels;
-        ASSERT_NEAR(drawn, std::round(drawn), 1e-3) << "frame " << i;
-        ASSERT_LE(std::fabs(drawn - fill * barPixels), 0.5f + 1e-3) << "frame " << i;
-        steps += drawn != lastDrawn;
-        lastDrawn = drawn;
+        const float scale = fillPicture->getScaleX();
+        ASSERT_FLOAT_EQ(scale * width, std::floor(fill * width)) << "frame " << i;
+        steps += scale != lastScale;
+        lastScale = scale;
     }
     EXPECT_EQ(wraps, 1);  // it emptied once, at the advance
-    // One change for every pixel it grew by, not one every frame (18 s are 1080 frames).
-    EXPECT_LE(steps, 2 * int(barPixels) + 2);
+    EXPECT_LE(steps, 2 * int(width) + 2) << "the bar changes once a point, not every frame";
     s->levelCompleteFun();
     frames(1);
     EXPECT_LT(s->m_controlLayer->shownDropFill(), 0.f);

@@ -22,13 +22,16 @@
 //   8. on a phone (390 x 844 CSS pixels, device pixel ratio 3, touch): the canvas's backing store is
 //      1170 x 2532, only the sharp data package is fetched, the manifest (name, 192 and 512 pixel icons,
 //      portrait, standalone, theme colour) and the service worker are registered, the first tap asks for
-//      fullscreen, a new build served in its place is taken up at the next start (the old cache goes);
+//      fullscreen; a deploy half done (the new page and worker, the old program) is refused and the old
+//      build plays on, and once whole the new build is taken up and shown at the start after (the old
+//      cache goes); later starts with a server answering 404, 500 or 503 to everything start from the cache;
 //      then, with the server stopped and the browser offline, a second start of the same profile loads
 //      level 1 from the service worker's cache and plays a shot.
 //
 //   9. the picture keeps its shape at 1280 x 800 and 390 x 844: the design's rectangle drawn by WebGL
 //      equals the rasteriser's picture of the same frame at that size, on the start screen and in a level,
 //      the bands around it are one dark colour (not black) and a click in a band reaches nothing;
+//      in play a frame draws only what changed, and one in which nothing did draws nothing;
 //      ?stretch=1 stretches it over the whole window again; Left held and Space aim and fire in a level,
 //      the wheel scrolls the level list; the console stays quiet, and ?debug=1 prints the debug lines;
 //  10. two tabs on one store: what one tab stores comes into the other through the storage event, and the
@@ -38,7 +41,9 @@
 // screenshots (the WebGL frame, the rasteriser's frame, the play scene after the shot, the phone's start
 // screen and its offline level 1).
 import { spawn } from "node:child_process";
+import crypto from "node:crypto";
 import fs from "node:fs";
+import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -87,7 +92,8 @@ function serve(folder) {
       const m = /http:\/\/\S+/.exec(String(data));
       if (!m) return;
       clearTimeout(timer);
-      resolve({ url: m[0], stop: () => server.kill() });
+      const stopped = new Promise((r) => server.on("exit", r));
+      resolve({ url: m[0], stop: () => server.kill(), stopped });
     });
   });
 }
@@ -582,6 +588,22 @@ async function compareDesignRect(page, stretch) {
   return { ...result, shot };
 }
 
+// The page draws only what changed: a second of play draws a small part of the picture a frame, and the
+// frames in which nothing changed draw nothing (the picture stays: the checks of the frozen frames above
+// compare what these partial frames built up).
+async function checkPartialFrames(page, what) {
+  const read = () => page.evaluate(() => {
+    const p = Module._qv_drawStats();
+    return Array.from(Module.HEAPF64.subarray(p >> 3, (p >> 3) + 4));
+  });
+  const [frames0, drawn0, , shares0] = await read();
+  await page.waitForTimeout(1000);
+  const [frames1, drawn1, , shares1] = await read();
+  const frames = frames1 - frames0, drawn = drawn1 - drawn0, share = (shares1 - shares0) / Math.max(1, drawn);
+  check(frames > 0 && drawn < frames && share < 0.25,
+        `${what}: ${drawn} of ${frames} frames drew, each ${(share * 100).toFixed(1)}% of the picture on average`);
+}
+
 function checkShape(result, what) {
   console.log(`# ${what}: mean difference ${result.mean.toFixed(2)}, ${(result.far * 100).toFixed(2)}% far off, ` +
               `bands ${result.bands.join(" / ") || "none"}`);
@@ -644,6 +666,7 @@ async function checkShapes(browserContext, url, out) {
     const level = await compareDesignRect(page, false);
     if (out) fs.writeFileSync(path.join(out, `level-${name}.png`), level.shot);
     checkShape(level, `level 1 at ${name}`);
+    await checkPartialFrames(page, `level 1 at ${name}`);
 
     await page.waitForTimeout(600);
     const shots = s.game.shotCount;
@@ -720,25 +743,86 @@ function copyOfBuild(build) {
   return copy;
 }
 
-// A new build served in place of the old one: the same files under another id (the page and the service
-// worker name it). The open page's next start finds it, and only the new build's cache is left.
-async function checkUpdate(page, served) {
+// Another build of the served one, as a deploy brings it: the id replaced in index.html, build-id.txt and
+// sw.js, the program given other bytes (a custom section: the same game) and sw.js's hashes of both.
+function anotherBuild(served) {
   const oldId = fs.readFileSync(path.join(served, "build-id.txt"), "utf8").trim();
-  const newId = oldId.split("").reverse().join("");
-  for (const f of ["index.html", "sw.js"]) {
-    const file = path.join(served, f);
-    fs.writeFileSync(file, fs.readFileSync(file, "utf8").split(oldId).join(newId));
-    fs.rmSync(file + ".gz", { force: true });
+  const id = oldId.split("").reverse().join("");
+  const index = Buffer.from(fs.readFileSync(path.join(served, "index.html"), "utf8").split(oldId).join(id));
+  const section = Buffer.concat([Buffer.from([0, 8, 7]), Buffer.from("qvbuild")]);
+  const wasm = Buffer.concat([fs.readFileSync(path.join(served, "quorvantile.wasm")), section]);
+  const sha = (b) => crypto.createHash("sha256").update(b).digest("hex");
+  let sw = fs.readFileSync(path.join(served, "sw.js"), "utf8").split(oldId).join(id);
+  const table = /const HASHES = (\{[^\n]*\});/.exec(sw);
+  if (!table) fail("sw.js holds no table of hashes");
+  const hashes = { ...JSON.parse(table[1]), "index.html": sha(index), "quorvantile.wasm": sha(wasm) };
+  sw = sw.replace(table[0], `const HASHES = ${JSON.stringify(hashes)};`);
+  return { oldId, id, files: { "index.html": index, "sw.js": Buffer.from(sw), "build-id.txt": Buffer.from(id + "\n"),
+                               "quorvantile.wasm": wasm } };
+}
+
+function deploy(served, build, names) {
+  for (const name of names) {
+    fs.writeFileSync(path.join(served, name), build.files[name]);
+    fs.rmSync(path.join(served, name + ".gz"), { force: true });
   }
+}
+
+// Asks the browser to look for a new service worker now; resolves with what came of it: "activated",
+// "redundant" (its install failed) or "none" (the same worker).
+async function workerUpdate(page) {
+  return page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update().catch(() => {});
+    const worker = registration.installing || registration.waiting;
+    if (!worker) return "none";
+    return new Promise((resolve) => {
+      const settled = () => {
+        if (worker.state === "activated" || worker.state === "redundant") resolve(worker.state);
+      };
+      worker.addEventListener("statechange", settled);
+      settled();
+    });
+  });
+}
+
+async function restart(page) {
   await page.reload();
   await page.waitForFunction(() => document.documentElement.dataset.game === "running", null, { timeout: 60000 });
-  const want = "quorvantile-" + newId;
-  await page.waitForFunction(async (name) => {
-    const keys = await caches.keys();
-    return keys.length === 1 && keys[0] === name && document.documentElement.dataset.offline === "ready";
-  }, want, { timeout: 60000, polling: 200 });
-  const worker = await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).active.scriptURL);
-  check(worker.endsWith("/sw.js"), `a new build served is taken up at the next start and the old one's cache is gone (${want})`);
+  return page.evaluate(() => document.documentElement.dataset.build);
+}
+
+// A deploy half done (the new page and worker beside the old program) is not taken up: the old build plays
+// on, whole. Once the new program is there, the new build is taken up and the start after shows it.
+async function checkUpdate(page, served) {
+  const next = anotherBuild(served);
+  const cacheNames = () => page.evaluate(() => caches.keys());
+  deploy(served, next, ["index.html", "sw.js", "build-id.txt"]);
+  const half = await workerUpdate(page);
+  const halfCaches = await cacheNames();
+  check(half === "redundant" && halfCaches.length === 1 && halfCaches[0] === "quorvantile-" + next.oldId,
+        `a half-done deploy (new page, old program) is refused by the new worker (${half}) and the old cache stays`);
+  check((await restart(page)) === next.oldId, "the next start plays the old build, whole");
+  deploy(served, next, ["quorvantile.wasm"]);
+  const whole = await workerUpdate(page);
+  const wholeCaches = await cacheNames();
+  check(whole === "activated" && wholeCaches.length === 1 && wholeCaches[0] === "quorvantile-" + next.id,
+        `the deploy done, the new build is taken up (${whole}) and the old one's cache is gone`);
+  check((await restart(page)) === next.id, "the start after shows the new build");
+  await page.waitForFunction(() => document.documentElement.dataset.offline === "ready", null, { timeout: 60000 });
+  return next.id;
+}
+
+// A server on `port` that answers every request with `status`.
+function answerEverything(port, status) {
+  return new Promise((resolve, reject) => {
+    const server = http.createServer((req, res) => {
+      res.writeHead(status, { "Content-Type": "text/html", "Cache-Control": "no-cache" });
+      res.end(`<!doctype html><title>${status}</title><h1>${status}</h1>`);
+    });
+    server.on("error", reject);
+    server.listen(port, "127.0.0.1", () => resolve({ close: () => new Promise((r) => server.close(r)) }));
+  });
 }
 
 async function checkPhone(build, flags, out) {
@@ -783,7 +867,7 @@ async function checkPhone(build, flags, out) {
     const again = await countBytes(context, page);
     await page.reload();
     await page.waitForFunction(() => document.documentElement.dataset.game === "running", null, { timeout: 60000 });
-    console.log(`# second visit: ${kilobytes(again.bytes)} fetched by the page (its service worker asks again for the page and sw.js only)`);
+    console.log(`# second visit: ${kilobytes(again.bytes)} fetched by the page (the page comes from the service worker; the browser asks again for sw.js only)`);
     check(again.bytes < first.bytes / 20, "a second visit fetches next to nothing");
 
     await waitForScreen(page, "StartLayer");
@@ -794,13 +878,29 @@ async function checkPhone(build, flags, out) {
     check((await page.evaluate(() => window.qvFullscreenAsked)) === 1 &&
           (await page.evaluate(() => document.documentElement.dataset.game)) === "running",
           "the first tap asks for fullscreen, and the game plays on whatever the answer");
-    await checkUpdate(page, served);
+    const id = await checkUpdate(page, served);
     check(errors.length === 0, `the phone's page reported no errors${errors.length ? ": " + errors.join("; ") : ""}`);
     await context.close();
     context = null;
 
-    // The second visit: no server, no network.
+    // Later starts with a server that answers only errors: the game comes from the cache.
     server.stop();
+    await server.stopped;
+    for (const status of [404, 500, 503]) {
+      const stub = await answerEverything(Number(new URL(server.url).port), status);
+      try {
+        context = await launchPhone(profile, flags);
+        const { page: p } = await openGame(context, server.url);
+        check((await p.evaluate(() => document.documentElement.dataset.build)) === id,
+              `with the server answering ${status} to everything, the game starts from the cache`);
+        await context.close();
+        context = null;
+      } finally {
+        await stub.close();
+      }
+    }
+
+    // The second visit: no server, no network.
     context = await launchPhone(profile, flags, { offline: true });
     const second = await openGame(context, server.url + "?level=1");
     const before = await waitForState(second.page, (x) => x.game && x.game.level === 1 && !x.director.transitioning,

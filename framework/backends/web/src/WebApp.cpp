@@ -83,6 +83,20 @@ EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
 
 // ----- [context]
 
+// How frames draw only what changed: on the drawing buffer itself, kept from frame to frame (the default),
+// or through an offscreen canvas copied to a buffer the browser may swap; ?redraw=screen, canvas or off
+// decides outright (for measuring one against the other).
+EM_JS(int, qv_pageRedrawMode, (), {
+    var mode = new URLSearchParams(location.search).get("redraw");
+    return mode === "canvas" ? 1 : mode === "off" ? 2 : 0;
+});
+
+gles2::GlesRenderer::PartialRedraw redrawMode() {
+    using Mode = gles2::GlesRenderer::PartialRedraw;
+    const int mode = qv_pageRedrawMode();
+    return mode == 1 ? Mode::Canvas : mode == 2 ? Mode::Off : Mode::Screen;
+}
+
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE createContext() {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
@@ -91,7 +105,9 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE createContext() {
     attributes.stencil = EM_FALSE;
     attributes.antialias = EM_FALSE;
     attributes.premultipliedAlpha = EM_FALSE;
-    attributes.preserveDrawingBuffer = EM_FALSE;
+    // The drawing buffer keeps its picture from one frame to the next, so a frame draws again only the
+    // boxes that changed (the renderer's screen mode); a frame in which nothing changed draws nothing.
+    attributes.preserveDrawingBuffer = redrawMode() == gles2::GlesRenderer::PartialRedraw::Screen ? EM_TRUE : EM_FALSE;
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;
     return emscripten_webgl_create_context("#canvas", &attributes);
@@ -133,7 +149,12 @@ void endGame() {
 void runFrame() {
     g_session->input.pollPads();
     Director::instance().mainLoop();
-    if (!g_session->firstFrameMarked && g_session->renderer->framesDrawn() > 0) {
+    const gles2::GlesRenderer& renderer = *g_session->renderer;
+    if (renderer.frameDrawn()) {
+        g_session->redrawnShares += renderer.lastFrameStats().redrawnShare;
+        g_session->drawCalls += renderer.lastFrameStats().drawCalls;
+    }
+    if (!g_session->firstFrameMarked && renderer.framesDrawn() > 0) {
         g_session->firstFrameMarked = true;
         qv_pageFirstFrame();
     }
@@ -174,6 +195,7 @@ int runWeb(const fw::LaunchOptions& options, const std::function<fw::Application
     fw::log("web: %s", gles2::GlesRenderer::contextDescription().c_str());
     s.renderer = std::make_shared<gles2::GlesRenderer>();
     s.renderer->setSkipUnchanged(true);
+    s.renderer->setPartialRedraw(redrawMode());
     // The page fetched the package of the sharp pictures (and says --hd) when the design is drawn at
     // kHdFromDrawnScale times its size or more; the canvas may change size later, the pictures stay those of the package.
     setContentScale(options.hd ? kHdScale : 1.f);

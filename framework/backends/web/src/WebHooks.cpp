@@ -3,10 +3,12 @@
 
 #include <emscripten.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "WebSession.h"
+#include "fw/Director.h"
 #include "fw/Log.h"
 #include "fw/automation/Automation.h"
 #include "fw/render/Picture.h"
@@ -34,6 +36,20 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* qv_rasterize(int width, int height) {
     fw::render::Image image = fw::render::rasterize(s->renderer->lastDrawList(), width, height);
     pixels = std::move(image.rgba);
     return pixels.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const double* qv_drawStats() {
+    static double stats[7];
+    fw::web::WebSession* s = fw::web::session();
+    if (!s || !s->renderer) return nullptr;
+    stats[0] = double(fw::Director::instance().frameCount());
+    stats[1] = double(s->renderer->framesDrawn());
+    stats[2] = double(s->renderer->lastFrameStats().redrawnShare);
+    stats[3] = s->redrawnShares;
+    stats[4] = fw::Director::instance().isTransitioning() ? 1.0 : 0.0;
+    stats[5] = double(reinterpret_cast<uintptr_t>(fw::Director::instance().getRunningScene()));
+    stats[6] = s->drawCalls;
+    return stats;
 }
 
 EMSCRIPTEN_KEEPALIVE void qv_webLog(const char* line) { fw::log("%s", line ? line : ""); }

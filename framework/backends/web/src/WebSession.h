@@ -23,6 +23,8 @@ struct WebSession {
     bool frozen = false;
     bool ended = false;
     bool firstFrameMarked = false;
+    double redrawnShares = 0;  // the share of the picture each drawn frame drew again, summed
+    double drawCalls = 0;      // GL draw calls of every drawn frame, summed
 };
 
 // The session while the game runs in the page, else null.

@@ -1,6 +1,6 @@
 // Functions the page calls (exported from the program: Module._qv_stateJson() and so on).
 //
-// The first three serve tests and anyone inspecting a running game from the browser's console:
+// The first four serve tests, benchmarks and anyone inspecting a running game from the browser's console:
 //
 //     JSON.parse(UTF8ToString(Module._qv_stateJson())).scene.type     // "StartLayer"
 //
@@ -23,6 +23,13 @@ void qv_setFrozen(int frozen);
 // width x height RGBA, rows top to bottom. Null when no frame has been drawn yet. The pointer stays
 // valid until the next call.
 const uint8_t* qv_rasterize(int width, int height);
+
+// What the frames have cost, for the browser's benchmark: seven numbers, valid until the next call:
+// game frames run, frames drawn (the others were unchanged and drew nothing), the share of the picture's
+// pixels the last drawn frame drew again, the sum of that share over every drawn frame, 1 while a
+// screen transition runs (else 0), a number that changes when the running scene does, and the GL draw
+// calls of every drawn frame summed.
+const double* qv_drawStats();
 
 // The browser stepped back from the page's own history entry: the Back key.
 void qv_webBackNavigation();
