@@ -59,6 +59,36 @@ void BM_FrameWith300Sprites(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWith300Sprites)->Unit(benchmark::kMicrosecond);
 
+// The idle slot of a frame (TextureCache::warmStep) while the four sprite sheets' atlases, decoded ahead,
+// wait to be drawn and the frame drew 75 other quads: what decoding ahead costs every frame of play.
+void BM_WarmStepWithFourPicturesAhead(benchmark::State& state) {
+    fw::setLogSink(nullptr);
+    fw::setResourceRoot(QV_RESOURCES);
+    fw::TextureCache& cache = fw::TextureCache::instance();
+    cache.setDecodeOnUse(true);
+    std::vector<fw::Texture*> sheets;
+    for (const char* file : {"bubblewelcome.png", "bubbleselectmap.png", "bubblegameplay.png", "bubblegamepause.png"})
+        sheets.push_back(cache.addImage(file));
+    cache.warmUp(sheets);
+    fw::Texture* other = fw::Texture::createFromPixels(4, 4, std::vector<uint8_t>(64, 9), "other");
+    fw::DrawList drawn;
+    fw::DrawCommand c;
+    c.texture = other;
+    for (int i = 0; i < 75; ++i) drawn.add(c);
+    for (int i = 0; i < 100000 && cache.warmedAhead() < sheets.size(); ++i) {
+        cache.warmStep(drawn);
+        cache.finishWarming();
+    }
+    if (cache.warmedAhead() != sheets.size()) state.SkipWithError("the sheets were not decoded ahead");
+    for (auto _ : state) {
+        cache.warmStep(drawn);
+        benchmark::DoNotOptimize(cache.warmedAhead());
+    }
+    cache.removeAll();
+    cache.setDecodeOnUse(false);
+}
+BENCHMARK(BM_WarmStepWithFourPicturesAhead)->Unit(benchmark::kNanosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -3,7 +3,14 @@
 # hardware, so the game draws its own pixels; QV_RENDERER=gl measures it drawing through Mesa's
 # software GL instead.
 #
-#   - start-up: from exec to the first frame presented on the start screen (median of 5 runs; goal < 0.15 s)
+#   - start-up: from exec to the first frame presented on the start screen, with SDL's dummy sound driver
+#     and with the system's default sound (on a machine without a sound card every driver is tried and
+#     fails), runs alternating, medians of 7 each (goals: the default at most 1.2 times the dummy's, and
+#     at most 0.06 s)
+#   - taps that change the screen (Play, a theme, a level, the pause button): how long the first frame of
+#     the change took from taking the tap to showing it, and the longest frame of the change, medians of
+#     5 runs (goal: the tap shown within two frames, 33 ms, the wait for the next frame included)
+#   - wake-ups per second of the game's threads while the level plays (voluntary context switches)
 #   - CPU seconds per wall second while a level plays for 30 s with a shot every 1.5 s that bursts at
 #     least every other time (bench/burst_script.py), with the X server's own share beside it, and how
 #     many of the frames had to be drawn at all (the comparison with the peer: bench/peer_cpu.sh)
@@ -31,15 +38,59 @@ source bench/xvfb.sh
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} QV_DESKTOP_REPORT=1
 
 # ----- start-up
-starts=()
-for i in 1 2 3 4 5; do
+# start_once DRIVER: seconds from exec to the first frame presented ("default": SDL chooses the driver).
+start_once() {
+  local t0 t1
   t0=$(date +%s.%N)
-  "$BIN" --data-dir "$TMP/data" --frames 1 2>"$TMP/start.err" >/dev/null
+  if [[ $1 == default ]]; then
+    env -u SDL_AUDIODRIVER "$BIN" --data-dir "$TMP/data" --frames 1 2>"$TMP/start.err" >/dev/null
+  else
+    SDL_AUDIODRIVER=$1 "$BIN" --data-dir "$TMP/data" --frames 1 2>"$TMP/start.err" >/dev/null
+  fi
   t1=$(sed -n 's/^first frame presented at //p' "$TMP/start.err")
   [[ -n $t1 ]] || { echo "desktop_cpu: no frame was presented:" >&2; cat "$TMP/start.err" >&2; exit 1; }
-  starts+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')")
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }'
+}
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+starts=() defaults=()
+for i in 1 2 3 4 5 6 7; do
+  starts+=("$(start_once dummy)")
+  defaults+=("$(start_once default)")
 done
-start_median=$(printf '%s\n' "${starts[@]}" | sort -n | sed -n 3p)
+start_median=$(median "${starts[@]}")
+default_median=$(median "${defaults[@]}")
+
+# ----- taps that change the screen
+: >"$TMP/taps.figures"
+printf 'frames 30\ntap 240 415\nwait 1\ntap 240 400\nwait 1.5\ntap 240 525\nwait 2\ntap 385 676\nwait 1\n' >"$TMP/taps.txt"
+for i in 1 2 3 4 5; do
+  "$BIN" --data-dir "$TMP/taps-data" --script "$TMP/taps.txt" 2>"$TMP/taps.err" >/dev/null ||
+    { echo "desktop_cpu: the taps run failed:" >&2; cat "$TMP/taps.err" >&2; exit 1; }
+  { grep '^screen change at frame' "$TMP/taps.err" || true; } | awk '{ print NR, $11, $16 }' >>"$TMP/taps.figures"
+  rm -rf "$TMP/taps-data"
+done
+
+# ----- wake-ups: wakeups SCRIPT ARGS... prints the voluntary context switches (wake-ups) and the CPU
+# seconds per second of each thread of the game from 5 s after its start to 25 s.
+wakeups() {
+  local script=$1
+  shift
+  "$BIN" --data-dir "$TMP/data" --script "$script" "$@" >/dev/null 2>&1 &
+  local pid=$!
+  sleep 5
+  threads() {
+    for t in /proc/$pid/task/*; do
+      echo "$(cat "$t/comm") $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t/status") $(cpu_ticks "$pid/task/${t##*/}")"
+    done
+  }
+  threads >"$TMP/w0"
+  sleep 20
+  threads >"$TMP/w1"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  awk -v hz="$TICKS" 'NR == FNR { a[$1] = $2; c[$1] = $3; next }
+    ($1 in a) { printf "%s %.1f/s (CPU %.4f)  ", $1, ($2 - a[$1]) / 20, ($3 - c[$1]) / hz / 20 } END { print "" }' "$TMP/w0" "$TMP/w1"
+}
 
 # ----- one timed run: measure NAME SCRIPT ARGS...
 measure() {
@@ -68,10 +119,31 @@ printf 'frames 600\n' >"$TMP/still.txt"
 printf 'frames %d\n' $((PLAY_SECONDS * 60)) >"$TMP/sample.txt"
 
 echo "desktop figures ($(nproc) cores, Xvfb, drawn ${QV_RENDERER:-as this machine chooses}; $PLAY_SECONDS s of play at 60 frames a second)"
-echo "start-up to the first frame presented: median ${start_median} s of ${starts[*]} (goal < 0.15 s)"
+echo "start-up to the first frame presented, dummy sound: median ${start_median} s of ${starts[*]}"
+echo "start-up to the first frame presented, the system's sound: median ${default_median} s of ${defaults[*]}"
+awk -v d="$default_median" -v s="$start_median" 'BEGIN { printf "  the system sound beside the dummy: %.2f times (goal <= 1.2, and <= 0.06 s)\n", d / s }'
+python3 - "$TMP/taps.figures" <<'PY'
+import statistics, sys
+names = {1: "Play (to theme selection, a fade)", 2: "a theme (to the level list, a fade)",
+         3: "a level (to the play scene, at once)"}
+rows = {}
+if not open(sys.argv[1]).read().strip():
+    print("taps that change the screen: not reported by this build")
+for line in open(sys.argv[1]):
+    k, first, longest = line.split()
+    rows.setdefault(int(k), []).append((float(first), float(longest)))
+for k in sorted(rows):
+    first = statistics.median(r[0] for r in rows[k])
+    longest = statistics.median(r[1] for r in rows[k])
+    print("tap on %-38s first frame of the change shown after %5.1f ms (%.1f frames with the wait for it), "
+          "longest frame of the change %5.1f ms" % (names.get(k, "change %d" % k) + ":", first, 1 + first / 16.667,
+                                                    longest))
+print("  goal: at most two frames (33 ms) from the tap to the first frame of the change")
+PY
 measure level "$TMP/play.txt" --level "$LEVEL"
 measure still "$TMP/still.txt"
 measure sample "$TMP/sample.txt" --sample
+echo "wake-ups per second while the level plays (60 frames a second): $(wakeups "$TMP/play.txt" --level "$LEVEL")"
 echo "goal for the level: CPU/wall at most half the peer's (bench/peer_cpu.sh prints both)"
 # What the level run played (the same script headless plays the same game).
 "$BIN" --headless --level "$LEVEL" --script "$TMP/play.txt" --dump - 2>/dev/null |

@@ -9,8 +9,9 @@
 #               sanitizer report fails the stage (every report is fatal in that build)
 #   threads     builds with ThreadSanitizer (-DQV_TSAN=ON, -O1) in build-tsan/ only what runs threads: the
 #               phone library with the Java host test (touches, Back, pause and resume sent from a UI
-#               thread while the drawing thread renders) and the framework tests that decode pictures side
-#               by side on threads or draw a large picture in bands of rows; any report fails the stage
+#               thread while the drawing thread renders), the framework tests that decode pictures side
+#               by side and ahead on threads or draw a large picture in bands of rows, and the desktop's
+#               sound device opened and its music decoded beside the frames; any report fails the stage
 #   fuzz        builds the libFuzzer targets with clang in build-fuzz/ and runs each for QV_FUZZ_SECONDS
 #               (default 20), as many at once as there are cores, seeded from fuzz/seeds/, fuzz/regressions/
 #               and the resource files; a finding fails the stage and is left in build-fuzz/findings/
@@ -95,13 +96,15 @@ EOF
 
 stage_threads() {
   say "reliability: ThreadSanitizer build of the threaded parts in $TSAN_DIR/"
-  cmake -S . -B "$TSAN_DIR" -DQV_TSAN=ON -DQV_WERROR=ON -DQV_BENCH=OFF -DQV_DESKTOP=OFF \
+  cmake -S . -B "$TSAN_DIR" -DQV_TSAN=ON -DQV_WERROR=ON -DQV_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" >/dev/null
-  cmake --build "$TSAN_DIR" -j"$JOBS" --target fw_tests host_java
+  cmake --build "$TSAN_DIR" -j"$JOBS" --target fw_tests host_java desktop_tests
   say "reliability: the threaded tests under ThreadSanitizer"
   TSAN_OPTIONS="halt_on_error=1:exitcode=66" "$TSAN_DIR/tests/fw_tests" \
     --gtest_filter='*Texture*:*Sprite*:*Sheet*:*Particle*:*Bands*' --gtest_brief=1
+  TSAN_OPTIONS="halt_on_error=1:exitcode=66" "$TSAN_DIR/tests/desktop/desktop_tests" \
+    --gtest_filter='*Audio*' --gtest_brief=1
   (cd "$TSAN_DIR" && ctest --output-on-failure -R '^java_host$' --no-tests=error)
 }
 

@@ -8,6 +8,7 @@
 #include "fw/Log.h"
 #include "fw/Platform.h"
 #include "fw/Store.h"
+#include "fw/Texture.h"
 
 namespace fw {
 
@@ -329,6 +330,8 @@ void Director::mainLoop() {
             m_drawList.clear();
             drawScene(m_drawList);
             if (platform().renderer) platform().renderer->drawFrame(m_drawList);
+            // The frame is drawn: its idle time decodes ahead the pictures of the screens one tap away.
+            TextureCache::instance().warmStep(m_drawList);
         }
     }
     AutoreleasePool::instance().drain();

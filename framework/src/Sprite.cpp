@@ -316,6 +316,22 @@ Sprite* Sprite::create() {
     return nullptr;
 }
 
+void warmPictures(const std::vector<std::string>& names) {
+    std::vector<Texture*> textures;
+    for (const std::string& name : names) {
+        if (SpriteFrame* frame = SpriteFrameCache::instance().getSpriteFrame(name)) {
+            textures.push_back(frame->texture());
+            continue;
+        }
+        std::string error;
+        if (Texture* t = TextureCache::instance().loadImage(name, error))
+            textures.push_back(t);
+        else
+            log("cannot decode picture %s ahead: %s", name.c_str(), error.c_str());
+    }
+    TextureCache::instance().warmUp(textures);
+}
+
 Sprite* Sprite::create(const std::string& imageFile) {
     Sprite* s = new (std::nothrow) Sprite();
     if (s && s->initWithFile(imageFile)) {

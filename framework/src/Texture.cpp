@@ -500,6 +500,7 @@ Texture* TextureCache::get(const std::string& path) const {
 }
 
 void TextureCache::removeAll() {
+    dropWarming();
     std::map<std::string, Texture*> old;
     old.swap(m_textures);
     m_pixelsHeld = 0;

@@ -197,18 +197,26 @@ PauseLayer* PauseLayer::create(int level) {
     return nullptr;
 }
 
+namespace {
+// The pause page's own pictures: the shade over the play scene and the panel.
+const char* const kPauseShade = "dowawq.png";
+const char* const kPausePanel = "pausebg.png";
+}  // namespace
+
+std::vector<std::string> PauseLayer::pictures() { return {kPauseShade, kPausePanel}; }
+
 bool PauseLayer::init() {
     if (!fw::Layer::init()) return false;
     const fw::Director& director = fw::Director::instance();
     const fw::Size visible = director.getVisibleSize();
     const fw::Vec2 origin = director.getVisibleOrigin();
 
-    fw::MenuItem* blocker = ui::inertItem(ui::file("dowawq.png"), ui::file("dowawq.png"));
+    fw::MenuItem* blocker = ui::inertItem(ui::file(kPauseShade), ui::file(kPauseShade));
     if (!blocker) return false;
     blocker->setOpacity(150);
     if (!ui::addMenu(this, blocker, fw::Vec2(visible.width / 2, visible.height / 2 + origin.y), 0)) return false;
 
-    ui::addPicture(this, ui::frame("pausebg.png"), fw::Vec2(240, 400), 1, 1);
+    ui::addPicture(this, ui::frame(kPausePanel), fw::Vec2(240, 400), 1, 1);
     ui::addPicture(this, ui::frame("pause.png"), fw::Vec2(240, 469), 1, 1);
 
     fw::MenuItem* resume = ui::frameItem("continuebtn1.png", "continuebtn2.png", this, &PauseLayer::resumeFunc);

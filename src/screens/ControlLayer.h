@@ -7,6 +7,9 @@
 //   closing  director running again, the panel's removal waits for the next action step
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "fw/Layer.h"
 #include "fw/Menu.h"
 #include "fw/Sprite.h"
@@ -61,6 +64,8 @@ class PauseLayer : public fw::Layer {
 public:
     static PauseLayer* create(int level);
     bool init() override;
+    // The pictures it opens with (sprite frames or image files): what the screen before it decodes ahead.
+    static std::vector<std::string> pictures();
 
     void resumeFunc(fw::Ref* sender);
     void restartFunc(fw::Ref* sender);

@@ -16,6 +16,8 @@
 #include "screens/GameDump.h"
 #include "screens/LevelExit.h"
 #include "rules/AFEUserDefaultManager.h"
+#include "screens/LevelCompleteLayer.h"
+#include "screens/LevelFailedLayer.h"
 #include "rules/Levels.h"
 #include "rules/Themes.h"
 #include "bridge/AAABridge.h"
@@ -62,6 +64,26 @@ fw::Sprite* decoration(const char* frame, float x, float y) {
 }
 }  // namespace
 
+const char* GameScene::backgroundOf(int level) {
+    const themes::Theme* theme = themes::theme(themes::themeOfLevel(level));
+    return theme ? theme->background : nullptr;
+}
+
+std::vector<std::string> GameScene::pictures(int level) {
+    std::vector<std::string> names;
+    if (const char* background = backgroundOf(level)) names.push_back(background);
+    names.push_back(kFrame);
+    return names;
+}
+
+// The overlays one tap away (the pause page) or at the end of the level.
+std::vector<std::string> GameScene::overlayPictures() {
+    std::vector<std::string> names = PauseLayer::pictures();
+    for (const auto& more : {LevelCompleteLayer::pictures(), LevelFailedLayer::pictures()})
+        names.insert(names.end(), more.begin(), more.end());
+    return names;
+}
+
 bool GameScene::init() {
     fw::Director& director = fw::Director::instance();
     _visibleOrigin = director.getVisibleOrigin();
@@ -70,9 +92,7 @@ bool GameScene::init() {
 
     if (!fw::Layer::init()) return false;
 
-    const themes::Theme* theme = themes::theme(themes::themeOfLevel(levelNumber));
-    const char* background = theme ? theme->background : nullptr;
-    if (background) {
+    if (const char* background = backgroundOf(levelNumber)) {
         fw::Sprite* bg = fw::Sprite::createWithSpriteFrameName(background);
         if (!bg) return false;
         bg->setAnchorPoint(fw::Vec2(0, 0));
@@ -111,7 +131,7 @@ bool GameScene::init() {
         if (!ui::addMenu(this, item, at, kSwapDepth, kSwapTag)) return false;
     }
 
-    if (fw::Sprite* s = decoration("gameplayk.png", 240, 400)) addChild(s, 4);
+    if (fw::Sprite* s = decoration(kFrame, 240, 400)) addChild(s, 4);
     fw::Sprite* scoreBg = fw::Sprite::createWithSpriteFrameName("scorebg2.png");
     const float barY = float(kScreenHeight) - (scoreBg ? scoreBg->getContentSize().height / 2 : 0.f);
     if (scoreBg) {
@@ -130,6 +150,7 @@ bool GameScene::init() {
         addChild(ceiling, 2, kCeilingTag);
 
     if (!initBoard() || !initReadyBubble() || !initWaitBubble()) return false;
+    fw::warmPictures(overlayPictures());
 
     setEnable();
     setKeypadEnabled(true);

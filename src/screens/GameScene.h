@@ -57,6 +57,12 @@ public:
     // Null when the level has no layout (one log line for a number without a layout) or the build fails.
     static GameScene* create(int level);
     ~GameScene() override;
+    // The pictures the scene of `level` opens with (its background, its frame): what the level list
+    // decodes ahead; and those of the overlays it opens, which it decodes ahead itself.
+    static std::vector<std::string> pictures(int level);
+    static std::vector<std::string> overlayPictures();
+    static const char* backgroundOf(int level);  // null for a level past the last theme
+    static constexpr const char* kFrame = "gameplayk.png";
 
     // ----- build (GameScene.cpp)
     bool init() override;

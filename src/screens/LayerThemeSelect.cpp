@@ -18,6 +18,9 @@
 namespace {
 // The part of the screen a tap must start in to enter the page's theme (edges included).
 const fw::Rect kTapArea(80, 290, 280, 270);
+// The screen's backdrop and title.
+const char* const kBackdrop = "selectmap.png";
+const char* const kTitle = "selectmaptitle.png";
 }  // namespace
 
 LayerThemeSelect* LayerThemeSelect::create(int page) {
@@ -57,6 +60,8 @@ bool LayerThemeSelect::mayEnter(int page, int m) {
     return LevelSelectLayer::levelOf(page, 1) <= m;
 }
 
+std::vector<std::string> LayerThemeSelect::pictures() { return {kBackdrop, kTitle}; }
+
 bool LayerThemeSelect::init() {
     if (!fw::Layer::init()) return false;
     const fw::Director& director = fw::Director::instance();
@@ -89,14 +94,15 @@ bool LayerThemeSelect::init() {
     addChild(m_scrollView, 1);
     scrollToCurrentPage(false);
 
-    ui::addPicture(this, ui::frame("selectmap.png"), fw::Vec2(240, 400), 0);
-    ui::addPicture(this, ui::frame("selectmaptitle.png"), fw::Vec2(240, 680), 0);
+    ui::addPicture(this, ui::frame(kBackdrop), fw::Vec2(240, 400), 0);
+    ui::addPicture(this, ui::frame(kTitle), fw::Vec2(240, 680), 0);
 
     if (!ui::addMenu(this, ui::frameItem("bubblebackbtn1.png", "bubblebackbtn2.png", this, &LayerThemeSelect::menuBack),
                      fw::Vec2(60, 45), 100))
         return false;
 
     initExtra();
+    fw::warmPictures(LevelSelectLayer::pictures());
     addWorldForKeys();
     AAABridge::showBanner();
     setKeypadEnabled(true);

@@ -5,6 +5,9 @@
 // holds the key focus, and Return enters it.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "fw/Layer.h"
 #include "fw/ScrollView.h"
 #include "fw/Sprite.h"
@@ -25,6 +28,8 @@ public:
 
     static fw::Scene* scene(int page);
     static LayerThemeSelect* create(int page);
+    // The pictures it opens with (sprite frames): what the start screen decodes ahead.
+    static std::vector<std::string> pictures();
     bool init() override;
 
     void menuBegin();

@@ -22,6 +22,10 @@
 
 namespace {
 
+// The overlay's own pictures: the shade over the play scene and the panel.
+const char* const kShade = "dowawq.png";
+const char* const kPanel = "gameoverbg.png";
+
 // True when the overlay sits in a play scene, which already clicks on every Back key.
 bool inPlayScene(const fw::Node* node) {
     for (const fw::Node* n = node ? node->getParent() : nullptr; n; n = n->getParent())
@@ -45,17 +49,19 @@ LevelCompleteLayer* LevelCompleteLayer::create(int shotCount, int levelNumber, i
     return nullptr;
 }
 
+std::vector<std::string> LevelCompleteLayer::pictures() { return {kShade, kPanel}; }
+
 bool LevelCompleteLayer::init() {
     if (!fw::Layer::init()) return false;
     const fw::Size visible = fw::Director::instance().getVisibleSize();
     const float w = visible.width, h = visible.height;
 
     // The shade dims the play scene and takes the touches that would reach it.
-    if (fw::Menu* shade = ui::addMenu(this, ui::inertItem(ui::file("dowawq.png"), ui::file("dowawq.png")),
+    if (fw::Menu* shade = ui::addMenu(this, ui::inertItem(ui::file(kShade), ui::file(kShade)),
                                       fw::Vec2(w / 2, h / 2 + 160), 0))
         shade->setOpacity(150);
 
-    ui::addPicture(this, ui::frame("gameoverbg.png"), fw::Vec2(240, 400), 2);
+    ui::addPicture(this, ui::frame(kPanel), fw::Vec2(240, 400), 2);
     ui::addPicture(this, ui::frame("completed.png"), fw::Vec2(233, 472), 3);
     ui::addPicture(this, ui::frame("gameoverlevel.png"), fw::Vec2(182, 411), 4);
     ui::addPicture(this, ui::frame("gameoverscore.png"), fw::Vec2(182, 365), 4);

@@ -3,6 +3,9 @@
 // later animates the stars; then home, replay or continue, each through a 0.8 s fade.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "fw/Layer.h"
 #include "fw/Sprite.h"
 
@@ -15,6 +18,8 @@ public:
     // Under the stars, their empty slots; below the buttons, the shots fired and the most shots that
     // earn three and two stars on this level.
     static constexpr int kSlotDepth = 20, kSlotTag = 22;
+    // The pictures it opens with (sprite frames or image files): what the screen before it decodes ahead.
+    static std::vector<std::string> pictures();
     static constexpr int kShotsDepth = 9, kShotsTag = 23, kNeedThreeTag = 24, kNeedTwoTag = 25;
 
     static LevelCompleteLayer* create(int shotCount, int levelNumber, int score);

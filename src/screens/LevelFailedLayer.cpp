@@ -15,7 +15,12 @@
 
 namespace {
 const fw::Vec2 kMorePageHidden(0, -800);
+// The overlay's own pictures: the shade over the play scene and the panel.
+const char* const kShade = "dowawq.png";
+const char* const kPanel = "gameoverbg.png";
 }
+
+std::vector<std::string> LevelFailedLayer::pictures() { return {kShade, kPanel}; }
 
 LevelFailedLayer* LevelFailedLayer::create(int levelNumber, int score) {
     LevelFailedLayer* layer = new (std::nothrow) LevelFailedLayer();
@@ -44,11 +49,11 @@ bool LevelFailedLayer::init() {
     const fw::Size visible = director.getVisibleSize();
     const fw::Vec2 origin = director.getVisibleOrigin();
 
-    if (fw::Menu* shade = ui::addMenu(this, ui::inertItem(ui::file("dowawq.png"), ui::file("dowawq.png")),
+    if (fw::Menu* shade = ui::addMenu(this, ui::inertItem(ui::file(kShade), ui::file(kShade)),
                                       fw::Vec2(visible.width / 2, visible.height / 2 + origin.y), 0))
         shade->setOpacity(150);
 
-    ui::addPicture(this, ui::frame("gameoverbg.png"), fw::Vec2(240, 400), 1);
+    ui::addPicture(this, ui::frame(kPanel), fw::Vec2(240, 400), 1);
     ui::addPicture(this, ui::frame("failure.png"), fw::Vec2(233, 472), 2);
     // Why: the only way a level is lost is a bubble below the line.
     ui::addPicture(this, ui::frame("failreason.png"), fw::Vec2(240, 434), 4);

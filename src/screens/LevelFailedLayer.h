@@ -3,6 +3,9 @@
 // page inside the overlay. Its only store write is the reset of "highcol".
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "fw/Layer.h"
 #include "fw/Menu.h"
 
@@ -18,6 +21,8 @@ public:
     // A new scene holding one overlay for the level (the scene holds no overlay if it cannot be built).
     static fw::Scene* scene(int levelNumber, int score = 0);
     static LevelFailedLayer* create(int levelNumber, int score = 0);
+    // The pictures it opens with (sprite frames or image files): what the screen before it decodes ahead.
+    static std::vector<std::string> pictures();
     bool init() override;
     void onEnter() override;
 

@@ -24,6 +24,9 @@ std::string levelKey(const char* pattern, int level) {
 }
 
 constexpr int kListTouchPriority = -99999;
+// The list's backdrop and the plank of an open level.
+const char* const kBackdrop = "selectmap.png";
+const char* const kPlank = "bangzi.png";
 
 }  // namespace
 
@@ -62,7 +65,7 @@ bool LevelMenu::init() {
     fw::log("-------------m_onclocked %d", m_onclocked);
     const int i = m_levelIndex;
     if (!m_onclocked) {
-        ui::addPicture(this, ui::frame("bangzi.png"), fw::Vec2(0, 0), 0, kPlankTag);
+        ui::addPicture(this, ui::frame(kPlank), fw::Vec2(0, 0), 0, kPlankTag);
         if (AFENumber5* number = AFENumber5::create(i, 21)) {
             number->setScale(0.75f);
             number->setPosition(i < 10 ? -182.f : -193.f, -22.f);
@@ -128,6 +131,8 @@ bool LevelSelectLayer::isLocked(int theme, int index, int maxLevel) {
     return maxLevel < levelOf(theme, index);
 }
 
+std::vector<std::string> LevelSelectLayer::pictures() { return {kBackdrop, kPlank}; }
+
 bool LevelSelectLayer::init() {
     if (!fw::Layer::init()) return false;
     const fw::Director& director = fw::Director::instance();
@@ -136,7 +141,7 @@ bool LevelSelectLayer::init() {
     const float w = visible.width, h = visible.height;
     const int t = m_biglevelnumber;
 
-    ui::addPicture(this, ui::frame("selectmap.png"), fw::Vec2(240, 400), 0);
+    ui::addPicture(this, ui::frame(kBackdrop), fw::Vec2(240, 400), 0);
     ui::addPicture(this, ui::frame("selectlevelbg.png"), fw::Vec2(240, 741), 10);
     if (fw::Sprite* ground = ui::frame("lan.png"))
         ui::addPicture(this, ground, fw::Vec2(240, ground->getContentSize().height / 2), 10);
@@ -198,6 +203,7 @@ bool LevelSelectLayer::init() {
     AAABridge::resetBannerPosition(2);
     setKeypadEnabled(true);
     saveHighCol(0);
+    fw::warmPictures(GameScene::pictures(levelOf(t, 1)));  // every level of a theme has its background
     return true;
 }
 

@@ -3,6 +3,9 @@
 // Back key return to theme selection.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "fw/Layer.h"
 #include "fw/ScrollView.h"
 #include "fw/Sprite.h"
@@ -38,6 +41,8 @@ public:
 
     static fw::Scene* scene(int theme);
     static LevelSelectLayer* create(int theme);
+    // The pictures it opens with (sprite frames): what theme selection decodes ahead.
+    static std::vector<std::string> pictures();
     bool init() override;
     void onEnter() override;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "fw/Audio.h"
 #include "fw/Director.h"
@@ -21,6 +22,9 @@ constexpr float kMinusX = 96.f, kBarX = 244.f, kPlusX = 384.f, kSwitchX = 370.f;
 constexpr float kMusicY = 556.f, kEffectsY = 466.f, kFirstSwitchY = 390.f, kSwitchRowHeight = 72.f;
 constexpr float kLabelAbove = 36.f;  // a volume's label sits over its slider
 constexpr float kDoneY = 222.f;
+// The panel's own pictures: the shade over the screen that opens it and the panel.
+const char* const kShade = "dowawq.png";
+const char* const kPanel = "settingsbg.png";
 
 std::string barFrame(int percent) {
     char name[32];
@@ -61,17 +65,19 @@ SettingsLayer* SettingsLayer::create(std::function<void()> musicSwitchedOn, std:
     return nullptr;
 }
 
+std::vector<std::string> SettingsLayer::pictures() { return {kShade, kPanel}; }
+
 bool SettingsLayer::init() {
     if (!fw::Layer::init()) return false;
     const fw::Director& director = fw::Director::instance();
     const fw::Size visible = director.getVisibleSize();
     const fw::Vec2 origin = director.getVisibleOrigin();
 
-    fw::MenuItem* shade = ui::inertItem(ui::file("dowawq.png"), ui::file("dowawq.png"));
+    fw::MenuItem* shade = ui::inertItem(ui::file(kShade), ui::file(kShade));
     if (!shade) return false;
     shade->setOpacity(190);
     if (!ui::addMenu(this, shade, fw::Vec2(visible.width / 2, visible.height / 2 + origin.y), 0)) return false;
-    ui::addPicture(this, ui::frame("settingsbg.png"), fw::Vec2(240, kPanelY), 1);
+    ui::addPicture(this, ui::frame(kPanel), fw::Vec2(240, kPanelY), 1);
     ui::addPicture(this, ui::frame("settings.png"), fw::Vec2(240, kTitleY), 2);
 
     fw::MenuItem* music =

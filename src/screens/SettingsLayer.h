@@ -9,6 +9,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "fw/Layer.h"
 #include "fw/Menu.h"
@@ -23,6 +25,8 @@ public:
     // the start screen, the level's music under the pause panel); `closed` tells the opener that the panel
     // is gone.
     static SettingsLayer* create(std::function<void()> musicSwitchedOn, std::function<void()> closed);
+    // The pictures it opens with (sprite frames or image files): what the screen before it decodes ahead.
+    static std::vector<std::string> pictures();
     bool init() override;
 
     void musicDown(fw::Ref* sender);

@@ -2,6 +2,8 @@
 
 #include <iterator>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "fw/Actions.h"
 #include "fw/Audio.h"
@@ -63,6 +65,10 @@ bool StartLayer::init() {
 
     fw::SpriteFrameCache& cache = fw::SpriteFrameCache::instance();
     cache.addSpriteFramesWithFiles({std::begin(kSheets), std::end(kSheets)});  // atlases decoded side by side
+    // Behind Play and behind the gear.
+    std::vector<std::string> ahead = LayerThemeSelect::pictures();
+    for (const std::string& name : SettingsLayer::pictures()) ahead.push_back(name);
+    fw::warmPictures(ahead);
 
     playTitleMusic();
 

@@ -8,7 +8,8 @@
 //      Foreground and FocusGained its other one);
 //   2. unless the frame loop is stopped: unless paused, one scheduler tick of 1/60 s (actions, updates,
 //      timers); a pending replacement or fade advances; the running scene is drawn into the draw list and
-//      handed to the renderer, the key focus's ring over it (fw/KeyFocus.h);
+//      handed to the renderer, the key focus's ring over it (fw/KeyFocus.h); in the time left, a picture
+//      wanted ahead is decoded (TextureCache::warmUp);
 //   3. the autorelease pool is drained and the clock steps.
 //
 // replaceScene(scene) swaps at step 2 of the current frame (after the tick): the old scene leaves the

@@ -124,4 +124,9 @@ protected:
     int m_blendSrc, m_blendDst;
 };
 
+// Names the pictures of the screens one tap away, to be decoded ahead in the frames' idle time
+// (TextureCache::warmUp): each name is a sprite frame's (its sheet's atlas is meant) or an image file's.
+// Replaces the names given before. A name that is neither gets one log line.
+void warmPictures(const std::vector<std::string>& names);
+
 }  // namespace fw

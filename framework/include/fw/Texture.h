@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,9 +78,13 @@ private:
     uint32_t m_id = 0;
 };
 
+class DrawList;
+
 class TextureCache {
 public:
     static TextureCache& instance();
+    TextureCache();
+    ~TextureCache();
     // Loads (once) the image file at this resource path: its double-resolution twin when the content scale
     // asks for it and it exists (scaledResourceName), cached under the name asked for. Null with one log
     // line when missing or damaged.
@@ -105,6 +110,28 @@ public:
     static constexpr uint64_t kMostPixelsHeld = 48ull << 20;
     uint64_t pixelsHeld() const { return m_pixelsHeld; }
 
+    // ----- Decoding ahead: the pictures of the screens one tap away, decoded in the frames' idle time so
+    // that no tap waits for a decode (for a cache that decodes on use; otherwise every picture is decoded
+    // when it is loaded and there is nothing to do).
+    //
+    // warmUp replaces the list of pictures wanted ahead (the screen that shows names those of the
+    // screens it leads to). warmStep is the idle slot of one frame (the director calls it after drawing
+    // the frame, `drawn`): it takes the picture whose decoding finished, starts the next one (on a
+    // helper thread; where there are none, it decodes it then and there), one at a time, as long as the
+    // decoded pictures stay within kMostPixelsHeld. A picture decoded ahead that is neither drawn nor
+    // wanted any more for kWarmKeepFrames is let go again, as the renderers let go of what they no
+    // longer draw. The files are read on the calling thread; only the decoding runs on the helper.
+    static constexpr int kWarmKeepFrames = 600;
+    void warmUp(const std::vector<Texture*>& textures);
+    void warmStep(const DrawList& drawn);
+    // Waits for a decoding still running and takes its picture (tests; removeAll).
+    void finishWarming();
+    // What is going on: decoding now, pictures decoded ahead and not drawn yet (tests).
+    bool warmingNow() const;
+    size_t warmedAhead() const;
+    // The pixels of the pictures decoded now.
+    uint64_t pixelsDecoded() const;
+
 private:
     // The picture's size from its header, and room for it under kMostPixelsHeld beside `pending` more.
     bool admit(const std::vector<uint8_t>& bytes, uint64_t pending, uint64_t& pixels, std::string& error) const;
@@ -117,6 +144,9 @@ private:
     std::map<std::string, Texture*> m_textures;  // retained
     bool m_decodeOnUse = false;
     uint64_t m_pixelsHeld = 0;
+    struct Warming;
+    std::unique_ptr<Warming> m_warm;  // made at the first warmUp
+    void dropWarming();  // finishes the decoding running and forgets every picture wanted or decoded ahead
 };
 
 // The largest picture side accepted (pixels): kLargestPictureSide, or less once a renderer has said what

@@ -2,7 +2,8 @@
 //
 //   [setup]     SDL's video, the devices of the platform, the application launched on a helper thread
 //               while this one opens the window and its drawing (GL, or pixels: see Drawing.h)
-//   [loop]      window events, the script, one director frame, present when drawn, sleep to the next frame
+//   [loop]      window events, the script, one director frame, present when drawn, sleep to the next frame;
+//               the sound device opens on a thread of its own after the first frame
 //   [outputs]   the state dump and the screenshot of the picture shown
 //   [teardown]  the game, its devices, the GL objects while the context lives, SDL
 #include "fw/sdl2/Desktop.h"
@@ -95,7 +96,8 @@ struct DesktopRun {
     bool report = false;    // QV_DESKTOP_REPORT
     Window window;
     std::unique_ptr<Drawing> drawing;
-    std::shared_ptr<MixerAudio> mixer;
+    // Stands in for the sound device until it is open (it opens after the first frame).
+    std::shared_ptr<DeferredAudio> audio = std::make_shared<DeferredAudio>();
     Session session;
     int drawableW = 480;
     int drawableH = 800;
@@ -148,8 +150,7 @@ void keepLargeBlocksApart() {
 
 // The platform of the window. A scripted run plays the same game as the same headless run: virtual
 // time, recorded sound and host calls.
-Platform desktopPlatform(const LaunchOptions& options, DesktopRun& run,
-                         const std::shared_future<std::shared_ptr<MixerAudio>>& mixer) {
+Platform desktopPlatform(const LaunchOptions& options, DesktopRun& run) {
     Platform p;
     p.name = "sdl2";
     p.surfaceSize = Size(480.f, 800.f);  // until the window tells its drawable size
@@ -157,12 +158,12 @@ Platform desktopPlatform(const LaunchOptions& options, DesktopRun& run,
     p.decodePicturesOnUse = true;  // only the pictures a screen draws are ever decoded
     if (run.scripted) {
         p.clock = std::make_shared<VirtualClock>(options.clockStart);
-        p.audio = std::make_shared<automation::RecordingAudio>(std::make_shared<DeferredAudio>(mixer));
+        p.audio = std::make_shared<automation::RecordingAudio>(run.audio);
         p.hostBridge = std::make_shared<automation::RecordingHostBridge>(std::make_shared<NoHostBridge>("desktop"));
         p.clipboard = std::make_shared<automation::RecordingClipboard>();
     } else {
         p.clock = std::make_shared<RealClock>();
-        p.audio = std::make_shared<DeferredAudio>(mixer);
+        p.audio = run.audio;
         p.hostBridge = std::make_shared<NoHostBridge>("desktop");
         p.clipboard = std::make_shared<SdlClipboard>();
     }
@@ -248,19 +249,13 @@ void showIcon(Window& window) {
 
 // The slow steps of the start side by side: the application launches on a helper thread (devices,
 // platform, store, the game's pictures decoded; they are uploaded at the first frame) while this thread
-// opens the window (and makes the GL context, when drawing with GL), and the sound device opens on a third thread (the game's
-// first sound waits for it). Until the join this thread touches neither the framework nor its log.
+// opens the window (and makes the GL context, when drawing with GL). The sound device is not among them:
+// it opens after the first frame (see openSoundDevice). Until the join this thread touches neither the
+// framework nor its log.
 // True when the window is open and the application launched.
 bool launchBesideWindow(DesktopRun& run, const LaunchOptions& options,
                         const Session::MakeApplication& makeApp) {
-    SteadyClock::time_point launchedAt, audioAt;
-    std::string audioWarning;
-    std::shared_future<std::shared_ptr<MixerAudio>> mixer =
-        std::async(std::launch::async, [&audioWarning, &audioAt]() {
-            auto device = MixerAudio::open(audioWarning);
-            audioAt = SteadyClock::now();
-            return device;
-        }).share();
+    SteadyClock::time_point launchedAt;
     bool launched = false;
     std::promise<Viewport> drawable;
     std::future<Viewport> fit = drawable.get_future();
@@ -269,15 +264,12 @@ bool launchBesideWindow(DesktopRun& run, const LaunchOptions& options,
         // design at kHdFromDrawnScale times its size or more), so the launch waits for the window to
         // know them.
         setContentScale(contentScaleForDrawnScale(drawnScale(fit.get())));
-        launched = run.session.start(desktopPlatform(options, run, mixer), options.resources, makeApp);
+        launched = run.session.start(desktopPlatform(options, run), options.resources, makeApp);
         launchedAt = SteadyClock::now();
     });
     WindowOutcome window = openWindowAndContext(run, options, drawable);
     reportPhase(run.report, "window and context");
     launcher.join();
-    run.mixer = mixer.get();
-    reportPhase(run.report, "sound device (helper)", audioAt);
-    if (!audioWarning.empty()) fw::warn("%s", audioWarning.c_str());
     reportPhase(run.report, "launch (helper)", launchedAt);
     if (!window.warning.empty()) fw::warn("%s", window.warning.c_str());
     if (!window.open) {
@@ -298,6 +290,22 @@ bool launchBesideWindow(DesktopRun& run, const LaunchOptions& options,
 }
 
 // ----- [loop]
+
+// Opening the sound device can take a tenth of a second (longer where there is no sound card: every
+// driver is tried), and loading its libraries would hold up the window's own: it opens on a thread of
+// its own once the first frame is shown. Until then the game's sounds wait in DeferredAudio.
+void openSoundDevice(DesktopRun& run) {
+    run.audio->open([]() {
+        DeferredAudio::Opened opened;
+        std::shared_ptr<MixerAudio> mixer = MixerAudio::open(opened.warning);
+        if (mixer) {
+            opened.note = "desktop: sound through " + mixer->describe();
+            opened.update = [device = mixer.get()]() { device->update(); };
+        }
+        opened.device = std::move(mixer);
+        return opened;
+    });
+}
 
 // Takes the window's events: input goes to the event queue, the window's own requests are answered
 // here (fullscreen, a new size, a picture to show again) or handed back (quit).
@@ -334,7 +342,31 @@ WindowRequests pumpEvents(DesktopRun& run, InputTranslator& input, std::vector<I
 struct LoopStats {
     bool presentedOnce = false;
     double redrawnShare = 0;  // summed over the frames drawn
+    // The change of screen under way: its first frame, how long that frame and the longest of its frames
+    // took, from taking the window's events to the picture shown.
+    bool changing = false;
+    uint64_t changeFrame = 0;
+    double changeFirstMs = 0, changeLongestMs = 0;
 };
+
+// QV_DESKTOP_REPORT: one line for every change of screen (the frame a tap started it in is its first).
+// `before` is the scene that ran before the frame, `ms` how long the frame took.
+void timeScreenChange(LoopStats& stats, const Node* before, double ms) {
+    const Director& director = Director::instance();
+    const bool began = !stats.changing && (director.isTransitioning() || director.getRunningScene() != before);
+    if (began) {
+        stats.changing = true;
+        stats.changeFrame = director.frameCount();
+        stats.changeFirstMs = stats.changeLongestMs = ms;
+    } else if (stats.changing) {
+        stats.changeLongestMs = std::max(stats.changeLongestMs, ms);
+    }
+    if (stats.changing && !director.isTransitioning()) {
+        std::fprintf(stderr, "screen change at frame %llu: its first frame shown after %.1f ms, its longest frame %.1f ms\n",
+                     (unsigned long long)stats.changeFrame, stats.changeFirstMs, stats.changeLongestMs);
+        stats.changing = false;
+    }
+}
 
 // One director frame, presented when something was drawn. A stopped director draws nothing; an exposed
 // window still needs its picture back.
@@ -383,10 +415,19 @@ void runLoop(DesktopRun& run, automation::ScriptedRun& script) {
     LoopStats stats;
     InputTranslator input;
     std::vector<InputEvent> events;
+    bool soundOpened = false;
     for (;;) {
+        const SteadyClock::time_point frameStart = SteadyClock::now();
         const WindowRequests requests = pumpEvents(run, input, events);
         if (!requests.quit && run.scripted && !script.beforeFrame()) break;
+        if (run.audio->update()) reportPhase(run.report, "sound device ready");
+        const Node* before = director.getRunningScene();
         runAndPresentFrame(run, requests.exposed, stats);
+        if (run.report)
+            timeScreenChange(stats, before,
+                             std::chrono::duration<double, std::milli>(SteadyClock::now() - frameStart).count());
+        if (!soundOpened) openSoundDevice(run);
+        soundOpened = true;
         if (requests.quit || director.isEnded()) break;
         pacer.wait();
     }
@@ -403,7 +444,8 @@ void teardown(DesktopRun& run) {
     run.session.end();
     run.drawing->release();
     run.drawing.reset();
-    run.mixer.reset();
+    run.audio->close();
+    run.audio.reset();
     run.window.close();
 }
 
