@@ -76,16 +76,18 @@ private:
 // (Escape down is also the Back key); Wheel carries the point under the pointer and the notches turned
 // (positive away from the player, "up"); ButtonDown and ButtonUp a game pad's button; Stick the left
 // stick's position in `point` (x right, y up, each -1..1). FocusLost and FocusGained: the window or page
-// lost or regained the keyboard focus (it may still be seen).
+// lost or regained the keyboard focus (it may still be seen). Text carries typed text in `text` (UTF-8),
+// for an open text field.
 struct InputEvent {
     enum class Type { TouchDown, TouchMove, TouchUp, TouchCancel, Back, Background, Foreground, Quit, KeyDown,
-                      KeyUp, Wheel, ButtonDown, ButtonUp, Stick, FocusLost, FocusGained, Fullscreen };
+                      KeyUp, Wheel, ButtonDown, ButtonUp, Stick, FocusLost, FocusGained, Fullscreen, Text };
     Type type = Type::TouchDown;
     Vec2 point;  // design points, origin lower left
     int touchId = 0;
     Key key = Key::Left;
     float notches = 0.f;
     PadButton button = PadButton::A;
+    std::string text;
 };
 
 class EventQueue {
