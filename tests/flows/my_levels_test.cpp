@@ -363,15 +363,16 @@ TEST_F(MyLevels, RenamingByTypedTextKeepsTheLevelAndRefusesWhatWouldLoseOne) {
          "Another level is called Beta already: choose another name."},
         {"an empty name", pressed(times(5, "backspace"), false) + "key return\n",
          "A level needs a name: it stays Alpha."},
-        {"forty characters at most", "text " + forty + "yyyy\nkey return\n", "Renamed to Alpha" + forty.substr(5) + "."},
+        {"forty characters at most", "text " + forty + "yyyy\nkey return\n",
+         "Renamed to Alpha" + forty.substr(5) + "."},
         {"Backspace and the pad's A", pressed(times(40, "backspace"), false) + "text Castle 7\nbutton a\n",
          "Renamed to Castle 7."},
     };
     std::string s = toMyLevels();
     for (size_t i = 0; i < std::size(steps); ++i) {
         // The first tap on the level says what it is, the second asks for its name.
-        s += chooseRow(1) + chooseRow(0) + chooseRow(0) + dumpTo("asked" + std::to_string(i) + ".json") + steps[i].typing +
-             "frames 3\n" + dumpTo("step" + std::to_string(i) + ".json");
+        s += chooseRow(1) + chooseRow(0) + chooseRow(0) + dumpTo("asked" + std::to_string(i) + ".json") +
+             steps[i].typing + "frames 3\n" + dumpTo("step" + std::to_string(i) + ".json");
     }
     ASSERT_EQ(play(s), 0) << m_stderr;
     for (size_t i = 0; i < std::size(steps); ++i) {
@@ -398,8 +399,7 @@ TEST_F(MyLevels, ACodeTypedImportsAndSoDoesOnePastedIntoTheField) {
     // Not a code on the clipboard: the field opens (Ctrl+V on the desktop types the clipboard as text).
     const std::string s = toMyLevels() + "clipboard some words\n" + kImport + "text " + code.substr(0, 5) + "\ntext " +
                           code.substr(5) + "\n" + dumpTo("typed.json") + "key return\nframes 3\n" +
-                          dumpTo("imported.json") + kImport + "text Q1-!!\nkey return\nframes 3\n" +
-                          dumpTo("bad.json");
+                          dumpTo("imported.json") + kImport + "text Q1-!!\nkey return\nframes 3\n" + dumpTo("bad.json");
     ASSERT_EQ(play(s), 0) << m_stderr;
     EXPECT_TRUE(says(dumpNamed("typed.json"), "Type the level's code (Q1-...):"));
     EXPECT_TRUE(says(dumpNamed("imported.json"), "Imported as Imported 1."));
