@@ -307,13 +307,16 @@ void MyLevelsLayer::importLevel(fw::Ref*) {
         importCode(code);
         return;
     }
-    TextField::open(this, "Type the level's code (Q1-...):", "", levelformat::kMaxCodeBytes,
-                    [this](const std::string& typed) {
-                        if (trimmed(typed).empty())
-                            say("Nothing to import: type or copy a level code (Q1-...).");
-                        else
-                            importCode(trimmed(typed));
-                    });
+    TextField::open(
+        this, "Type the level's code (Q1-...):", "", levelformat::kMaxCodeBytes,
+        [this](const std::string& typed) {
+            playButtonSound();
+            if (trimmed(typed).empty())
+                say("Nothing to import: type or copy a level code (Q1-...).");
+            else
+                importCode(trimmed(typed));
+        },
+        playButtonSound);
 }
 
 void MyLevelsLayer::importCode(const std::string& code) {
@@ -345,8 +348,13 @@ void MyLevelsLayer::importCode(const std::string& code) {
 void MyLevelsLayer::askName() {
     const playerlevels::Level* level = chosen();
     if (!level) return;
-    TextField::open(this, "A new name for the level:", level->layout.name, levelformat::kMaxNameChars,
-                    [this](const std::string& typed) { renameLevel(typed); });
+    TextField::open(
+        this, "A new name for the level:", level->layout.name, levelformat::kMaxNameChars,
+        [this](const std::string& typed) {
+            playButtonSound();
+            renameLevel(typed);
+        },
+        playButtonSound);
 }
 
 void MyLevelsLayer::renameLevel(const std::string& typed) {

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "fw/Director.h"
-#include "progress/AFEUserDefaultManager.h"
 #include "widgets/AFEMenu.h"
 #include "widgets/GlyphText.h"
 
@@ -56,10 +55,8 @@ bool TextField::build(const std::string& question) {
     const fw::Size visible = director.getVisibleSize();
     const fw::Vec2 origin = director.getVisibleOrigin();
     // A tap on the shade, beside the plank, cancels.
-    fw::MenuItem* shade = fw::MenuItem::create(ui::file("dowawq.png"), nullptr, nullptr, [this](fw::Ref*) {
-        playButtonSound();
-        close(false);
-    });
+    fw::MenuItem* shade =
+        fw::MenuItem::create(ui::file("dowawq.png"), nullptr, nullptr, [this](fw::Ref*) { close(false); });
     if (!shade || !shade->getNormalImage()) return false;
     shade->setOpacity(200);
     shade->setKeyFocusable(false);

@@ -5,7 +5,7 @@
 // text is shorter than its limit (only the printable characters the game's lettering has: others are
 // dropped), Backspace takes the last one back, Return (the pad's A) hands the text over, Escape (the
 // Back key, the pad's B) or a tap beside the plank cancels. Either way the field goes first, then its
-// owner hears of it.
+// owner hears of it (and clicks as its buttons do).
 #pragma once
 
 #include <functional>
