@@ -5,6 +5,7 @@
 
 #include "fw/Clipboard.h"
 #include "fw/Director.h"
+#include "fw/Documents.h"
 #include "fw/Log.h"
 #include "fw/Sprite.h"
 #include "gameplay/GameScene.h"
@@ -375,18 +376,26 @@ void MyLevelsLayer::renameLevel(const std::string& typed) {
         say("Another level is called " + other.layout.name + " already: choose another name.");
         return;
     }
+    // A damaged level file is not on the list, and is never written over either.
+    fw::Documents* docs = fw::documents();
+    const std::vector<std::string> files = docs ? docs->list() : std::vector<std::string>();
+    if (file != level->file && std::find(files.begin(), files.end(), file) != files.end()) {
+        say("A level file " + file + " is here already: choose another name.");
+        return;
+    }
     // The level under its new name first, then the old file goes: a failure on the way loses nothing.
     LevelLayout renamed = level->layout;
     renamed.name = name;
     const std::string oldFile = level->file;
     std::string error;
-    if (!playerlevels::save(renamed, error) || (file != oldFile && !playerlevels::remove(oldFile, error))) {
+    if (!playerlevels::save(renamed, error)) {
         say(error);
         return;
     }
     chosenFile() = file;
+    const bool removed = file == oldFile || playerlevels::remove(oldFile, error);
     reload();
-    say("Renamed to " + name + ".");
+    say(removed ? "Renamed to " + name + "." : error);
 }
 
 void MyLevelsLayer::previousPage(fw::Ref*) {

@@ -351,6 +351,7 @@ INSTANTIATE_TEST_SUITE_P(KeysAndPad, MyLevelsByKeys, ::testing::Values(false, tr
 TEST_F(MyLevels, RenamingByTypedTextKeepsTheLevelAndRefusesWhatWouldLoseOne) {
     writeLevel("Alpha.txt", "name: Alpha\n111111111\n");
     writeLevel("Beta.txt", "name: Beta\n222222222\n");
+    writeLevel("Broken.txt", "name: Broken\n2222\n");
     const std::string forty(40, 'x');
     struct Step {
         const char* what;
@@ -361,6 +362,8 @@ TEST_F(MyLevels, RenamingByTypedTextKeepsTheLevelAndRefusesWhatWouldLoseOne) {
         {"the pad's B cancels", "text Gamma\nbutton b\n", "Alpha: 1 row"},
         {"a name another level has", pressed(times(5, "backspace"), false) + "text Beta\nkey return\n",
          "Another level is called Beta already: choose another name."},
+        {"the name of a damaged level's file", pressed(times(5, "backspace"), false) + "text Broken\nkey return\n",
+         "A level file Broken.txt is here already: choose another name."},
         {"an empty name", pressed(times(5, "backspace"), false) + "key return\n",
          "A level needs a name: it stays Alpha."},
         {"forty characters at most", "text " + forty + "yyyy\nkey return\n",
@@ -387,10 +390,11 @@ TEST_F(MyLevels, RenamingByTypedTextKeepsTheLevelAndRefusesWhatWouldLoseOne) {
     }
     EXPECT_EQ(flowtest::readFile(levelFile("Castle 7.txt")), "name: Castle 7\n111111111\n");
     EXPECT_EQ(flowtest::readFile(levelFile("Beta.txt")), "name: Beta\n222222222\n");
+    EXPECT_EQ(flowtest::readFile(levelFile("Broken.txt")), "name: Broken\n2222\n");
     EXPECT_FALSE(std::filesystem::exists(levelFile("Alpha.txt")));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir / "data" / "levels"),
                             std::filesystem::directory_iterator()),
-              2);
+              3);
 }
 
 TEST_F(MyLevels, ACodeTypedImportsAndSoDoesOnePastedIntoTheField) {
