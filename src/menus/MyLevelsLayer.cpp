@@ -145,7 +145,7 @@ fw::Node* MyLevelsLayer::buildRow(int index) {
     // A tap chooses the level and says what it is; another tap on it renames it.
     fw::MenuItem* item = fw::MenuItem::create(normal, pressed, nullptr, [this, index](fw::Ref*) {
         playButtonSound();
-        if (index == m_chosen && m_chosenSaid)
+        if (index == m_chosen && m_chosenSaid && TextField::available())
             askName();
         else
             choose(index);
@@ -189,7 +189,7 @@ void MyLevelsLayer::choose(int index) {
     const int shots = playerlevels::plannerShots(level.layout);
     say(level.layout.name + ": " + std::to_string(level.layout.rows) + (level.layout.rows == 1 ? " row, " : " rows, ") +
         (shots > 0 ? "winnable in " + std::to_string(shots) + (shots == 1 ? " shot" : " shots") : "no win found") +
-        ". Choose it again to rename it.");
+        (TextField::available() ? ". Choose it again to rename it." : "."));
     // Only the light moves: the row whose item is calling stays as it is.
     for (int i = 0; i < kRowsPerPage; ++i) {
         fw::Node* menu = m_rows->getChildByTag(kRowTagBase + i);
@@ -306,6 +306,11 @@ void MyLevelsLayer::importLevel(fw::Ref*) {
     const std::string code = pasted ? trimmed(*pasted) : "";
     if (code.rfind(levelformat::kCodePrefix, 0) == 0) {
         importCode(code);
+        return;
+    }
+    if (!TextField::available()) {
+        say(fw::hasClipboard() ? "Nothing to import: copy a level code (Q1-...) first."
+                               : "This device gives the game neither a clipboard nor typing to import from.");
         return;
     }
     TextField::open(

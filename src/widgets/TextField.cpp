@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "fw/Director.h"
+#include "fw/Platform.h"
 #include "widgets/AFEMenu.h"
 #include "widgets/GlyphText.h"
 
@@ -85,6 +86,8 @@ bool TextField::build(const std::string& question) {
     refresh();
     return true;
 }
+
+bool TextField::available() { return fw::platform().typesText; }
 
 TextField* TextField::shown() {
     fw::Node* scene = fw::Director::instance().getRunningScene();

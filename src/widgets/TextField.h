@@ -26,6 +26,8 @@ public:
     // Opens a field on `parent` holding `text` (cut to `maxChars`); null when its pictures are missing.
     static TextField* open(fw::Node* parent, const std::string& question, const std::string& text, size_t maxChars,
                            Accepted accepted, std::function<void()> cancelled = {});
+    // Whether the platform delivers typed text at all (a field is worth opening).
+    static bool available();
     // The open field on the running scene, or null.
     static TextField* shown();
 
