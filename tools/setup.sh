@@ -187,7 +187,8 @@ stage_desktop() {
   as_user xvfb-run -a -s "-screen 0 1280x1024x24" env SDL_AUDIODRIVER=dummy bash -c \
     "./$BUILD_DIR/tests/desktop/desktop_tests && /usr/bin/python3 tests/desktop/screenshot_test.py $BUILD_DIR &&
      /usr/bin/python3 tests/desktop/sound_capture_test.py $BUILD_DIR &&
-     /usr/bin/python3 tests/desktop/focus_loss_test.py $BUILD_DIR"
+     /usr/bin/python3 tests/desktop/focus_loss_test.py $BUILD_DIR &&
+     /usr/bin/python3 tests/desktop/typing_test.py $BUILD_DIR"
 }
 
 # The browser build (emscripten, into build-web/) in Debian's headless chromium: the page, WebGL against

@@ -214,6 +214,9 @@ void Director::handleEvent(const InputEvent& e) {
             if (p.isFullscreen && p.setFullscreen) p.setFullscreen(!p.isFullscreen());
             return;
         }
+        case InputEvent::Type::Text:
+            if (!m_fading) m_touchDispatcher.text(e.text);
+            return;
         case InputEvent::Type::Quit:
             Store::instance().flushBeforeExit();
             end();

@@ -172,6 +172,12 @@ MenuItem* KeyFocus::fallback() const {
     return m_readingOrder.empty() ? nullptr : m_readingOrder.front();
 }
 
+bool KeyFocus::focusOn(MenuItem* item) {
+    if (!item || !isFocusable(item)) return false;
+    setFocus(item);
+    return true;
+}
+
 void KeyFocus::setFocus(MenuItem* item) {
     if (item == m_focus.get()) return;
     if (m_focus) {

@@ -171,6 +171,10 @@ bool TouchDispatcher::hasBackKeyHandler(const BackKeyHandler* handler) const {
 }
 
 void TouchDispatcher::backKey() {
+    if (m_textReceiver) {
+        m_textReceiver->onTextKey(Key::Escape);  // a field open: Back cancels the typing, nothing else
+        return;
+    }
     // Those registered when the key arrived, in order of registration; one removed meanwhile is skipped.
     std::vector<BackKeyHandler*> handlers = m_backHandlers;
     for (BackKeyHandler* h : handlers) {
@@ -183,7 +187,7 @@ void TouchDispatcher::backKey() {
 // ----- keys and the wheel
 
 namespace {
-const char* const kKeyNames[] = {"left", "right", "up", "down", "space", "return", "tab", "escape", "shift"};
+const char* const kKeyNames[] = {"left", "right", "up", "down", "space", "return", "tab", "escape", "shift", "backspace"};
 }
 
 bool keyFromName(const std::string& name, Key& out) {
@@ -247,6 +251,11 @@ void TouchDispatcher::toKeyHandlers(F call) {
 }
 
 void TouchDispatcher::keyDown(Key key) {
+    if (m_textReceiver) {
+        // Escape has come as the Back key already.
+        if (key != Key::Escape) m_textReceiver->onTextKey(key);
+        return;
+    }
     toKeyHandlers([key](KeyHandler* h) { h->onKeyDown(key); });
 }
 
@@ -255,13 +264,19 @@ void TouchDispatcher::keyUp(Key key) {
 }
 
 bool TouchDispatcher::isKeyTaken(Key key) const {
+    if (m_textReceiver) return true;
     for (const KeyHandler* h : m_keyHandlers)
         if (h->takesKey(key)) return true;
     return false;
 }
 
 void TouchDispatcher::stick(const Vec2& position) {
+    if (m_textReceiver) return;
     toKeyHandlers([position](KeyHandler* h) { h->onStick(position); });
+}
+
+void TouchDispatcher::text(const std::string& typed) {
+    if (m_textReceiver) m_textReceiver->onText(typed);
 }
 
 std::vector<TouchHandler*> TouchDispatcher::handlersInOrder() const {
@@ -293,6 +308,7 @@ void TouchDispatcher::removeAll() {
     m_claimers.clear();
     m_backHandlers.clear();
     m_keyHandlers.clear();
+    m_textReceiver = nullptr;
     m_pendingAdds.clear();
     if (m_dispatching > 0) {
         for (Entry& e : m_handlers) e.dead = true;

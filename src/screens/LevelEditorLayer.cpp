@@ -93,6 +93,36 @@ private:
     fw::Vec2 m_last;
 };
 
+// A cell for the keys: Up and Down keep its column, so the focus zigzags straight up and down the
+// hexagonal rows instead of drifting to one side; Left, Right and the way off the grid are the key
+// focus's own.
+class CellItem : public fw::MenuItem {
+public:
+    static CellItem* create(fw::Node* picture, int row, int col, fw::MenuFn paint) {
+        CellItem* item = new (std::nothrow) CellItem();
+        if (!item || !item->initWith(picture, nullptr, std::move(paint))) {
+            delete item;
+            return nullptr;
+        }
+        item->m_row = row;
+        item->m_col = col;
+        item->autorelease();
+        return item;
+    }
+    bool onFocusedKey(fw::Key key) override {
+        if (key != fw::Key::Up && key != fw::Key::Down) return false;
+        const int row = m_row + (key == fw::Key::Down ? 1 : -1);
+        if (row < 0 || row >= rules::kMaxLevelRows || !getParent()) return false;
+        auto* next = dynamic_cast<fw::MenuItem*>(
+            getParent()->getChildByTag(LevelEditorLayer::kCellTagBase + row * rules::kLevelColumns + m_col));
+        return fw::Director::instance().keyFocus().focusOn(next);
+    }
+
+private:
+    CellItem() = default;
+    int m_row = 0, m_col = 0;
+};
+
 constexpr float LevelEditorLayer::kButtonX[3];
 
 LevelEditorLayer::Session& LevelEditorLayer::session() {
@@ -208,12 +238,11 @@ bool LevelEditorLayer::buildGrid() {
     addChild(m_grid, 2);
     for (int r = 0; r < rules::kMaxLevelRows; ++r) {
         for (int c = 0; c < rules::kLevelColumns; ++c) {
-            fw::MenuItem* item =
-                fw::MenuItem::create(ui::frame("ml_cell.png"), nullptr, nullptr, [this, r, c](fw::Ref*) {
-                    beginStroke();
-                    paintCell(r, c);
-                    endStroke();
-                });
+            fw::MenuItem* item = CellItem::create(ui::frame("ml_cell.png"), r, c, [this, r, c](fw::Ref*) {
+                beginStroke();
+                paintCell(r, c);
+                endStroke();
+            });
             if (!item) return false;
             item->setPosition(cellPosition(r, c));
             const fw::Size size = item->getContentSize();

@@ -5,6 +5,7 @@
 
 #include "fw/Clipboard.h"
 #include "fw/Director.h"
+#include "fw/Documents.h"
 #include "fw/Log.h"
 #include "fw/Sprite.h"
 #include "screens/GameScene.h"
@@ -16,6 +17,7 @@
 #include "rules/Levels.h"
 #include "widgets/AFEMenu.h"
 #include "widgets/GlyphText.h"
+#include "widgets/TextField.h"
 
 namespace {
 
@@ -106,6 +108,7 @@ void MyLevelsLayer::reload() {
     playerlevels::Listing listing = playerlevels::list();
     m_levels = std::move(listing.levels);
     m_chosen = -1;
+    m_chosenSaid = false;
     for (size_t i = 0; i < m_levels.size(); ++i)
         if (m_levels[i].file == chosenFile()) m_chosen = int(i);
     if (m_chosen < 0 && !m_levels.empty()) m_chosen = 0;
@@ -139,13 +142,18 @@ fw::Node* MyLevelsLayer::buildRow(int index) {
     fw::Sprite* normal = ui::frame("ml_row.png");
     fw::Sprite* pressed = ui::frame("ml_row_on.png");
     if (!normal || !pressed) return nullptr;
+    // A tap chooses the level and says what it is; another tap on it renames it.
     fw::MenuItem* item = fw::MenuItem::create(normal, pressed, nullptr, [this, index](fw::Ref*) {
         playButtonSound();
-        choose(index);
+        if (index == m_chosen && m_chosenSaid && TextField::available())
+            askName();
+        else
+            choose(index);
     });
     fw::Menu* menu = item ? fw::Menu::create(item) : nullptr;
     if (!menu) return nullptr;
     menu->setPosition(kRowX, kFirstRowY - kRowPitch * float(index % kRowsPerPage));
+    item->setDefaultFocus(index == m_chosen);  // the keys start on the chosen level
     // The row's contents sit on the item, over its pictures; the chosen row is lit.
     const fw::Size size = item->getContentSize();
     if (fw::Sprite* lit = ui::frame("ml_row_on.png")) {
@@ -174,12 +182,14 @@ fw::Node* MyLevelsLayer::buildRow(int index) {
 void MyLevelsLayer::choose(int index) {
     if (index < 0 || index >= int(m_levels.size())) return;
     m_chosen = index;
+    m_chosenSaid = true;
     m_deleteArmed = false;
     chosenFile() = m_levels[size_t(index)].file;
     const playerlevels::Level& level = m_levels[size_t(index)];
     const int shots = playerlevels::plannerShots(level.layout);
     say(level.layout.name + ": " + std::to_string(level.layout.rows) + (level.layout.rows == 1 ? " row, " : " rows, ") +
-        (shots > 0 ? "winnable in " + std::to_string(shots) + (shots == 1 ? " shot" : " shots") : "no win found"));
+        (shots > 0 ? "winnable in " + std::to_string(shots) + (shots == 1 ? " shot" : " shots") : "no win found") +
+        (TextField::available() ? ". Choose it again to rename it." : "."));
     // Only the light moves: the row whose item is calling stays as it is.
     for (int i = 0; i < kRowsPerPage; ++i) {
         fw::Node* menu = m_rows->getChildByTag(kRowTagBase + i);
@@ -281,20 +291,41 @@ void MyLevelsLayer::deleteLevel(fw::Ref*) {
     say("Deleted " + name + ".");
 }
 
+namespace {
+std::string trimmed(std::string text) {
+    text.erase(0, text.find_first_not_of(" \t\r\n"));
+    text.erase(text.find_last_not_of(" \t\r\n") + 1);
+    return text;
+}
+}  // namespace
+
+// A level code on the clipboard imports at once; without one, the player types it.
 void MyLevelsLayer::importLevel(fw::Ref*) {
     playButtonSound();
-    if (!fw::hasClipboard()) {
-        say("This device gives the game no clipboard to import from.");
-        return;
-    }
     const std::optional<std::string> pasted = fw::clipboardText();
-    if (!pasted || pasted->find_first_not_of(" \t\r\n") == std::string::npos) {
-        say("Nothing to import: copy a level code (Q1-...) first.");
+    const std::string code = pasted ? trimmed(*pasted) : "";
+    if (code.rfind(levelformat::kCodePrefix, 0) == 0) {
+        importCode(code);
         return;
     }
-    std::string code = *pasted;
-    code.erase(0, code.find_first_not_of(" \t\r\n"));
-    code.erase(code.find_last_not_of(" \t\r\n") + 1);
+    if (!TextField::available()) {
+        say(fw::hasClipboard() ? "Nothing to import: copy a level code (Q1-...) first."
+                               : "This device gives the game neither a clipboard nor typing to import from.");
+        return;
+    }
+    TextField::open(
+        this, "Type the level's code (Q1-...):", "", levelformat::kMaxCodeBytes,
+        [this](const std::string& typed) {
+            playButtonSound();
+            if (trimmed(typed).empty())
+                say("Nothing to import: type or copy a level code (Q1-...).");
+            else
+                importCode(trimmed(typed));
+        },
+        playButtonSound);
+}
+
+void MyLevelsLayer::importCode(const std::string& code) {
     LevelLayout layout;
     std::string error;
     if (!levelformat::decodeCode(code, layout, error)) {
@@ -316,6 +347,60 @@ void MyLevelsLayer::importLevel(fw::Ref*) {
     chosenFile() = playerlevels::fileNameFor(layout.name);
     reload();
     say("Imported as " + layout.name + ".");
+}
+
+// ----- renaming
+
+void MyLevelsLayer::askName() {
+    const playerlevels::Level* level = chosen();
+    if (!level) return;
+    TextField::open(
+        this, "A new name for the level:", level->layout.name, levelformat::kMaxNameChars,
+        [this](const std::string& typed) {
+            playButtonSound();
+            renameLevel(typed);
+        },
+        playButtonSound);
+}
+
+void MyLevelsLayer::renameLevel(const std::string& typed) {
+    const playerlevels::Level* level = chosen();
+    if (!level) return;
+    const std::string name = trimmed(typed);
+    if (name.empty()) {
+        say("A level needs a name: it stays " + level->layout.name + ".");
+        return;
+    }
+    if (name == level->layout.name) {
+        say("The name stays " + name + ".");
+        return;
+    }
+    const std::string file = playerlevels::fileNameFor(name);
+    for (const playerlevels::Level& other : m_levels) {
+        if (&other == level || other.file != file) continue;
+        say("Another level is called " + other.layout.name + " already: choose another name.");
+        return;
+    }
+    // A damaged level file is not on the list, and is never written over either.
+    fw::Documents* docs = fw::documents();
+    const std::vector<std::string> files = docs ? docs->list() : std::vector<std::string>();
+    if (file != level->file && std::find(files.begin(), files.end(), file) != files.end()) {
+        say("A level file " + file + " is here already: choose another name.");
+        return;
+    }
+    // The level under its new name first, then the old file goes: a failure on the way loses nothing.
+    LevelLayout renamed = level->layout;
+    renamed.name = name;
+    const std::string oldFile = level->file;
+    std::string error;
+    if (!playerlevels::save(renamed, error)) {
+        say(error);
+        return;
+    }
+    chosenFile() = file;
+    const bool removed = file == oldFile || playerlevels::remove(oldFile, error);
+    reload();
+    say(removed ? "Renamed to " + name + "." : error);
 }
 
 void MyLevelsLayer::previousPage(fw::Ref*) {

@@ -1,8 +1,10 @@
 // "My levels": the player's own levels (rules/PlayerLevels.h), five a page, each with its name, the
-// stars won on it and a tick when the planner won it. A tap on a level chooses it; New, Play, Edit, Share,
-// Delete (tapped twice: the second tap deletes) and Import act on the list, and a message line under it
-// says what happened. Back (the button, the Back key) returns to the page of the player's levels on theme
-// selection. Every control is an ordinary menu item.
+// stars won on it and a tick when the planner won it. A tap on a level chooses it and says what it is,
+// another tap on it asks for its new name (widgets/TextField.h); New, Play, Edit, Share, Delete (tapped
+// twice: the second tap deletes) and Import (the code on the clipboard, else a code typed) act on the
+// list, and a message line under it says what happened. The keys start on the chosen level, else on New.
+// Back (the button, the Back key) returns to the page of the player's levels on theme selection. Every
+// control is an ordinary menu item.
 #pragma once
 
 #include <string>
@@ -41,6 +43,10 @@ public:
     void shareLevel(fw::Ref* sender);
     void deleteLevel(fw::Ref* sender);
     void importLevel(fw::Ref* sender);
+    // Imports a level code (named what is wrong with it, or that it is here already).
+    void importCode(const std::string& code);
+    // Renames the chosen level (its file too), refusing an empty name and one another level has.
+    void renameLevel(const std::string& name);
     void previousPage(fw::Ref* sender);
     void nextPage(fw::Ref* sender);
     void menuBack(fw::Ref* sender);
@@ -55,6 +61,7 @@ protected:
     void reload();
     void showPage();
     void choose(int index);
+    void askName();
     // Shows text over up to three lines (cut where the lines run out).
     void say(const std::string& text);
     const playerlevels::Level* chosen() const;
@@ -64,6 +71,7 @@ protected:
     int m_chosen = -1;
     int m_page = 0;
     bool m_deleteArmed = false;
+    bool m_chosenSaid = false;          // the chosen level was tapped and its line shows: the next tap renames it
     fw::Node* m_rows = nullptr;         // child: the page's rows
     std::vector<GlyphText*> m_message;  // children
     fw::Node* m_prev = nullptr;         // child menus, shown with more than one page

@@ -1,10 +1,14 @@
 // Window events to the game's one finger, the Back key and the lifecycle.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Input.h"
+#include "fw/Clipboard.h"
 
 using fw::InputEvent;
 using fw::Size;
@@ -235,7 +239,7 @@ TEST(DesktopInput, TheGamesKeysArePressedAndReleased) {
     } cases[] = {{SDLK_LEFT, fw::Key::Left},   {SDLK_RIGHT, fw::Key::Right}, {SDLK_UP, fw::Key::Up},
                  {SDLK_DOWN, fw::Key::Down},   {SDLK_SPACE, fw::Key::Space}, {SDLK_RETURN, fw::Key::Return},
                  {SDLK_KP_ENTER, fw::Key::Return}, {SDLK_TAB, fw::Key::Tab}, {SDLK_LSHIFT, fw::Key::Shift},
-                 {SDLK_RSHIFT, fw::Key::Shift}};
+                 {SDLK_RSHIFT, fw::Key::Shift}, {SDLK_BACKSPACE, fw::Key::Backspace}};
     for (const Case& c : cases) {
         Translated run = translate({key(c.sym), key(c.sym, 1), keyUp(c.sym)});
         ASSERT_EQ(run.events.size(), 2u) << c.sym;
@@ -265,6 +269,57 @@ SDL_Event padAxis(Uint8 axis, Sint16 value) {
 }
 
 }  // namespace
+
+namespace {
+
+SDL_Event typed(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+    return e;
+}
+
+SDL_Event ctrlKey(SDL_Keycode sym) {
+    SDL_Event e = key(sym);
+    e.key.keysym.mod = KMOD_LCTRL;
+    return e;
+}
+
+// A clipboard that holds one text, for Ctrl+V.
+struct HeldClipboard : fw::Clipboard {
+    std::optional<std::string> held;
+    bool setText(const std::string& text) override {
+        held = text;
+        return true;
+    }
+    std::optional<std::string> text() override { return held; }
+};
+
+}  // namespace
+
+// Text typed is text as SDL's text input made it (UTF-8 kept whole); Ctrl+V types what the clipboard
+// holds, and nothing when it holds nothing.
+TEST(DesktopInput, TypedTextAndCtrlVAreText) {
+    auto clipboard = std::make_shared<HeldClipboard>();
+    fw::Platform platform = fw::platform();
+    fw::Platform withClipboard = platform;
+    withClipboard.clipboard = clipboard;
+    fw::setPlatform(withClipboard);
+    const std::vector<SDL_Event> events = {typed("a"), typed("\xc3\xa9"), ctrlKey(SDLK_v)};
+    const Translated empty = translate(events);
+    clipboard->held = "Q1-abc";
+    const Translated pasted = translate(events);
+    fw::setPlatform(platform);
+
+    ASSERT_EQ(empty.events.size(), 2u) << "an empty clipboard types nothing";
+    ASSERT_EQ(pasted.events.size(), 3u);
+    const char* expected[] = {"a", "\xc3\xa9", "Q1-abc"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(pasted.events[i].type, T::Text) << i;
+        EXPECT_EQ(pasted.events[i].text, expected[i]) << i;
+    }
+    EXPECT_TRUE(translate({key(SDLK_v)}).events.empty()) << "v alone is no key of the game (its text comes apart)";
+}
 
 // The keyboard focus leaving and coming back is told once per change, beside the background's events.
 TEST(DesktopInput, TheWindowsFocusIsToldOncePerChange) {

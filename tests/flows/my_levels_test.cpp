@@ -3,6 +3,7 @@
 // clipboard, and what a win leaves in the store and on the list. Every run is a script of taps on the
 // executable, the positions taken from the screens' own constants.
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -187,7 +188,7 @@ TEST_F(MyLevels, ImportTakesACodeFromTheClipboardOnceAndNamesWhatIsWrong) {
         std::string clipboard;  // empty: leave it as it is
         std::string said;
     } steps[] = {
-        {"", "Nothing to import: copy a level code (Q1-...) first."},
+        {"", "Type the level's code (Q1-...):"},  // nothing to paste: the code is typed (Escape leaves it)
         {"Q1-!!", "level code: not valid base64url"},
         {"  " + code + "  ", "Imported as Imported 1."},
         {code, "Already here as Imported 1."},
@@ -196,6 +197,7 @@ TEST_F(MyLevels, ImportTakesACodeFromTheClipboardOnceAndNamesWhatIsWrong) {
     for (size_t i = 0; i < std::size(steps); ++i) {
         if (!steps[i].clipboard.empty()) s += "clipboard " + steps[i].clipboard + "\n";
         s += kImport + dumpTo("step" + std::to_string(i) + ".json");
+        if (i == 0) s += "key escape\nframes 3\n";
     }
     ASSERT_EQ(play(s), 0) << m_stderr;
     for (size_t i = 0; i < std::size(steps); ++i)
@@ -264,6 +266,151 @@ TEST_F(MyLevels, AWinShowsItsStarsOnTheList) {
     EXPECT_EQ(screenOf(after), "MyLevelsLayer");
     EXPECT_EQ(countImage(after, "starstar.png"), 3);
     EXPECT_EQ(after["store"].value("maxlevelpop", 1), 1) << "a player's level unlocks nothing";
+}
+
+// ----- by the keys and by the pad alone
+
+// One press a word (return, escape, the arrows; "shift" holds Shift over the next Tab), as keys or as the
+// pad's buttons (A for Return, B for Back, the D-pad for the arrows).
+std::string pressed(const std::string& words, bool pad) {
+    std::istringstream in(words);
+    std::string word, s;
+    while (in >> word) {
+        if (!pad)
+            s += "key " + word + "\n";
+        else
+            s += "button " + (word == "return" ? std::string("a") : word == "escape" ? std::string("b") : word) + "\n";
+        s += "frames 3\n";
+        if (word == "return" || word == "escape") s += "wait 1\n";  // a screen may change
+    }
+    return s;
+}
+std::string times(int n, const std::string& word) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += " " + word;
+    return s;
+}
+
+class MyLevelsByKeys : public MyLevels, public ::testing::WithParamInterface<bool> {};
+
+// Into My levels, New, three cells of red painted, the palette's third kind chosen and one cell painted
+// with it, Save, and back to the list: by the keys, and by the pad. The field's Up and Down keep a
+// cell's column across the hexagonal rows.
+TEST_P(MyLevelsByKeys, MakeAndSaveALevel) {
+    const bool pad = GetParam();
+    std::string s = "wait 3\n" + pressed("return right right right return", pad) + dumpTo("list.json");
+    s += pressed("return", pad) + dumpTo("editor.json");
+    s += pressed("return right return down return", pad) + dumpTo("painted.json");
+    s += pressed(times(11, "down") + " right right return" + times(11, "up") + " return", pad);
+    s += pressed(times(13, "down") + " return", pad) + dumpTo("saved.json");
+    s += pressed("escape", pad) + dumpTo("back.json");
+    ASSERT_EQ(play(s), 0) << m_stderr;
+
+    const json list = dumpNamed("list.json");
+    EXPECT_EQ(screenOf(list), "MyLevelsLayer");
+    EXPECT_EQ(list["focus"].value("image", ""), "ml_new1.png") << "no levels yet: the keys start on New";
+    const json editor = dumpNamed("editor.json");
+    EXPECT_EQ(screenOf(editor), "LevelEditorLayer");
+    ASSERT_TRUE(editor["focus"].is_object());
+    EXPECT_TRUE(editor["focus"]["ring"].get<bool>());
+    const fw::Vec2 first = Editor::cellPosition(0, 0);
+    EXPECT_FLOAT_EQ(editor["focus"]["x"].get<float>() + editor["focus"]["width"].get<float>() / 2, first.x);
+    EXPECT_FLOAT_EQ(editor["focus"]["y"].get<float>() + editor["focus"]["height"].get<float>() / 2, first.y);
+    EXPECT_TRUE(hasText(dumpNamed("painted.json"), "Level 1*: 3 bubbles, 2 rows"));
+
+    const json saved = dumpNamed("saved.json");
+    EXPECT_TRUE(says(saved, "Saved as Level 1.txt."));
+    EXPECT_EQ(flowtest::readFile(levelFile("Level 1.txt")), "name: Level 1\n110000000\n010300000\n");
+    const json back = dumpNamed("back.json");
+    EXPECT_EQ(screenOf(back), "MyLevelsLayer");
+    EXPECT_TRUE(hasText(back, "Level 1"));
+    EXPECT_EQ(back["focus"].value("image", ""), "ml_row.png") << "the keys start on the level just saved";
+}
+
+// The list and the editor left by Back alone: an unsaved level asks first, and the list goes back to
+// the page of the player's levels.
+TEST_P(MyLevelsByKeys, BackAsksBeforeLosingALevelThenLeaves) {
+    const bool pad = GetParam();
+    std::string s = "wait 3\n" + pressed("return right right right return return return", pad);
+    s += pressed("escape", pad) + dumpTo("asked.json") + pressed("escape", pad) + dumpTo("list.json");
+    s += pressed("escape", pad) + dumpTo("themes.json");
+    ASSERT_EQ(play(s), 0) << m_stderr;
+    const json asked = dumpNamed("asked.json");
+    EXPECT_EQ(screenOf(asked), "LevelEditorLayer");
+    EXPECT_TRUE(says(asked, "Not saved. Tap Back again to leave without saving."));
+    EXPECT_EQ(screenOf(dumpNamed("list.json")), "MyLevelsLayer");
+    EXPECT_EQ(screenOf(dumpNamed("themes.json")), "LayerThemeSelect");
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir / "data" / "levels"));
+}
+
+INSTANTIATE_TEST_SUITE_P(KeysAndPad, MyLevelsByKeys, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Pad" : "Keys"; });
+
+// ----- typed text: renaming a level, typing a code
+
+TEST_F(MyLevels, RenamingByTypedTextKeepsTheLevelAndRefusesWhatWouldLoseOne) {
+    writeLevel("Alpha.txt", "name: Alpha\n111111111\n");
+    writeLevel("Beta.txt", "name: Beta\n222222222\n");
+    writeLevel("Broken.txt", "name: Broken\n2222\n");
+    const std::string forty(40, 'x');
+    struct Step {
+        const char* what;
+        std::string typing;  // script lines while the field is open
+        std::string said;
+    } steps[] = {
+        {"escape cancels, the screen stays", "text Gamma\nkey escape\n", "Alpha: 1 row"},
+        {"the pad's B cancels", "text Gamma\nbutton b\n", "Alpha: 1 row"},
+        {"a name another level has", pressed(times(5, "backspace"), false) + "text Beta\nkey return\n",
+         "Another level is called Beta already: choose another name."},
+        {"the name of a damaged level's file", pressed(times(5, "backspace"), false) + "text Broken\nkey return\n",
+         "A level file Broken.txt is here already: choose another name."},
+        {"an empty name", pressed(times(5, "backspace"), false) + "key return\n",
+         "A level needs a name: it stays Alpha."},
+        {"forty characters at most", "text " + forty + "yyyy\nkey return\n",
+         "Renamed to Alpha" + forty.substr(5) + "."},
+        {"Backspace and the pad's A", pressed(times(40, "backspace"), false) + "text Castle 7\nbutton a\n",
+         "Renamed to Castle 7."},
+    };
+    std::string s = toMyLevels();
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        // The first tap on the level says what it is, the second asks for its name.
+        s += chooseRow(1) + chooseRow(0) + chooseRow(0) + dumpTo("asked" + std::to_string(i) + ".json") +
+             steps[i].typing + "frames 3\n" + dumpTo("step" + std::to_string(i) + ".json");
+    }
+    ASSERT_EQ(play(s), 0) << m_stderr;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i].what);
+        const json asked = dumpNamed("asked" + std::to_string(i) + ".json");
+        EXPECT_TRUE(says(asked, "A new name for the level:"));
+        EXPECT_FALSE(asked.contains("focus")) << "the field has the keys: no ring elsewhere";
+        const json after = dumpNamed("step" + std::to_string(i) + ".json");
+        EXPECT_EQ(screenOf(after), "MyLevelsLayer");
+        EXPECT_TRUE(says(after, steps[i].said));
+        EXPECT_FALSE(says(after, "A new name for the level:")) << "the field is gone";
+    }
+    EXPECT_EQ(flowtest::readFile(levelFile("Castle 7.txt")), "name: Castle 7\n111111111\n");
+    EXPECT_EQ(flowtest::readFile(levelFile("Beta.txt")), "name: Beta\n222222222\n");
+    EXPECT_EQ(flowtest::readFile(levelFile("Broken.txt")), "name: Broken\n2222\n");
+    EXPECT_FALSE(std::filesystem::exists(levelFile("Alpha.txt")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir / "data" / "levels"),
+                            std::filesystem::directory_iterator()),
+              3);
+}
+
+TEST_F(MyLevels, ACodeTypedImportsAndSoDoesOnePastedIntoTheField) {
+    const LevelLayout layout = parse("123456123\n012345610\n");
+    const std::string code = levelformat::encodeCode(layout);
+    // Not a code on the clipboard: the field opens (Ctrl+V on the desktop types the clipboard as text).
+    const std::string s = toMyLevels() + "clipboard some words\n" + kImport + "text " + code.substr(0, 5) + "\ntext " +
+                          code.substr(5) + "\n" + dumpTo("typed.json") + "key return\nframes 3\n" +
+                          dumpTo("imported.json") + kImport + "text Q1-!!\nkey return\nframes 3\n" + dumpTo("bad.json");
+    ASSERT_EQ(play(s), 0) << m_stderr;
+    EXPECT_TRUE(says(dumpNamed("typed.json"), "Type the level's code (Q1-...):"));
+    EXPECT_TRUE(says(dumpNamed("imported.json"), "Imported as Imported 1."));
+    LevelLayout named = layout;
+    named.name = "Imported 1";
+    EXPECT_EQ(flowtest::readFile(levelFile("Imported 1.txt")), levelformat::levelText(named));
+    EXPECT_TRUE(says(dumpNamed("bad.json"), "level code: not valid base64url"));
 }
 
 }  // namespace

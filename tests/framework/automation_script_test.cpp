@@ -47,6 +47,7 @@ std::string describe(const Script& s) {
             case K::Focus: out += "focus"; break;
             case K::Fullscreen: out += "fullscreen"; break;
             case K::Clipboard: out += "clipboard[" + c.file + "]"; break;
+            case K::Text: out += "text[" + c.file + "]"; break;
         }
         out += "@" + std::to_string(c.line);
     }
@@ -93,6 +94,7 @@ TEST(HeadlessScript, AcceptsEveryCommandAndExpandsTapAndWait) {
         {"fullscreen", "fullscreen@1"},
         {"clipboard Q1-eNo_-", "clipboard[Q1-eNo_-]@1"},
         {"clipboard   two  words   # a comment", "clipboard[two  words]@1"},
+        {"text  My level 2  # a comment\nkey backspace", "text[My level 2]@1 keydown backspace@2 frames 1@2 keyup backspace@2"},
     };
     for (const Case& c : cases) {
         Script s;
@@ -130,11 +132,13 @@ TEST(HeadlessScript, RefusesBadLinesNamingTheLine) {
         {"dump # nothing", "script line 1: 'dump' needs a file (or -)"},
         {"key", "script line 1: 'key' needs a key name"},
         {"keydown left right", "script line 1: 'keydown' needs a key name"},
-        {"keyup Left", "script line 1: 'keyup' needs a key (left right up down space return tab escape shift), not 'Left'"},
-        {"key f11", "script line 1: 'key' needs a key (left right up down space return tab escape shift), not 'f11'"},
+        {"keyup Left", "script line 1: 'keyup' needs a key (left right up down space return tab escape shift backspace), not 'Left'"},
+        {"key f11", "script line 1: 'key' needs a key (left right up down space return tab escape shift backspace), not 'f11'"},
         {"wheel 1 2", "script line 1: 'wheel' needs X Y DY"},
         {"clipboard", "script line 1: 'clipboard' needs the text to put on the clipboard"},
         {"clipboard   # nothing", "script line 1: 'clipboard' needs the text to put on the clipboard"},
+        {"text", "script line 1: 'text' needs the text to type"},
+        {"text    # nothing", "script line 1: 'text' needs the text to type"},
         {"wheel 1 2 up", "script line 1: 'wheel' needs a number of notches DY, not 'up'"},
         {"wheel 1 2 1e9", "script line 1: 'wheel' needs a number of notches DY, not '1e9'"},
         {"wheel x 2 1", "script line 1: 'wheel' needs two numbers X Y, not 'x 2'"},

@@ -214,3 +214,72 @@ TEST_F(TouchTest, ALayerMayRemoveItselfFromItsBackKeyHandler) {
 }
 
 }  // namespace
+
+namespace {
+
+struct KeyRecorder : KeyHandler {
+    explicit KeyRecorder(std::vector<std::string>* j) : journal(j) {}
+    void onKeyDown(Key key) override { journal->push_back(std::string("handler.") + keyName(key)); }
+    void onStick(const Vec2&) override { journal->push_back("handler.stick"); }
+    std::vector<std::string>* journal;
+};
+
+struct TextRecorder : TextReceiver {
+    explicit TextRecorder(std::vector<std::string>* j) : journal(j) {}
+    void onText(const std::string& text) override { journal->push_back("field.text " + text); }
+    void onTextKey(Key key) override { journal->push_back(std::string("field.") + keyName(key)); }
+    std::vector<std::string>* journal;
+};
+
+}  // namespace
+
+// An open text field hears the keys, the text and the Back key (as Escape, once, however it came) and
+// nothing else does; without one, text goes nowhere and the keys go where they always went.
+TEST_F(TouchTest, AnOpenTextFieldHasTheKeysToItself) {
+    std::vector<std::string> journal;
+    BackRecorder back("back", &journal);
+    KeyRecorder keys(&journal);
+    TextRecorder field(&journal);
+    touches().addBackKeyHandler(&back);
+    touches().addKeyHandler(&keys);
+    using Type = InputEvent::Type;
+    const auto send = [](Type type, Key key = Key::Left, PadButton button = PadButton::A, std::string text = "") {
+        InputEvent e;
+        e.type = type;
+        e.key = key;
+        e.button = button;
+        e.text = std::move(text);
+        eventQueue().push(e);
+        director().mainLoop();
+    };
+    const auto press = [&](Key key) {
+        send(Type::KeyDown, key);
+        send(Type::KeyUp, key);
+    };
+    const auto pad = [&](PadButton button) {
+        send(Type::ButtonDown, Key::Left, button);
+        send(Type::ButtonUp, Key::Left, button);
+    };
+    const auto everything = [&] {
+        send(Type::Text, Key::Left, PadButton::A, "ab");
+        press(Key::Backspace);
+        press(Key::Return);
+        press(Key::Escape);
+        send(Type::Back);
+        pad(PadButton::A);
+        pad(PadButton::B);
+        send(Type::Stick);
+    };
+    touches().setTextReceiver(&field);
+    EXPECT_TRUE(touches().isKeyTaken(Key::Up));
+    everything();
+    EXPECT_EQ(journal, (std::vector<std::string>{"field.text ab", "field.backspace", "field.return", "field.escape",
+                                                 "field.escape", "field.return", "field.escape"}));
+    journal.clear();
+    touches().setTextReceiver(nullptr);
+    everything();
+    EXPECT_EQ(journal, (std::vector<std::string>{"handler.backspace", "handler.return", "back", "handler.escape",
+                                                 "back", "handler.return", "back", "handler.stick"}));
+    touches().removeAll();
+    EXPECT_EQ(touches().textReceiver(), nullptr);
+}

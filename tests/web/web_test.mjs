@@ -480,7 +480,7 @@ async function checkLevelCode(context, url) {
 }
 
 // The player's levels in localStorage: one put there is listed, Share copies its code, a level made in the
-// editor is saved under its own key, and a code pasted into the page imports.
+// editor is saved under its own key, a code pasted into the page imports, and a name typed renames.
 function texts(s) {
   return findNodes(s.scene, (n) => n.type === "GlyphText").filter((f) => f.visible).map((f) => f.node.image.slice(5));
 }
@@ -535,6 +535,19 @@ async function checkMyLevels(context, url) {
   s = await waitForState(page, (x) => texts(x).some((t) => t.startsWith("Imported as")), "the code imported");
   const imported = await page.evaluate(() => localStorage.getItem("quorvantile.levels/Imported 1.txt"));
   check(imported === "name: Imported 1\n123456123\n012345610\n", `a pasted code imports (${JSON.stringify(imported)})`);
+
+  // Renamed by typing on the page: the second click on the chosen row asks for the name.
+  await clickDesign(page, 240, 640);
+  await clickDesign(page, 240, 640);
+  await waitForState(page, (x) => texts(x).includes("A new name for the level:"), "the name asked for");
+  await page.keyboard.press("Backspace");
+  await page.keyboard.type("two");
+  await page.keyboard.press("Enter");
+  await waitForState(page, (x) => texts(x).includes("Renamed to Imported two."), "the level renamed");
+  const renamed = await page.evaluate(() => [localStorage.getItem("quorvantile.levels/Imported two.txt"),
+                                              localStorage.getItem("quorvantile.levels/Imported 1.txt")]);
+  check(renamed[0] === "name: Imported two\n123456123\n012345610\n" && renamed[1] === null,
+        `a name typed on the page renames the level (${JSON.stringify(renamed)})`);
   await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("quorvantile.levels/"))
     .forEach((k) => localStorage.removeItem(k)));
   await page.close();

@@ -79,7 +79,7 @@ const CommandRow kCommands[] = {
     {{"cancel", "X Y", "the touch is cancelled at a point"}, Arguments::Point, K::Cancel, K::Cancel},
     {{"tap", "X Y", "`down X Y`, `frames 1`, `up X Y`"}, Arguments::Point, K::Down, K::Up},
     {{"back", "", "the Back key"}, Arguments::None, K::Back, K::Back},
-    {{"keydown", "NAME", "a key goes down (NAME: left right up down space return tab escape shift)"},
+    {{"keydown", "NAME", "a key goes down (NAME: left right up down space return tab escape shift backspace)"},
      Arguments::Key,
      K::KeyDown,
      K::KeyDown},
@@ -109,6 +109,10 @@ const CommandRow kCommands[] = {
      Arguments::Text,
      K::Clipboard,
      K::Clipboard},
+    {{"text", "TEXT", "the player types TEXT (the rest of the line) into the open text field"},
+     Arguments::Text,
+     K::Text,
+     K::Text},
 };
 
 const CommandRow* findCommand(const std::string& name) {
@@ -182,7 +186,7 @@ private:
     bool key(Key& k) {
         if (!wantArgs(1, "a key name")) return false;
         if (keyFromName(m_words[1], k)) return true;
-        return fail("needs a key (left right up down space return tab escape shift), not '" + m_words[1] + "'");
+        return fail("needs a key (left right up down space return tab escape shift backspace), not '" + m_words[1] + "'");
     }
     bool button(PadButton& b) {
         if (!wantArgs(1, "a button name")) return false;
@@ -211,7 +215,7 @@ private:
     bool text(std::string& out) {
         // The rest of the line, spaces inside kept.
         out = trim(trim(m_line).substr(m_name.size()));
-        return !out.empty() || fail("needs the text to put on the clipboard");
+        return !out.empty() || fail(m_name == "text" ? "needs the text to type" : "needs the text to put on the clipboard");
     }
 };
 
@@ -387,6 +391,10 @@ int ScriptPlayer::feed() {
                 else
                     copyToClipboard(c.file);
                 continue;
+            case K::Text:
+                e.type = InputEvent::Type::Text;
+                e.text = c.file;
+                break;
             case K::Down: e.type = InputEvent::Type::TouchDown; break;
             case K::Move: e.type = InputEvent::Type::TouchMove; break;
             case K::Up: e.type = InputEvent::Type::TouchUp; break;

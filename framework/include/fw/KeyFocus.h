@@ -68,6 +68,9 @@ public:
     bool keysInUse() const { return m_keysInUse; }
 
     MenuItem* focused() const { return m_focus.get(); }
+    // Moves the focus to an item that can be focused now (an item that steps the focus its own way: a
+    // cell of a grid to the one straight below it); false, changing nothing, for any other.
+    bool focusOn(MenuItem* item);
     // The focused item's area in design points (empty with nothing focused).
     Rect focusRect() const;
     bool ringShown() const { return m_keysInUse && m_focus; }

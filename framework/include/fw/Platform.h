@@ -76,16 +76,18 @@ private:
 // (Escape down is also the Back key); Wheel carries the point under the pointer and the notches turned
 // (positive away from the player, "up"); ButtonDown and ButtonUp a game pad's button; Stick the left
 // stick's position in `point` (x right, y up, each -1..1). FocusLost and FocusGained: the window or page
-// lost or regained the keyboard focus (it may still be seen).
+// lost or regained the keyboard focus (it may still be seen). Text carries typed text in `text` (UTF-8),
+// for an open text field.
 struct InputEvent {
     enum class Type { TouchDown, TouchMove, TouchUp, TouchCancel, Back, Background, Foreground, Quit, KeyDown,
-                      KeyUp, Wheel, ButtonDown, ButtonUp, Stick, FocusLost, FocusGained, Fullscreen };
+                      KeyUp, Wheel, ButtonDown, ButtonUp, Stick, FocusLost, FocusGained, Fullscreen, Text };
     Type type = Type::TouchDown;
     Vec2 point;  // design points, origin lower left
     int touchId = 0;
     Key key = Key::Left;
     float notches = 0.f;
     PadButton button = PadButton::A;
+    std::string text;
 };
 
 class EventQueue {
@@ -119,6 +121,9 @@ struct Platform {
     std::shared_ptr<HostBridge> hostBridge;    // may be null: host calls are a logged no-op
     std::shared_ptr<Clipboard> clipboard;      // may be null: the platform has no clipboard (fw/Clipboard.h)
     std::shared_ptr<Documents> documents;      // may be null: nothing of the player's is kept (fw/Documents.h)
+    // Whether typed text arrives (InputEvent::Type::Text): a keyboard's, or a script's; not on the phone,
+    // whose host passes none (a game then asks nothing to be typed).
+    bool typesText = false;
     // The renderer keeps its own copy of every texture it draws (a GPU): pictures loaded from files are
     // decoded when first drawn and let go after the upload (TextureCache::setDecodeOnUse).
     bool decodePicturesOnUse = false;

@@ -14,6 +14,9 @@
 // other keys, and the game pad's left stick, to the key handlers. A key no handler takes (takesKey) then
 // moves or presses the key focus (fw/KeyFocus.h).
 //
+// While a text field is open (setTextReceiver), it alone hears the keys, the typed text and the Back key
+// (as Escape); no key handler and no key focus hears a key then, and the stick moves nothing.
+//
 // The mouse wheel goes to the touch handlers that also take the wheel, in touch order, until one of them
 // uses it (a scroll view under the pointer).
 #pragma once
@@ -54,7 +57,7 @@ public:
 };
 
 // The keys the game knows, by the names scripts use for them.
-enum class Key { Left, Right, Up, Down, Space, Return, Tab, Escape, Shift };
+enum class Key { Left, Right, Up, Down, Space, Return, Tab, Escape, Shift, Backspace };
 // "left" .. "shift"; false for any other name.
 bool keyFromName(const std::string& name, Key& out);
 const char* keyName(Key key);
@@ -88,6 +91,16 @@ public:
     virtual bool takesKey(Key) const { return false; }
     // The game pad's left stick moved: x to the right, y up, each -1..1 (0, 0 at rest).
     virtual void onStick(const Vec2&) {}
+};
+
+// An open text field: the text typed (UTF-8, as the keyboard's layout and input method make it) and the
+// keys pressed meanwhile (Backspace, Return, Escape; the pad's A arrives as Return, the Back key and the
+// pad's B as Escape).
+class TextReceiver {
+public:
+    virtual ~TextReceiver() = default;
+    virtual void onText(const std::string& text) = 0;
+    virtual void onTextKey(Key key) = 0;
 };
 
 // Mixed into a touch handler that also takes the wheel. True when it used the notches.
@@ -125,6 +138,11 @@ public:
     // Whether a registered key handler takes the key now.
     bool isKeyTaken(Key key) const;
     void stick(const Vec2& position);
+    // The open text field (null: none); not owned, it lets go of the keys itself when it goes.
+    void setTextReceiver(TextReceiver* receiver) { m_textReceiver = receiver; }
+    TextReceiver* textReceiver() const { return m_textReceiver; }
+    // Typed text: to the open text field, else nowhere.
+    void text(const std::string& typed);
     // The live touch handlers in the order a new touch asks them.
     std::vector<TouchHandler*> handlersInOrder() const;
     // The wheel at a design point; true when a handler used it.
@@ -147,6 +165,7 @@ private:
     std::vector<TouchHandler*> m_claimers;  // of the current touch
     std::vector<BackKeyHandler*> m_backHandlers;
     std::vector<KeyHandler*> m_keyHandlers;
+    TextReceiver* m_textReceiver = nullptr;
     unsigned m_serial = 0;
     int m_dispatching = 0;
     bool m_resort = false;

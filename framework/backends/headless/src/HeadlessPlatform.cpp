@@ -24,6 +24,7 @@ Platform HeadlessSession::platform() const {
     }
     p.clipboard = clipboard;
     p.documents = documents;
+    p.typesText = true;  // the script's text command
     return p;
 }
 

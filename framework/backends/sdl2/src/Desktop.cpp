@@ -168,6 +168,7 @@ Platform desktopPlatform(const LaunchOptions& options, DesktopRun& run) {
         p.clipboard = std::make_shared<SdlClipboard>();
     }
     p.storeMedium = openStore(options.dataDir);
+    p.typesText = true;  // SDL's text input
     // The game switches it from its settings, on this (the loop's) thread.
     Window* window = &run.window;
     p.isFullscreen = [window] { return window->isFullscreen(); };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fw/Clipboard.h"
 #include "fw/Log.h"
 
 namespace fw::sdl2 {
@@ -96,10 +97,20 @@ bool keyFromSdl(SDL_Keycode sym, Key& out) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER: out = Key::Return; return true;
         case SDLK_TAB: out = Key::Tab; return true;
+        case SDLK_BACKSPACE: out = Key::Backspace; return true;
         case SDLK_LSHIFT:
         case SDLK_RSHIFT: out = Key::Shift; return true;
         default: return false;
     }
+}
+
+// Ctrl+V: the clipboard's text as typed text (an open text field takes it; nothing else does).
+void InputTranslator::paste(std::vector<InputEvent>& out) {
+    const std::optional<std::string> text = clipboardText();
+    if (!text || text->empty()) return;
+    InputEvent e = lifecycle(InputEvent::Type::Text);
+    e.text = *text;
+    out.push_back(e);
 }
 
 // A pointer event at a window point: a press in a band is no touch, and the pointer stays free.
@@ -174,8 +185,16 @@ void InputTranslator::translate(const SDL_Event& event, Size windowSize, const V
                 out.push_back(lifecycle(T::Back));
             else if (event.key.keysym.sym == SDLK_F11)
                 out.push_back(lifecycle(T::Fullscreen));  // the game switches it and keeps the choice
+            else if (event.key.keysym.sym == SDLK_v && (event.key.keysym.mod & KMOD_CTRL))
+                paste(out);
             else if (keyFromSdl(event.key.keysym.sym, key))
                 out.push_back(keyEvent(T::KeyDown, key));
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            InputEvent e = lifecycle(T::Text);
+            e.text = event.text.text;
+            out.push_back(e);
             break;
         }
         case SDL_KEYUP: {

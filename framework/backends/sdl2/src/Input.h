@@ -5,9 +5,10 @@
 // is down is ignored until it lifts. Mouse events that SDL makes up from touches are dropped (the
 // fingers arrive themselves). A press in a band beside the design reaches nothing; a drag that began on
 // the design goes on wherever the pointer goes. Escape and the Android back key are the Back key; the
-// arrows, Space, Return, Tab and Shift are keys (pressed and released, a held key's repeats dropped); the
-// wheel turns at the pointer. Minimised or hidden is the background and restored or shown the
-// foreground, each reported once per change; so are the loss and return of the keyboard focus.
+// arrows, Space, Return, Tab, Shift and Backspace are keys (pressed and released, a held key's repeats
+// dropped); typed text (SDL's text input) is text, and Ctrl+V types the clipboard's text; the wheel turns at the
+// pointer. Minimised or hidden is the background and restored or shown the foreground, each reported once per change;
+// so are the loss and return of the keyboard focus.
 //
 // Game pads: SDL's game controller layer (its own mapping database, and SDL_GAMECONTROLLERCONFIG) opens
 // every pad as it is plugged in and closes it when it goes. Their buttons are the game's pad buttons
@@ -54,6 +55,7 @@ private:
     void padAdded(int deviceIndex);
     void padRemoved(SDL_JoystickID id);
     void stickMoved(Uint8 axis, Sint16 value, std::vector<InputEvent>& out);
+    void paste(std::vector<InputEvent>& out);
     void pointer(InputEvent::Type type, Pointer who, Vec2 windowPoint, Size windowSize, const Viewport& fit,
                  std::vector<InputEvent>& out);
 };

@@ -211,6 +211,7 @@ int runWeb(const fw::LaunchOptions& options, const std::function<fw::Application
     p.storeMedium = store;
     p.hostBridge = std::make_shared<NoHostBridge>("browser", false);  // a page cannot close itself
     p.clipboard = std::make_shared<WebClipboard>();
+    p.typesText = true;  // the page's key events
     p.documents = std::make_shared<LocalStorageDocuments>(appInfo().name + "." + kDocumentsFolder + "/");
     p.surfaceSize = fitCanvas();
     p.stretch = options.stretch;  // ?stretch=1: the old exact fit over the whole canvas

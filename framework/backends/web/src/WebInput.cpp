@@ -61,7 +61,7 @@ bool keyFromWeb(const char* key, Key& out) {
         Key key;
     } kKeys[] = {{"ArrowLeft", Key::Left}, {"ArrowRight", Key::Right}, {"ArrowUp", Key::Up},
                  {"ArrowDown", Key::Down}, {" ", Key::Space},        {"Enter", Key::Return},
-                 {"Tab", Key::Tab},        {"Shift", Key::Shift}};
+                 {"Tab", Key::Tab},        {"Shift", Key::Shift},     {"Backspace", Key::Backspace}};
     for (const auto& k : kKeys) {
         if (std::strcmp(key, k.name) == 0) {
             out = k.key;
@@ -69,6 +69,13 @@ bool keyFromWeb(const char* key, Key& out) {
         }
     }
     return false;
+}
+
+bool isOneCharacter(const char* key) {
+    // One code point of UTF-8: one byte that does not continue another ("a", "é"), unlike "Enter".
+    int starts = 0;
+    for (const char* c = key; *c; ++c) starts += (static_cast<unsigned char>(*c) & 0xC0) != 0x80;
+    return starts == 1 && static_cast<unsigned char>(key[0]) >= 0x20;
 }
 
 bool padButtonFromWeb(int index, PadButton& out) {
@@ -215,6 +222,13 @@ EM_BOOL WebInput::onKeyDown(int, const EmscriptenKeyboardEvent* e, void* self) {
     if (std::strcmp(e->key, "Escape") == 0) {
         if (!e->repeat) in->push(InputEvent::Type::Back);
         return EM_TRUE;
+    }
+    // A character typed (not a shortcut) is also text, for an open text field.
+    const bool typed = !e->ctrlKey && !e->metaKey && !e->altKey && isOneCharacter(e->key);
+    if (typed) {
+        InputEvent t = event(InputEvent::Type::Text, Vec2());
+        t.text = e->key;
+        eventQueue().push(t);
     }
     if (!keyFromWeb(e->key, key)) return EM_FALSE;
     if (!e->repeat) in->pushKey(InputEvent::Type::KeyDown, key);

@@ -18,6 +18,8 @@ namespace fw::web {
 
 // The game's key for a key event's `key` text ("ArrowLeft", " ", "Enter", ...); false for the others.
 bool keyFromWeb(const char* key, Key& out);
+// Whether a key event's `key` text is one character (typed text) rather than a key's name.
+bool isOneCharacter(const char* key);
 // Wheel notches (positive up) for a wheel event's vertical delta in its delta mode (pixels, lines, pages).
 float wheelNotches(double deltaY, int deltaMode);
 // The game's pad button for a button index of the Gamepad API's standard mapping; false for the others.

@@ -51,7 +51,8 @@ struct ScriptCommand {
         Blur,
         Focus,
         Fullscreen,
-        Clipboard
+        Clipboard,
+        Text
     };
     Kind kind = Kind::Frames;
     int frames = 0;                   // Frames
@@ -59,7 +60,7 @@ struct ScriptCommand {
     Key key = Key::Left;              // KeyDown, KeyUp
     PadButton button = PadButton::A;  // ButtonDown, ButtonUp
     float notches = 0;                // Wheel
-    std::string file;                 // Dump; Clipboard: the text
+    std::string file;                 // Dump; Clipboard, Text: the text
     int line = 0;                     // the script line it came from (1-based)
 };
 
