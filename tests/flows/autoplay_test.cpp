@@ -22,6 +22,7 @@
 #include "screens/GameScene.h"
 #include "rules/StarRules.h"
 #include "autoplay/Autoplay.h"
+#include "rules/Themes.h"
 #include "rules/ShotPlanner.h"
 
 namespace fs = std::filesystem;
@@ -137,7 +138,7 @@ TEST_F(AutoplayRun, BadArgumentsExitWithTwoAndSayWhy) {
         {"--headless --autoplay" + report, "FIRST-LAST"},  // "--report" is no range
         {"--headless --autoplay 0-3" + report, "FIRST-LAST"},
         {"--headless --autoplay 5-2" + report, "FIRST-LAST"},
-        {"--headless --autoplay 1-76" + report, "FIRST-LAST"},
+        {"--headless --autoplay 1-" + std::to_string(themes::lastLevel() + 1) + report, "FIRST-LAST"},
         {"--headless --autoplay one-two" + report, "FIRST-LAST"},
         {"--headless --autoplay 3-" + report, "FIRST-LAST"},
         {"--headless --autoplay 1-5", "--report"},

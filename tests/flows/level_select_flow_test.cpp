@@ -2,6 +2,7 @@
 // start a level and drags that do not, and the "highcol" resets.
 #include "flows/FlowSupport.h"
 #include "fw/Menu.h"
+#include "rules/Themes.h"
 #include "screens/LevelSelectLayer.h"
 #include "widgets/AFENumber.h"
 #include "widgets/AFEScrollView.h"
@@ -193,7 +194,10 @@ TEST_F(LevelSelect, OutOfRangeStoredValuesAreHeldToTheirRanges) {
         int maxLevel;
         int openLevels;  // of theme 1
         int theme;
-    } cases[] = {{-5, 1, 1}, {-2147483647 - 1, 1, 1}, {2147483647, 25, 3}, {77, 25, 3}};
+    } cases[] = {{-5, 1, 1},
+                 {-2147483647 - 1, 1, 1},
+                 {2147483647, 25, themes::count()},
+                 {themes::lastLevel() + 2, 25, themes::count()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.maxLevel);
         TearDown();

@@ -15,6 +15,8 @@
 #include "flows/ExecutableRun.h"
 #include "fw/Store.h"
 #include "rules/Rules.h"
+#include "rules/Themes.h"
+#include "screens/LayerThemeSelect.h"
 
 namespace {
 
@@ -298,15 +300,17 @@ TEST_F(MenuScripts, ThePullBackNeverCarriesTheRowsFurtherOut) {
 
 // ----- the worlds
 
-// With "maxlevelpop" 30, 60 and 76, a tap on each world: every world whose first level is reached opens
-// through the fade with its own level select, and its back button returns to theme selection on that
-// world; a locked world only clicks.
+// With "maxlevelpop" 30, 60 and past the last level, a tap on each of the first three worlds: every world
+// whose first level is reached opens through the fade with its own level select, and its back button
+// returns to theme selection on that world; a locked world only clicks.
 TEST_F(MenuScripts, EveryReachedWorldOpens) {
     const struct {
         int maxLevel;
         int opensOn;  // the page theme selection opens on
         bool opens[3];
-    } cases[] = {{30, 2, {true, true, false}}, {60, 3, {true, true, true}}, {76, 3, {true, true, true}}};
+    } cases[] = {{30, 2, {true, true, false}},
+                 {60, 3, {true, true, true}},
+                 {themes::lastLevel() + 1, themes::count(), {true, true, true}}};
     for (const auto& c : cases) {
         for (int page = 1; page <= 3; ++page) {
             SCOPED_TRACE(testing::Message() << "maxlevelpop " << c.maxLevel << ", world " << page);
@@ -331,7 +335,7 @@ TEST_F(MenuScripts, EveryReachedWorldOpens) {
             ASSERT_TRUE(shows(end, "LayerThemeSelect"));
             bool dotOnPage = false;
             for (const json* s : nodesOf(end, "Sprite"))
-                dotOnPage |= s->value("image", "") == "dian1.png" && (*s)["x"] == 190 + 45 * (page - 1);
+                dotOnPage |= s->value("image", "") == "dian1.png" && (*s)["x"] == LayerThemeSelect::dotPosition(page).x;
             EXPECT_TRUE(dotOnPage);
         }
     }

@@ -6,6 +6,7 @@
 #include "screens/LevelCompleteLayer.h"
 #include "screens/LevelFailedLayer.h"
 #include "rules/StarRules.h"
+#include "rules/Themes.h"
 #include "screens/LayerMoreGames.h"
 #include "widgets/AFENumber.h"
 
@@ -187,16 +188,17 @@ TEST_F(Results, OneStarPlaysOneStarSound) {
     EXPECT_EQ(n, 1);
 }
 
-// There is no level 76: continue after level 75 leads to the start screen through the same fade.
+// There is no level after the last one: continue leads to the start screen through the same fade.
 TEST_F(Results, ContinueAfterTheLastLevelGoesHome) {
-    storeInt("maxlevelpop", 75);
-    win(75, 10, 10);
+    const int last = themes::lastLevel();
+    storeInt("maxlevelpop", last);
+    win(last, 10, 10);
     seconds(3);
     tap(321, 283);
     frames(1);
     EXPECT_EQ(1 + finishTransition(), 48);
     EXPECT_EQ(screen(), "StartLayer");
-    EXPECT_EQ(store().getInt("maxlevelpop"), 76);
+    EXPECT_EQ(store().getInt("maxlevelpop"), last + 1);
 }
 
 // ----- the failed overlay

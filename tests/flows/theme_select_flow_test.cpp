@@ -5,6 +5,7 @@
 #include "screens/LayerThemeSelect.h"
 #include "rules/AFEUserDefaultManager.h"
 #include "screens/LevelSelectLayer.h"
+#include "rules/Themes.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST_F(ThemeSelect, FreshStoreOpensOnPageOneWithTheOtherThemesLocked) {
     EXPECT_FALSE(hasLock(t, 1));
     EXPECT_TRUE(hasLock(t, 2));
     EXPECT_TRUE(hasLock(t, 3));
-    EXPECT_EQ(t->m_whitePoint->getPosition(), fw::Vec2(190, 130));
+    EXPECT_EQ(t->m_whitePoint->getPosition(), LayerThemeSelect::dotPosition(1));
     EXPECT_EQ(tapAndEnteredTheme(240, 400), 1);
 }
 
@@ -65,7 +66,10 @@ TEST_F(ThemeSelect, LocksAndTheEnterablePageFollowTheMaxLevel) {
     const Case cases[] = {
         {25, {false, true, true}, 1},   {26, {false, true, true}, 2},   {30, {false, true, true}, 2},
         {49, {false, true, true}, 2},   {50, {false, false, true}, 2},  {51, {false, false, true}, 3},
-        {74, {false, false, true}, 3},  {75, {false, false, false}, 3}, {76, {false, false, false}, 3},
+        // the third theme's last level lifts its lock; then past the last level of all
+        {themes::theme(3)->last - 1, {false, false, true}, 3},
+        {themes::theme(3)->last, {false, false, false}, 3},
+        {themes::lastLevel() + 1, {false, false, false}, 3},
     };
     for (const Case& c : cases) {
         for (int page = 1; page <= 3; ++page) {
@@ -124,13 +128,13 @@ TEST_F(ThemeSelect, ShortDragStaysWhereItWasLeftAndASwipeTurnsOnePage) {
     EXPECT_EQ(clicks(), 1);
     seconds(0.5);
     EXPECT_EQ(t->m_scrollView->getContentOffset(), fw::Vec2(-960, 0));
-    EXPECT_EQ(t->m_whitePoint->getPosition(), fw::Vec2(280, 130));
+    EXPECT_EQ(t->m_whitePoint->getPosition(), LayerThemeSelect::dotPosition(3));
 
     drag(10, 450);  // a long swipe to the right still turns one page
     EXPECT_EQ(t->m_curPage, 2);
     seconds(0.5);
     EXPECT_EQ(t->m_scrollView->getContentOffset(), fw::Vec2(-480, 0));
-    EXPECT_EQ(t->m_whitePoint->getPosition(), fw::Vec2(235, 130));
+    EXPECT_EQ(t->m_whitePoint->getPosition(), LayerThemeSelect::dotPosition(2));
 }
 
 // The last page is the player's levels, after the worlds.
@@ -147,7 +151,7 @@ TEST_F(ThemeSelect, SwipingLeftOnTheLastPageScrollsBackToIt) {
 }
 
 TEST_F(ThemeSelect, TheLastPageOpensThePlayersLevelsWhateverTheMaxLevel) {
-    LayerThemeSelect* t = open(1, 3);
+    LayerThemeSelect* t = open(1, themes::count());  // the last world, then one swipe on
     drag(300, 200);
     EXPECT_EQ(t->m_curPage, LayerThemeSelect::myLevelsPage());
     seconds(0.5);

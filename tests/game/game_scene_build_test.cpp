@@ -212,7 +212,7 @@ TEST_F(GameSceneBuild, ABubbleThatCannotBeMadeEndsItsRowOnly) {
 }
 
 TEST_F(GameSceneBuild, NoSceneOutsideTheLevels) {
-    for (int level : {76, 0, -3, 100, 1000}) {
+    for (int level : {themes::lastLevel() + 1, themes::lastLevel() + 25, 0, -3, 100000}) {
         fw::clearLog();
         EXPECT_EQ(GameScene::create(level), nullptr) << level;
         EXPECT_EQ(fw::logLines().size(), 1u) << level;

@@ -160,11 +160,14 @@ TEST(Themes, FollowOnFromEachOtherAndNameTheirPicturesAndBand) {
     EXPECT_EQ(themes::themeOfLevel(themes::lastLevel() + 1), 0);
 }
 
-// ----- the designed set: its totals, pinned here and nowhere else
+// ----- the shipped set: its totals, pinned here and nowhere else
 
-TEST(DesignedLevels, Totals) {
-    ASSERT_EQ(levels::builtinCount(), 75);
-    ASSERT_EQ(themes::count(), 3);
+// The one case that holds the shipped levels' totals on purpose (how many levels, which theme holds each,
+// their rows and bubbles): every other test reads them from the level and theme tables. Adding a level
+// or a theme fails here alone; bring this pin up to the new set.
+TEST(ShippedLevels, PinnedTotals) {
+    ASSERT_EQ(levels::builtinCount(), 75) << "the shipped set changed: update this pin";
+    ASSERT_EQ(themes::count(), 3) << "the shipped themes changed: update this pin";
     int total = 0, full = 0;
     for (int level = 1; level <= 75; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));

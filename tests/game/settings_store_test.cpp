@@ -3,6 +3,7 @@
 
 #include "game/GameTestSupport.h"
 #include "rules/AFEUserDefaultManager.h"
+#include "rules/Themes.h"
 
 namespace {
 
@@ -30,7 +31,14 @@ TEST_F(SettingsStore, MaxLevelAtZeroBehavesLikeAFreshStore) {
 }
 
 TEST_F(SettingsStore, MaxThemeBands) {
-    const std::pair<int, int> cases[] = {{1, 1}, {25, 1}, {26, 2}, {50, 2}, {51, 3}, {76, 3}};
+    // Past the last level: the last theme.
+    const std::pair<int, int> cases[] = {{1, 1},
+                                         {25, 1},
+                                         {26, 2},
+                                         {50, 2},
+                                         {51, 3},
+                                         {themes::lastLevel(), themes::count()},
+                                         {themes::lastLevel() + 1, themes::count()}};
     for (auto [level, theme] : cases) {
         store().setInt("maxlevelpop", level);
         EXPECT_EQ(AFEUserDefaultManager::sharedAFEUserDefaultManager()->getMaxTheme(), theme) << level;

@@ -5,6 +5,7 @@
 #include "screens/LayerThemeSelect.h"
 #include "screens/LevelSelectLayer.h"
 #include "rules/StarRules.h"
+#include "rules/Themes.h"
 #include "widgets/AFEMenu.h"
 
 namespace {
@@ -15,7 +16,7 @@ TEST(StarRules, ThresholdsByBand) {
     for (int level = 1; level <= 25; ++level) EXPECT_EQ(stars::thresholdOfLevel(level), bandOne[level - 1]);
     for (int level = 26; level <= 50; ++level) EXPECT_EQ(stars::thresholdOfLevel(level), 20);
     for (int level = 51; level <= 75; ++level) EXPECT_EQ(stars::thresholdOfLevel(level), 25);
-    for (int level : {0, -1, 76, 1000}) {
+    for (int level : {0, -1, themes::lastLevel() + 1, themes::lastLevel() + 25}) {
         EXPECT_EQ(stars::thresholdOfLevel(level), 0);
         EXPECT_EQ(stars::bandOfLevel(level), 0);
         EXPECT_EQ(stars::starsForShots(level, 1), 0);
@@ -58,16 +59,23 @@ TEST(LevelSelectRules, LocksAndLevels) {
 }
 
 TEST(ThemeSelectRules, DotsAndEnterablePages) {
-    EXPECT_EQ(LayerThemeSelect::dotPosition(1), fw::Vec2(190, 130));
-    EXPECT_EQ(LayerThemeSelect::dotPosition(2), fw::Vec2(235, 130));
-    EXPECT_EQ(LayerThemeSelect::dotPosition(3), fw::Vec2(280, 130));
-    EXPECT_EQ(LayerThemeSelect::dotPosition(4), fw::Vec2(325, 130)) << "the player's levels after the worlds";
+    // A dot for each world and one for the player's levels after them, 45 points apart on one line; the
+    // worlds' dots are centred on x 235.
+    const int pages = LayerThemeSelect::myLevelsPage();
+    ASSERT_EQ(pages, themes::count() + 1);
+    for (int page = 2; page <= pages; ++page)
+        EXPECT_EQ(LayerThemeSelect::dotPosition(page), LayerThemeSelect::dotPosition(page - 1) + fw::Vec2(45, 0))
+            << page;
+    EXPECT_EQ(LayerThemeSelect::dotPosition(1).y, 130);
+    EXPECT_FLOAT_EQ(LayerThemeSelect::dotPosition(1).x + LayerThemeSelect::dotPosition(themes::count()).x, 470);
+    const int past = themes::lastLevel() + 1;  // the max level once the last level is won
     const struct {
         int page, maxLevel;
         bool enters;
-    } cases[] = {{1, 1, true},  {1, 25, true}, {1, 26, true},  {1, 76, true}, {2, 25, false}, {2, 26, true},
-                 {2, 50, true}, {2, 51, true}, {2, 76, true},  {3, 50, false}, {3, 51, true}, {3, 75, true},
-                 {3, 76, true}, {0, 1, false}, {0, 76, false}, {4, 1, true},  {4, 76, true}, {5, 76, false}};
+    } cases[] = {{1, 1, true},     {1, 25, true},     {1, 26, true},  {1, past, true},      {2, 25, false},
+                 {2, 26, true},    {2, 50, true},     {2, 51, true},  {2, past, true},      {3, 50, false},
+                 {3, 51, true},    {3, 75, true},     {3, past, true}, {0, 1, false},       {0, past, false},
+                 {pages, 1, true}, {pages, past, true}, {pages + 1, past, false}};
     for (const auto& c : cases)
         EXPECT_EQ(LayerThemeSelect::mayEnter(c.page, c.maxLevel), c.enters) << c.page << " " << c.maxLevel;
 }

@@ -1,9 +1,23 @@
-# A copy of the levels folder FROM in TO with one more level (076.txt) in a fourth theme that reuses the
-# third theme's pictures and music: what a maintainer adds to grow the game.
+# A copy of the levels folder FROM in TO with one more level (the next number after the shipped ones) in a
+# theme of its own that reuses the last theme's pictures and music: what a maintainer adds to grow the game.
 file(REMOVE_RECURSE "${TO}")
 file(MAKE_DIRECTORY "${TO}")
 file(GLOB files "${FROM}/*.txt")
 file(COPY ${files} DESTINATION "${TO}")
-file(WRITE "${TO}/076.txt" "# A level past the designed set, in a theme of its own.\nname: Seventy-six\n111111111\n000000000\n")
-file(APPEND "${TO}/themes.txt" "1         spritebg3.png  sound/bg_game_3.mp3  selectmap3.png  selectmap3_lock.png  3\n")
+file(GLOB levels "${FROM}/[0-9][0-9][0-9].txt")
+list(LENGTH levels count)
+math(EXPR next "${count} + 1")
+string(LENGTH "${next}" digits)
+set(name "${next}")
+if(digits LESS 3)
+  math(EXPR pad "3 - ${digits}")
+  string(REPEAT "0" ${pad} zeros)
+  set(name "${zeros}${next}")
+endif()
+file(WRITE "${TO}/${name}.txt" "# A level past the shipped set, in a theme of its own.\nname: One more\n111111111\n000000000\n")
+# The new theme's row: one level, then the last theme's pictures, music and star band.
+file(STRINGS "${FROM}/themes.txt" rows REGEX "^[0-9]")
+list(GET rows -1 last)
+string(REGEX REPLACE "^[0-9]+" "1" row "${last}")
+file(APPEND "${TO}/themes.txt" "${row}\n")
 file(TOUCH "${TO}/.made")
