@@ -73,8 +73,8 @@ bool SampleLayer::init() {
     }));
     if (!ball) return false;
     ball->setPosition(60, 650);
-    ball->runAction(fw::RepeatForever::create(fw::Sequence::create(fw::MoveTo::create(2.f, fw::Vec2(420, 650)),
-                                                                   fw::MoveTo::create(2.f, fw::Vec2(60, 650)))));
+    ball->runAction(fw::RepeatForever::create(
+        fw::Sequence::create(fw::MoveTo::create(2.f, fw::Vec2(420, 650)), fw::MoveTo::create(2.f, fw::Vec2(60, 650)))));
     addChild(ball, 1, 2);
 
     // The button: white, darker while pressed.

@@ -20,10 +20,10 @@
 #include "fw/Log.h"
 #include "fw/automation/Automation.h"
 #include "fw/headless/Runner.h"
-#include "screens/GameScene.h"
 #include "rules/LevelCheck.h"
 #include "rules/LevelFormat.h"
 #include "rules/Levels.h"
+#include "screens/GameScene.h"
 #include "shell/AppDelegate.h"
 
 #ifdef QV_HAVE_AUTOPLAY

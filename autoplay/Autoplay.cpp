@@ -20,14 +20,14 @@
 #include "fw/Ref.h"
 #include "fw/Session.h"
 #include "fw/Store.h"
-#include "fw/headless/HeadlessPlatform.h"
 #include "fw/automation/Recording.h"
-#include "screens/GameScene.h"
-#include "screens/LevelCompleteLayer.h"
-#include "rules/StarRules.h"
-#include "shell/AppDelegate.h"
+#include "fw/headless/HeadlessPlatform.h"
 #include "rules/Levels.h"
 #include "rules/Rules.h"
+#include "rules/StarRules.h"
+#include "screens/GameScene.h"
+#include "screens/LevelCompleteLayer.h"
+#include "shell/AppDelegate.h"
 
 namespace {
 
@@ -69,7 +69,8 @@ bool hopping(const Bubble* b) { return b && b->getActionByTag(GameScene::kJumpAc
 bool readyForShot(const GameScene& scene) {
     if (director().isTransitioning() || director().isPaused()) return false;
     if (scene.m_gameOver || scene.isFlying() || !scene.m_curReady || !scene.m_curWait) return false;
-    if (scene.m_firstTouchMs != 0 && scene.millisecondNow() - scene.m_firstTouchMs < GameScene::kTouchGuardMs) return false;
+    if (scene.m_firstTouchMs != 0 && scene.millisecondNow() - scene.m_firstTouchMs < GameScene::kTouchGuardMs)
+        return false;
     return !hopping(scene.m_curReady) && !hopping(scene.m_curWait);
 }
 
@@ -106,7 +107,7 @@ AutoplayLevelResult playLevel(int level) {
         const planner::PlanField field = planFieldOf(*scene);
         const planner::ShotChoice choice =
             planner::chooseShot(field, scene->m_curReady->getPosition(), scene->m_curReady->getBubbleColor(),
-                                 scene->readyHome(), scene->m_curWait->getBubbleColor(), context);
+                                scene->readyHome(), scene->m_curWait->getBubbleColor(), context);
         if (choice.swap && !swappedForThisShot) {
             swappedForThisShot = true;
             tapAt(scene->waitHome(), false);
@@ -128,8 +129,9 @@ AutoplayLevelResult playLevel(int level) {
     result.shots = scene->m_shotCount - 1;
     result.score = scene->m_score;
     result.stars = result.won ? stars::starsForShots(level, scene->m_shotCount) : 0;
-    if (!scene->m_gameOver) fw::log("autoplay: level %d still running after %llu frames; counted as lost", level,
-                                    static_cast<unsigned long long>(result.frames));
+    if (!scene->m_gameOver)
+        fw::log("autoplay: level %d still running after %llu frames; counted as lost", level,
+                static_cast<unsigned long long>(result.frames));
     frames(kSettleFrames);
     return result;
 }
@@ -202,7 +204,8 @@ std::string autoplayReportJson(const AutoplayReport& report) {
                       static_cast<unsigned long long>(r.frames));
         out += line;
     }
-    std::snprintf(line, sizeof line, "%s],\n  \"won\": %d,\n  \"lost\": %d,\n  \"frames\": %llu,\n  \"cpuSeconds\": %.3f,\n",
+    std::snprintf(line, sizeof line,
+                  "%s],\n  \"won\": %d,\n  \"lost\": %d,\n  \"frames\": %llu,\n  \"cpuSeconds\": %.3f,\n",
                   report.levels.empty() ? "" : "\n  ", report.won, report.lost,
                   static_cast<unsigned long long>(report.frames), report.cpuSeconds);
     out += line;
@@ -262,10 +265,11 @@ int runAutoplay(const fw::LaunchOptions& launch, const std::string& defaultResou
     }
     int misses = 0;
     for (const AutoplayLevelResult& r : report.levels) misses += r.forecastMisses;
-    std::printf("autoplay: levels %d-%d: %d won, %d lost, %llu frames, %.3f CPU seconds, %d landings off the "
-                "forecast\n",
-                options.first, options.last, report.won, report.lost, static_cast<unsigned long long>(report.frames),
-                report.cpuSeconds, misses);
+    std::printf(
+        "autoplay: levels %d-%d: %d won, %d lost, %llu frames, %.3f CPU seconds, %d landings off the "
+        "forecast\n",
+        options.first, options.last, report.won, report.lost, static_cast<unsigned long long>(report.frames),
+        report.cpuSeconds, misses);
     for (const AutoplayLevelResult& r : report.levels)
         if (!r.won) std::printf("autoplay: lost level %d after %d shots\n", r.level, r.shots);
     if (!report.progressSaved) {

@@ -6,11 +6,11 @@
 //
 // From a fresh store (or the one in --data-dir) the game is launched once; then each level is launched
 // the way --level does (its play scene replaces the running screen) and played: before every shot the
-// planner (rules/ShotPlanner.h, a part of the game's rules) forecasts candidate aims with the game's own rules and the best is
-// fired with a touch that ends in the fire zone, after a tap on the waiting bubble when that one is the
-// better shot. Between shots it waits until the flight has landed, the bubbles have hopped into place
-// and the play scene's touch guard accepts a new touch. After the level ends it runs until the
-// level-complete overlay has saved the score and the unlock.
+// planner (rules/ShotPlanner.h, a part of the game's rules) forecasts candidate aims with the game's own rules and the
+// best is fired with a touch that ends in the fire zone, after a tap on the waiting bubble when that one is the better
+// shot. Between shots it waits until the flight has landed, the bubbles have hopped into place and the play scene's
+// touch guard accepts a new touch. After the level ends it runs until the level-complete overlay has saved the score
+// and the unlock.
 //
 // Report (JSON): {levels: [{level, won, shots, stars, score, frames}], won, lost, frames, cpuSeconds}.
 // shots = the play scene's shot counter minus one; stars by the level-complete overlay's rule (0 for a

@@ -23,8 +23,8 @@ void addFrame(const std::string& name, float w, float h) {
         t->retain();
         return t;
     }();
-    cache.addSpriteFrame(fw::SpriteFrame::create(texture, fw::Rect(0, 0, 2, 2), false, fw::Vec2(0, 0), fw::Size(w, h), name),
-                         name);
+    cache.addSpriteFrame(
+        fw::SpriteFrame::create(texture, fw::Rect(0, 0, 2, 2), false, fw::Vec2(0, 0), fw::Size(w, h), name), name);
 }
 
 // A headless session with the play scene's sheets loaded (blank frames stand in for any that are missing),
@@ -41,8 +41,8 @@ struct Session {
         fw::SpriteFrameCache::instance().addSpriteFramesWithFile("bubblegamepause.plist");
         for (int k = 0; k <= 6; ++k) addFrame("bubble_" + std::to_string(k) + ".png", 46, 46);
         for (int t = 1; t <= 3; ++t) addFrame("spritebg" + std::to_string(t) + ".png", 480, 800);
-        for (const char* n : {"gameplayk.png", "scorebg2.png", "lv.png", "cannon.png", "zaw.png", "pausebtn1.png",
-                              "pausebtn2.png"})
+        for (const char* n :
+             {"gameplayk.png", "scorebg2.png", "lv.png", "cannon.png", "zaw.png", "pausebtn1.png", "pausebtn2.png"})
             addFrame(n, 60, 60);
         for (int i = 1; i <= 8; ++i) addFrame("shooter" + std::to_string(i) + ".png", 60, 120);
         for (int d = 0; d <= 9; ++d) addFrame("gameovernum" + std::to_string(d) + ".png", 30, 40);

@@ -44,8 +44,8 @@ void BM_FrameWith300Sprites(benchmark::State& state) {
         s->setPosition(x, y);
         layer->addChild(s, i % 3);
         s->scheduleUpdate();
-        s->runAction(fw::RepeatForever::create(fw::Sequence::create(fw::MoveTo::create(0.5f, fw::Vec2(x + 40.f, y + 20.f)),
-                                                                    fw::MoveTo::create(0.5f, fw::Vec2(x, y)))));
+        s->runAction(fw::RepeatForever::create(fw::Sequence::create(
+            fw::MoveTo::create(0.5f, fw::Vec2(x + 40.f, y + 20.f)), fw::MoveTo::create(0.5f, fw::Vec2(x, y)))));
     }
     director.runWithScene(scene);
     director.mainLoop();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "PlaySession.h"
+#include "autoplay/Autoplay.h"
 #include "fw/Director.h"
 #include "fw/DrawList.h"
 #include "fw/Files.h"
@@ -17,11 +19,9 @@
 #include "fw/Sprite.h"
 #include "fw/Texture.h"
 #include "fw/headless/HeadlessPlatform.h"
-#include "widgets/AimGuide.h"
-#include "screens/GameScene.h"
-#include "autoplay/Autoplay.h"
 #include "rules/ShotPlanner.h"
-#include "PlaySession.h"
+#include "screens/GameScene.h"
+#include "widgets/AimGuide.h"
 
 namespace {
 
@@ -97,7 +97,8 @@ void BM_LandingBurstAndFall(benchmark::State& state) {
     }
     state.counters["timers"] = double(fw::Director::instance().scheduler().timerCount());
     state.counters["actions"] = double(fw::Director::instance().actionManager().totalCount());
-    if (s->m_liveBubbles.size() != 1 || s->m_combo == 0) state.SkipWithError("the landing did not burst and drop as planned");
+    if (s->m_liveBubbles.size() != 1 || s->m_combo == 0)
+        state.SkipWithError("the landing did not burst and drop as planned");
 }
 BENCHMARK(BM_LandingBurstAndFall);
 

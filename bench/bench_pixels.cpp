@@ -5,8 +5,8 @@
 // only where the bubble in the cannon's place moved (what most frames of play are).
 #include <benchmark/benchmark.h>
 
-#include "PlaySession.h"
 #include <algorithm>
+#include "PlaySession.h"
 
 #include "fw/DrawList.h"
 #include "fw/Files.h"

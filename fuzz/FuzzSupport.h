@@ -20,7 +20,7 @@ inline void quietLog() { fw::setLogSink(nullptr); }
 
 }  // namespace fuzz
 
-#define FUZZ_CHECK(cond)                                       \
-    do {                                                       \
-        if (!(cond)) ::fuzz::fail(#cond, __FILE__, __LINE__);  \
+#define FUZZ_CHECK(cond)                                      \
+    do {                                                      \
+        if (!(cond)) ::fuzz::fail(#cond, __FILE__, __LINE__); \
     } while (0)

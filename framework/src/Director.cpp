@@ -15,7 +15,7 @@ namespace fw {
 namespace {
 constexpr double kSnap = 1e-6;
 constexpr float kStickInUse = 0.3f;  // a stick pushed this far counts as the pad in use
-}
+}  // namespace
 
 Director& Director::instance() {
     static Director* director = new Director();  // never destroyed: nodes may be released after exit begins
@@ -119,7 +119,7 @@ void Director::advanceTransition() {
             Node* queued = m_queuedScene;
             m_queuedScene = nullptr;
             replaceScene(queued, m_queuedFade);
-            queued->release();  // replaceScene took its own reference
+            queued->release();                   // replaceScene took its own reference
             if (!m_fading) advanceTransition();  // an immediate replacement swaps in this frame too
         }
     }
@@ -171,13 +171,9 @@ void Director::handleEvent(const InputEvent& e) {
             if (Store::instance().hasPendingWrites()) Store::instance().flush();
             return;
         case InputEvent::Type::KeyDown:
-        case InputEvent::Type::KeyUp:
-            changeKey(e.key, e.type == InputEvent::Type::KeyDown, m_keysDown);
-            return;
+        case InputEvent::Type::KeyUp: changeKey(e.key, e.type == InputEvent::Type::KeyDown, m_keysDown); return;
         case InputEvent::Type::ButtonDown:
-        case InputEvent::Type::ButtonUp:
-            handleButton(e);
-            return;
+        case InputEvent::Type::ButtonUp: handleButton(e); return;
         case InputEvent::Type::Stick:
             if (m_fading) return;
             if (e.point.length() >= kStickInUse) m_keyFocus.keyUsed();
@@ -295,8 +291,9 @@ void Director::releaseKeys() {
 
 void Director::drawScene(DrawList& out) {
     if (m_runningScene) m_runningScene->visit(out, Affine::identity(), 1.f);
-    m_keyFocus.drawRing(out, m_frames, Rect(getVisibleOrigin().x, getVisibleOrigin().y, getVisibleSize().width,
-                                            getVisibleSize().height));
+    m_keyFocus.drawRing(
+        out, m_frames,
+        Rect(getVisibleOrigin().x, getVisibleOrigin().y, getVisibleSize().width, getVisibleSize().height));
     if (!m_fading || m_fadeSeconds <= 0) return;
     // Black rises to full at the half, then falls back to nothing at the end.
     const double half = m_fadeSeconds / 2.0;

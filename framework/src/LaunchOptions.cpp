@@ -229,8 +229,8 @@ bool parseLaunchOptions(int argc, char** argv, LaunchOptions& out, std::string& 
             if (!takeValue("a number of seconds")) return false;
             double v = 0;
             if (!parseReal(value, v) || !(v >= 0 && v <= kLatestClockStart)) {
-                error = "--clock-start needs a number of seconds since the epoch (0 to 253402300799), not '" +
-                        value + "'";
+                error =
+                    "--clock-start needs a number of seconds since the epoch (0 to 253402300799), not '" + value + "'";
                 return false;
             }
             opts.clockStart = v;

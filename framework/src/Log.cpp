@@ -45,7 +45,8 @@ std::string formatLine(const char* format, va_list args) {
 
 void keep(const std::string& line) {
     LogState& s = state();
-    if (s.lines.size() >= kLogCapacity) s.lines.erase(s.lines.begin(), s.lines.begin() + (s.lines.size() - kLogCapacity + 1));
+    if (s.lines.size() >= kLogCapacity)
+        s.lines.erase(s.lines.begin(), s.lines.begin() + (s.lines.size() - kLogCapacity + 1));
     s.lines.push_back(line);
 }
 

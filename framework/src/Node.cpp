@@ -277,7 +277,7 @@ void Node::scheduleKeyed(const CallbackKey& key, TimerFn fn, float interval, int
         fn(dt);
     };
     Director::instance().scheduler().schedule(nodeKey(this, key), std::move(guarded), interval, repeat, delay,
-                                               !m_running);
+                                              !m_running);
 }
 
 void Node::unscheduleKeyed(const CallbackKey& key) { Director::instance().scheduler().unschedule(nodeKey(this, key)); }

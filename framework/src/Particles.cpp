@@ -153,27 +153,26 @@ bool ParticleSystem::parseConfig(const std::string& plistText, ParticleConfig& o
     c.startColorVar = zero;
     c.endColorVar = zero;
     float emissionRate = -1;
-    bool ok = r.integer("maxParticles", c.maxParticles, 0, kMaxParticles) && r.number("duration", c.duration) &&
-              r.integer("emitterType", c.emitterType, 0, 1) && r.number("angle", c.angle) &&
-              r.number("angleVariance", c.angleVar) && r.number("speed", c.speed) &&
-              r.number("speedVariance", c.speedVar) && r.number("particleLifespan", c.life) &&
-              r.number("particleLifespanVariance", c.lifeVar) && r.color("startColor", c.startColor) &&
-              r.color("startColorVariance", c.startColorVar) && r.color("finishColor", c.endColor) &&
-              r.color("finishColorVariance", c.endColorVar) && r.number("startParticleSize", c.startSize) &&
-              r.number("startParticleSizeVariance", c.startSizeVar) &&
-              r.number("finishParticleSize", c.endSize) && r.number("finishParticleSizeVariance", c.endSizeVar) &&
-              r.number("sourcePositionVariancex", c.posVar.x) && r.number("sourcePositionVariancey", c.posVar.y) &&
-              r.number("gravityx", c.gravity.x) && r.number("gravityy", c.gravity.y) &&
-              r.number("radialAcceleration", c.radialAccel) && r.number("radialAccelVariance", c.radialAccelVar) &&
-              r.number("tangentialAcceleration", c.tangentialAccel) &&
-              r.number("tangentialAccelVariance", c.tangentialAccelVar) && r.number("maxRadius", c.maxRadius) &&
-              r.number("maxRadiusVariance", c.maxRadiusVar) && r.number("minRadius", c.minRadius) &&
-              r.number("rotatePerSecond", c.rotatePerSecond) &&
-              r.number("rotatePerSecondVariance", c.rotatePerSecondVar) && r.number("rotationStart", c.spinStart) &&
-              r.number("rotationStartVariance", c.spinStartVar) && r.number("rotationEnd", c.spinEnd) &&
-              r.number("rotationEndVariance", c.spinEndVar) && r.number("emissionRate", emissionRate) &&
-              r.integer("blendFuncSource", c.blendSrc, 0, 0xFFFF) &&
-              r.integer("blendFuncDestination", c.blendDst, 0, 0xFFFF);
+    bool ok =
+        r.integer("maxParticles", c.maxParticles, 0, kMaxParticles) && r.number("duration", c.duration) &&
+        r.integer("emitterType", c.emitterType, 0, 1) && r.number("angle", c.angle) &&
+        r.number("angleVariance", c.angleVar) && r.number("speed", c.speed) && r.number("speedVariance", c.speedVar) &&
+        r.number("particleLifespan", c.life) && r.number("particleLifespanVariance", c.lifeVar) &&
+        r.color("startColor", c.startColor) && r.color("startColorVariance", c.startColorVar) &&
+        r.color("finishColor", c.endColor) && r.color("finishColorVariance", c.endColorVar) &&
+        r.number("startParticleSize", c.startSize) && r.number("startParticleSizeVariance", c.startSizeVar) &&
+        r.number("finishParticleSize", c.endSize) && r.number("finishParticleSizeVariance", c.endSizeVar) &&
+        r.number("sourcePositionVariancex", c.posVar.x) && r.number("sourcePositionVariancey", c.posVar.y) &&
+        r.number("gravityx", c.gravity.x) && r.number("gravityy", c.gravity.y) &&
+        r.number("radialAcceleration", c.radialAccel) && r.number("radialAccelVariance", c.radialAccelVar) &&
+        r.number("tangentialAcceleration", c.tangentialAccel) &&
+        r.number("tangentialAccelVariance", c.tangentialAccelVar) && r.number("maxRadius", c.maxRadius) &&
+        r.number("maxRadiusVariance", c.maxRadiusVar) && r.number("minRadius", c.minRadius) &&
+        r.number("rotatePerSecond", c.rotatePerSecond) && r.number("rotatePerSecondVariance", c.rotatePerSecondVar) &&
+        r.number("rotationStart", c.spinStart) && r.number("rotationStartVariance", c.spinStartVar) &&
+        r.number("rotationEnd", c.spinEnd) && r.number("rotationEndVariance", c.spinEndVar) &&
+        r.number("emissionRate", emissionRate) && r.integer("blendFuncSource", c.blendSrc, 0, 0xFFFF) &&
+        r.integer("blendFuncDestination", c.blendDst, 0, 0xFFFF);
     if (!ok) return false;
     if (!isBlendFactor(c.blendSrc) || !isBlendFactor(c.blendDst)) {
         error = "unknown blend factor";
@@ -314,14 +313,11 @@ void ParticleSystem::addParticle() {
     p.timeToLive = life > 0.f ? life : 0.f;
     p.pos = Vec2(c.posVar.x * spread(), c.posVar.y * spread());
 
-    Color4F start{clamp01(c.startColor.r + c.startColorVar.r * spread()),
-                  clamp01(c.startColor.g + c.startColorVar.g * spread()),
-                  clamp01(c.startColor.b + c.startColorVar.b * spread()),
-                  clamp01(c.startColor.a + c.startColorVar.a * spread())};
-    Color4F end{clamp01(c.endColor.r + c.endColorVar.r * spread()),
-                clamp01(c.endColor.g + c.endColorVar.g * spread()),
-                clamp01(c.endColor.b + c.endColorVar.b * spread()),
-                clamp01(c.endColor.a + c.endColorVar.a * spread())};
+    Color4F start{
+        clamp01(c.startColor.r + c.startColorVar.r * spread()), clamp01(c.startColor.g + c.startColorVar.g * spread()),
+        clamp01(c.startColor.b + c.startColorVar.b * spread()), clamp01(c.startColor.a + c.startColorVar.a * spread())};
+    Color4F end{clamp01(c.endColor.r + c.endColorVar.r * spread()), clamp01(c.endColor.g + c.endColorVar.g * spread()),
+                clamp01(c.endColor.b + c.endColorVar.b * spread()), clamp01(c.endColor.a + c.endColorVar.a * spread())};
     float startSize = c.startSize + c.startSizeVar * spread();
     p.size = startSize > 0.f ? startSize : 0.f;
     float endSize = p.size;
@@ -335,8 +331,8 @@ void ParticleSystem::addParticle() {
 
     float inv = p.timeToLive > 0.f ? 1.f / p.timeToLive : 0.f;
     p.color = start;
-    p.deltaColor = Color4F{(end.r - start.r) * inv, (end.g - start.g) * inv, (end.b - start.b) * inv,
-                           (end.a - start.a) * inv};
+    p.deltaColor =
+        Color4F{(end.r - start.r) * inv, (end.g - start.g) * inv, (end.b - start.b) * inv, (end.a - start.a) * inv};
     p.deltaSize = (endSize - p.size) * inv;
     p.rotation = spinStart;
     p.deltaRotation = (spinEnd - spinStart) * inv;

@@ -50,17 +50,26 @@ size_t scanNumber(const std::string& text, size_t pos) {
     size_t i = pos;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     size_t digits = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') { ++i; ++digits; }
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        ++i;
+        ++digits;
+    }
     if (i < text.size() && text[i] == '.') {
         ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') { ++i; ++digits; }
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            ++i;
+            ++digits;
+        }
     }
     if (digits == 0) return std::string::npos;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         size_t j = i + 1;
         if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
         size_t expDigits = 0;
-        while (j < text.size() && text[j] >= '0' && text[j] <= '9') { ++j; ++expDigits; }
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9') {
+            ++j;
+            ++expDigits;
+        }
         if (expDigits == 0) return std::string::npos;
         i = j;
     }
@@ -114,7 +123,8 @@ public:
     XmlKind kind() const {
         switch (m_n->type()) {
             case rapidxml::node_element: return XmlKind::Element;
-            case rapidxml::node_data: case rapidxml::node_cdata: return XmlKind::Text;
+            case rapidxml::node_data:
+            case rapidxml::node_cdata: return XmlKind::Text;
             default: return XmlKind::Ignorable;
         }
     }
@@ -125,8 +135,7 @@ public:
 
 private:
     static rapidxml::xml_node<>* skipBlank(rapidxml::xml_node<>* n) {
-        while (n && n->type() == rapidxml::node_data && isBlankText(n->value(), n->value_size()))
-            n = n->next_sibling();
+        while (n && n->type() == rapidxml::node_data && isBlankText(n->value(), n->value_size())) n = n->next_sibling();
         return n;
     }
     rapidxml::xml_node<>* m_n;
@@ -141,8 +150,10 @@ bool nestingWithinLimit(const std::vector<char>& text) {
     for (size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] == '<') {
             char next = text[i + 1];
-            if (next == '/') --depth;
-            else if (next != '!' && next != '?' && ++depth > kMaxScanDepth) return false;
+            if (next == '/')
+                --depth;
+            else if (next != '!' && next != '?' && ++depth > kMaxScanDepth)
+                return false;
         } else if (text[i] == '/' && text[i + 1] == '>') {
             --depth;
         }
@@ -172,8 +183,8 @@ public:
         try {
             m_doc.parse<rapidxml::parse_validate_closing_tags>(m_buffer.data());
         } catch (const rapidxml::parse_error& e) {
-            error = std::string("XML error at offset ") + std::to_string(e.where<char>() - m_buffer.data()) +
-                    ": " + e.what();
+            error = std::string("XML error at offset ") + std::to_string(e.where<char>() - m_buffer.data()) + ": " +
+                    e.what();
             return false;
         }
         return true;
@@ -198,7 +209,8 @@ public:
     XmlKind kind() const {
         switch (m_n.type()) {
             case pugi::node_element: return XmlKind::Element;
-            case pugi::node_pcdata: case pugi::node_cdata: return XmlKind::Text;
+            case pugi::node_pcdata:
+            case pugi::node_cdata: return XmlKind::Text;
             default: return XmlKind::Ignorable;
         }
     }
@@ -215,8 +227,8 @@ class XmlDocument {
 public:
     bool load(const std::string& text, std::string& error) {
         // No entity expansion beyond the XML built-ins, which pugixml never does anyway.
-        pugi::xml_parse_result r = m_doc.load_buffer(text.data(), text.size(),
-                                                     pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype);
+        pugi::xml_parse_result r = m_doc.load_buffer(
+            text.data(), text.size(), pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype);
         if (!r) {
             error = std::string("XML error at offset ") + std::to_string(r.offset) + ": " + r.description();
             return false;
@@ -334,9 +346,7 @@ const PlistValue& PlistValue::operator[](const std::string& key) const {
     return it == m_dict.end() ? kNull : it->second;
 }
 
-bool PlistValue::has(const std::string& key) const {
-    return m_type == Type::Dict && m_dict.count(key) != 0;
-}
+bool PlistValue::has(const std::string& key) const { return m_type == Type::Dict && m_dict.count(key) != 0; }
 
 std::string PlistValue::asString(const std::string& def) const {
     switch (m_type) {

@@ -112,8 +112,8 @@ void ScrollView::setContentOffset(const Vec2& offset, bool animated) {
 void ScrollView::slideTo(const Vec2& offset, float seconds) {
     stopSliding();
     m_animating = true;
-    m_container->runAction(
-        Sequence::create(MoveTo::create(seconds, offset), CallFunc::create(this, &ScrollView::slideEnded)))
+    m_container
+        ->runAction(Sequence::create(MoveTo::create(seconds, offset), CallFunc::create(this, &ScrollView::slideEnded)))
         ->setTag(kSlideActionTag);
     // Actions step before timers in a tick, so this reports each frame's new position.
     schedule(&ScrollView::slideStep, 0.f);

@@ -60,9 +60,7 @@ constexpr float kMaxCoordinate = 16384.f;
 
 using FrameEntry = SpriteFrameCache::SheetFrame;
 
-const PlistValue& firstOf(const PlistValue& d, const char* a, const char* b) {
-    return d.has(a) ? d[a] : d[b];
-}
+const PlistValue& firstOf(const PlistValue& d, const char* a, const char* b) { return d.has(a) ? d[a] : d[b]; }
 
 bool readFrame(const std::string& name, const PlistValue& d, FrameEntry& out, std::string& error) {
     out.name = name;
@@ -113,8 +111,7 @@ bool readFrame(const std::string& name, const PlistValue& d, FrameEntry& out, st
 }
 
 // The sheet held in a parsed property list; false with `error` set (without the sheet's name).
-bool readSheet(const PlistValue& root, const std::string& sheetPath, SpriteFrameCache::Sheet& out,
-               std::string& error) {
+bool readSheet(const PlistValue& root, const std::string& sheetPath, SpriteFrameCache::Sheet& out, std::string& error) {
     out = SpriteFrameCache::Sheet();
     const PlistValue& frames = root["frames"];
     if (!frames.isDict()) {
@@ -195,7 +192,7 @@ bool SpriteFrameCache::addSheetFrames(const std::string& plistPath, const Sheet&
         float footH = s.rotated ? s.rect.size.width : s.rect.size.height;
         if (s.rect.origin.x + footW > float(texture->width()) || s.rect.origin.y + footH > float(texture->height())) {
             warn("sprite sheet %s: frame %s lies outside its %dx%d atlas", plistPath.c_str(), s.name.c_str(),
-                texture->width(), texture->height());
+                 texture->width(), texture->height());
             return false;
         }
     }
@@ -298,9 +295,7 @@ void SpriteFrameCache::removeAll() {
 
 // ----- Sprite
 
-Sprite::Sprite() : m_blendSrc(kBlendSrcAlpha), m_blendDst(kBlendOneMinusSrcAlpha) {
-    m_anchorPoint = Vec2(0.5f, 0.5f);
-}
+Sprite::Sprite() : m_blendSrc(kBlendSrcAlpha), m_blendDst(kBlendOneMinusSrcAlpha) { m_anchorPoint = Vec2(0.5f, 0.5f); }
 
 Sprite::~Sprite() {
     if (m_frame) m_frame->release();
@@ -457,10 +452,10 @@ void Sprite::draw(DrawList& list, const Affine& worldTransform, float opacity) {
         // picture's top edge runs down the footprint's right side.
         float left = r.origin.x / tw, right = (r.origin.x + r.size.height) / tw;
         float top = r.origin.y / th, bottom = (r.origin.y + r.size.width) / th;
-        c.uvs[0] = Vec2(left, top);       // picture bottom-left
-        c.uvs[1] = Vec2(left, bottom);    // picture bottom-right
-        c.uvs[2] = Vec2(right, bottom);   // picture top-right
-        c.uvs[3] = Vec2(right, top);      // picture top-left
+        c.uvs[0] = Vec2(left, top);      // picture bottom-left
+        c.uvs[1] = Vec2(left, bottom);   // picture bottom-right
+        c.uvs[2] = Vec2(right, bottom);  // picture top-right
+        c.uvs[3] = Vec2(right, top);     // picture top-left
     }
     float a = opacity < 0.f ? 0.f : (opacity > 1.f ? 1.f : opacity);
     c.color = Color4B(m_color.r, m_color.g, m_color.b, uint8_t(std::lround(a * 255.f)));

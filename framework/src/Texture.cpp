@@ -62,8 +62,8 @@ bool jpegTablesAreSafe(const uint8_t* d, size_t n, int& scans) {
             ++i;
             continue;
         }
-        if (m == 0xD9) return true;                                     // end of image
-        if (m == 0x01 || m == 0xD8 || (m >= 0xD0 && m <= 0xD7)) {      // no length
+        if (m == 0xD9) return true;                                // end of image
+        if (m == 0x01 || m == 0xD8 || (m >= 0xD0 && m <= 0xD7)) {  // no length
             i += 2;
             continue;
         }
@@ -100,7 +100,9 @@ bool jpegTablesAreSafe(const uint8_t* d, size_t n, int& scans) {
 // not know, and a file cut short before its end chunk (the decoder reads the missing bytes as an
 // unknown chunk). For an unknown chunk the decoder writes its name into one static message buffer, which
 // two pictures decoded side by side would both write: such files never reach it.
-uint32_t bigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t bigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 // The bytes of filtered scanlines the picture of a PNG header needs (Adam7 interlacing adds a filter byte
 // per row of each of its seven passes); 0 for a header the decoder would refuse anyway.
@@ -163,8 +165,8 @@ std::atomic<int> g_largestSide{kLargestPictureSide};
 // The picture's bytes, decrypted when they carry our header, checked as far as can be without decoding
 // them: the format, the structures the decoder trusts, the dimensions. `data`/`size` then point at the
 // plain bytes (in `bytes` or `plain`). False with `error` set.
-bool inspectPicture(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& plain, const uint8_t*& data,
-                    size_t& size, int& width, int& height, std::string& error) {
+bool inspectPicture(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& plain, const uint8_t*& data, size_t& size,
+                    int& width, int& height, std::string& error) {
     data = bytes.data();
     size = bytes.size();
     if (crypt::hasTextureHeader(data, size)) {
@@ -189,9 +191,9 @@ bool inspectPicture(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& pla
     // The walk starts where the decoder starts: after the start marker, fill bytes included.
     int scans = 0;
     if (jpeg && !jpegTablesAreSafe(data + jpeg - 2, size - (jpeg - 2), scans)) {
-        error = scans > kMostJpegScans ? "JPEG of more than " + std::to_string(kMostJpegScans) +
-                                             " scans: no real picture has so many"
-                                       : "damaged JPEG (bad Huffman table or segment structure)";
+        error = scans > kMostJpegScans
+                    ? "JPEG of more than " + std::to_string(kMostJpegScans) + " scans: no real picture has so many"
+                    : "damaged JPEG (bad Huffman table or segment structure)";
         return false;
     }
     bool dataTooLarge = false;
@@ -387,7 +389,8 @@ void TextureCache::keep(const std::string& path, Texture* t) {
     m_pixelsHeld += uint64_t(t->width()) * uint64_t(t->height());
 }
 
-std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& paths, std::vector<std::string>& errors) {
+std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& paths,
+                                               std::vector<std::string>& errors) {
     const size_t n = paths.size();
     std::vector<Texture*> result(n, nullptr);
     errors.assign(n, std::string());
@@ -432,7 +435,9 @@ std::vector<Texture*> TextureCache::loadImages(const std::vector<std::string>& p
         job.bytes = std::move(*bytes);
         jobs.push_back(std::move(job));
     }
-    auto decodeJob = [](Job& job) { job.ok = Texture::decodePixels(job.bytes, job.width, job.height, job.rgba, job.error); };
+    auto decodeJob = [](Job& job) {
+        job.ok = Texture::decodePixels(job.bytes, job.width, job.height, job.rgba, job.error);
+    };
     // One thread per picture but the first, which this thread decodes itself. Where threads cannot be
     // made (a browser build without them), the pictures are decoded here one after another.
     std::vector<std::thread> threads;

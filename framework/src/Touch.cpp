@@ -30,9 +30,8 @@ bool comesBefore(int pa, unsigned sa, int pb, unsigned sb) { return pa != pb ? p
 }  // namespace
 
 void TouchDispatcher::insertSorted(const Entry& e) {
-    auto pos = std::find_if(m_handlers.begin(), m_handlers.end(), [&](const Entry& o) {
-        return comesBefore(e.priority, e.serial, o.priority, o.serial);
-    });
+    auto pos = std::find_if(m_handlers.begin(), m_handlers.end(),
+                            [&](const Entry& o) { return comesBefore(e.priority, e.serial, o.priority, o.serial); });
     m_handlers.insert(pos, e);
 }
 
@@ -60,9 +59,9 @@ void TouchDispatcher::removeHandler(TouchHandler* handler) {
         for (Entry& e : m_handlers)
             if (e.handler == handler) e.dead = true;
     } else {
-        m_handlers.erase(std::remove_if(m_handlers.begin(), m_handlers.end(),
-                                        [&](const Entry& e) { return e.handler == handler; }),
-                         m_handlers.end());
+        m_handlers.erase(
+            std::remove_if(m_handlers.begin(), m_handlers.end(), [&](const Entry& e) { return e.handler == handler; }),
+            m_handlers.end());
     }
 }
 
@@ -140,15 +139,18 @@ void TouchDispatcher::toClaimers(Touch& touch, F call, bool endsTouch) {
 }
 
 void TouchDispatcher::touchMoved(Touch& touch) {
-    toClaimers(touch, [](TouchHandler* h, Touch* t) { h->onTouchMoved(t); }, false);
+    toClaimers(
+        touch, [](TouchHandler* h, Touch* t) { h->onTouchMoved(t); }, false);
 }
 
 void TouchDispatcher::touchEnded(Touch& touch) {
-    toClaimers(touch, [](TouchHandler* h, Touch* t) { h->onTouchEnded(t); }, true);
+    toClaimers(
+        touch, [](TouchHandler* h, Touch* t) { h->onTouchEnded(t); }, true);
 }
 
 void TouchDispatcher::touchCancelled(Touch& touch) {
-    toClaimers(touch, [](TouchHandler* h, Touch* t) { h->onTouchCancelled(t); }, true);
+    toClaimers(
+        touch, [](TouchHandler* h, Touch* t) { h->onTouchCancelled(t); }, true);
 }
 
 void TouchDispatcher::cancelAll() {
@@ -187,7 +189,8 @@ void TouchDispatcher::backKey() {
 // ----- keys and the wheel
 
 namespace {
-const char* const kKeyNames[] = {"left", "right", "up", "down", "space", "return", "tab", "escape", "shift", "backspace"};
+const char* const kKeyNames[] = {"left",   "right", "up",     "down",  "space",
+                                 "return", "tab",   "escape", "shift", "backspace"};
 }
 
 bool keyFromName(const std::string& name, Key& out) {

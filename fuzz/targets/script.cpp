@@ -39,14 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case ScriptCommand::Kind::Down:
             case ScriptCommand::Kind::Move:
             case ScriptCommand::Kind::Up:
-            case ScriptCommand::Kind::Cancel:
-                FUZZ_CHECK(std::isfinite(c.point.x) && std::isfinite(c.point.y));
-                break;
-            case ScriptCommand::Kind::Dump:
-                FUZZ_CHECK(!c.file.empty());
-                break;
-            default:
-                break;
+            case ScriptCommand::Kind::Cancel: FUZZ_CHECK(std::isfinite(c.point.x) && std::isfinite(c.point.y)); break;
+            case ScriptCommand::Kind::Dump: FUZZ_CHECK(!c.file.empty()); break;
+            default: break;
         }
     }
     FUZZ_CHECK(script.totalFrames() == frames);

@@ -3,9 +3,9 @@
 // afresh every time; a host without the class or the method makes the call a silent no-op.
 #include "bridge/AAABridge.h"
 
+#include "bridge/BridgeConfig.h"
 #include "fw/HostBridge.h"
 #include "fw/Log.h"
-#include "bridge/BridgeConfig.h"
 
 namespace {
 const char* const kHostClass = "com/pellomirca/quorvantile/TopActivity";
@@ -26,7 +26,9 @@ extern "C" void callStaticJavaFunctionByNameSTRING(const char* name, const char*
 
 void AAABridge::startBanner() { callStaticJavaFunctionByName("CPP_startBanner"); }
 void AAABridge::showBanner() { callStaticJavaFunctionByName("CPP_showBanner"); }
-void AAABridge::resetBannerPosition(int position) { callStaticJavaFunctionByNameINT("CPP_resetBannerPosition", position); }
+void AAABridge::resetBannerPosition(int position) {
+    callStaticJavaFunctionByNameINT("CPP_resetBannerPosition", position);
+}
 void AAABridge::showOfferWall() { callStaticJavaFunctionByName("CPP_showOfferWall"); }
 void AAABridge::showMoreGames(const char* packageName) {
     callStaticJavaFunctionByNameSTRING("CPP_showMoreGames", packageName ? packageName : "");

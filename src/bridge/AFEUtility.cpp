@@ -15,7 +15,8 @@ char* AFEUtility::simpleDecrypt(const char* base64Text, char key) {
     if (plain) {
         const int k = static_cast<unsigned char>(key);
         for (int i = 0; i < n; ++i)
-            plain[i] = static_cast<char>(static_cast<unsigned char>(decoded[i]) ^ static_cast<unsigned char>((k + i) % 255));
+            plain[i] =
+                static_cast<char>(static_cast<unsigned char>(decoded[i]) ^ static_cast<unsigned char>((k + i) % 255));
         plain[n] = 0;
     }
     std::free(decoded);

@@ -6,8 +6,8 @@
 // The settings come from src/bridge/BridgeConfig.cmake as compile definitions of this file only.
 #if !defined(QV_BRIDGE_STORE_FLAVOUR) || !defined(QV_BRIDGE_IDENTIFIER_WORD) || !defined(QV_BRIDGE_LIST_HOST) || \
     !defined(QV_BRIDGE_NOTICE_HOST) || !defined(QV_BRIDGE_KEY_65556) || !defined(QV_BRIDGE_KEY_65557) ||         \
-    !defined(QV_BRIDGE_KEY_65562) || !defined(QV_BRIDGE_KEY_65572) || !defined(QV_BRIDGE_TEXT_65556) ||           \
-    !defined(QV_BRIDGE_TEXT_65557) || !defined(QV_BRIDGE_TEXT_65562) || !defined(QV_BRIDGE_TEXT_65572_PLAY) ||    \
+    !defined(QV_BRIDGE_KEY_65562) || !defined(QV_BRIDGE_KEY_65572) || !defined(QV_BRIDGE_TEXT_65556) ||          \
+    !defined(QV_BRIDGE_TEXT_65557) || !defined(QV_BRIDGE_TEXT_65562) || !defined(QV_BRIDGE_TEXT_65572_PLAY) ||   \
     !defined(QV_BRIDGE_TEXT_65572_AMAZON) || !defined(QV_BRIDGE_TEXT_65573_PLAY) ||                              \
     !defined(QV_BRIDGE_TEXT_65573_AMAZON) || !defined(QV_BRIDGE_TEXT_65577)
 #error "the host bridge settings are missing: the build includes src/bridge/BridgeConfig.cmake for this file"

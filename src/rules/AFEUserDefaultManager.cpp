@@ -84,9 +84,7 @@ int AFEUserDefaultManager::getMaxLevel() {
     return std::clamp(level, 1, highestMaxLevel());
 }
 
-int AFEUserDefaultManager::getMaxTheme() {
-    return themes::themeOfLevel(std::min(getMaxLevel(), themes::lastLevel()));
-}
+int AFEUserDefaultManager::getMaxTheme() { return themes::themeOfLevel(std::min(getMaxLevel(), themes::lastLevel())); }
 
 void playSoundEffect(const std::string& file) {
     if (AFEUserDefaultManager::sharedAFEUserDefaultManager()->m_soundOn) fw::Audio::playEffect(file);

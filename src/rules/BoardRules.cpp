@@ -109,8 +109,7 @@ RowMasks heldRows(const RowMasks& occupied) {
         return changed;
     };
     sweepDown();
-    while (sweepUp() && sweepDown()) {
-    }
+    while (sweepUp() && sweepDown()) {}
     return held;
 }
 
@@ -186,8 +185,7 @@ bool stickAimRotation(const fw::Vec2& stick, float& rotation) {
     if (stick.length() < kStickDeadZone) return false;
     // Rotation 0 is straight up and clockwise positive, as for the keys; a stick pushed below the
     // horizontal aims at its side's limit.
-    const float degrees = float(std::atan2(double(stick.x), double(std::max(stick.y, 0.f))) * 180.0 /
-                                3.14159265358979);
+    const float degrees = float(std::atan2(double(stick.x), double(std::max(stick.y, 0.f))) * 180.0 / 3.14159265358979);
     rotation = std::max(-kKeyAimLimit, std::min(kKeyAimLimit, degrees));
     return true;
 }
@@ -209,7 +207,7 @@ ContactIndex::ContactIndex(const std::vector<fw::Vec2>& positions) : m_lowestY(I
         ++m_start[size_t(bucket[i]) + 1];
     }
     for (size_t b = 1; b < m_start.size(); ++b) m_start[b] += m_start[b - 1];
-    std::array<int32_t, kBucketsX * kBucketsY + 1> fill = m_start;
+    std::array<int32_t, kBucketsX* kBucketsY + 1> fill = m_start;
     m_entries.resize(positions.size());
     for (size_t i = 0; i < positions.size(); ++i) m_entries[size_t(fill[size_t(bucket[i])]++)] = {positions[i], int(i)};
 }
@@ -287,8 +285,7 @@ FlightEnd simulateFlight(FlightPath& path, const ContactIndex& field, int highco
 }
 
 void traceAim(const fw::Vec2& from, fw::Vec2 dir, const std::vector<fw::Vec2>& positions,
-              const std::vector<RowCol>& cells, const FieldGrid& field, int highcol, AimPath& out,
-              int maxFrames) {
+              const std::vector<RowCol>& cells, const FieldGrid& field, int highcol, AimPath& out, int maxFrames) {
     assert(positions.size() == cells.size());
     out.points.clear();
     out.points.push_back(from);
@@ -307,8 +304,8 @@ void traceAim(const fw::Vec2& from, fw::Vec2 dir, const std::vector<fw::Vec2>& p
         const int stop = flightStop(at, highcol, positions.size(), [&](size_t i) { return positions[i]; });
         if (stop == kFliesOn) continue;
         out.points.push_back(at);
-        out.cell = chooseSnapCell(field, int(at.x), int(at.y), stop == kStopsAtTop ? nullptr : &cells[size_t(stop)],
-                                  highcol);
+        out.cell =
+            chooseSnapCell(field, int(at.x), int(at.y), stop == kStopsAtTop ? nullptr : &cells[size_t(stop)], highcol);
         out.stops = true;
         return;
     }

@@ -112,9 +112,7 @@ float aimRotation(float x, float y);
 // Whether the bubble at this x is past a side wall (tested before each move).
 inline bool pastSideWall(float x) { return x < kLeftWallX || x > kRightWallX; }
 // Whether a bubble at height y is above the centre line of row 0.
-inline bool aboveTopLine(float y, int highcol) {
-    return y > float(grid::kScreenHeight - 23 - highcol - 46);
-}
+inline bool aboveTopLine(float y, int highcol) { return y > float(grid::kScreenHeight - 23 - highcol - 46); }
 // Whether two circles overlap: differences in single precision, squares and sum in double; strictly
 // closer than the sum of the radii.
 // (Inline: the flight runs it against every field bubble in every frame.)
@@ -197,7 +195,7 @@ private:
         const float b = v / kBucketSize;
         return b < 0.f ? 0 : b >= float(buckets - 1) ? buckets - 1 : int(b);
     }
-    std::vector<Entry> m_entries;                          // grouped by bucket, row-major, oldest first
+    std::vector<Entry> m_entries;                              // grouped by bucket, row-major, oldest first
     std::array<int32_t, kBucketsX * kBucketsY + 1> m_start{};  // where each bucket's entries begin
     float m_lowestY;
 };
@@ -253,5 +251,4 @@ struct AimPath {
 // `positions` are the field bubbles' centres in order of arrival and `cells` their cells; `field` the
 // kinds of the grid. Fills `out` (its memory is kept from one call to the next).
 void traceAim(const fw::Vec2& from, fw::Vec2 dir, const std::vector<fw::Vec2>& positions,
-              const std::vector<RowCol>& cells, const FieldGrid& field, int highcol, AimPath& out,
-              int maxFrames = 400);
+              const std::vector<RowCol>& cells, const FieldGrid& field, int highcol, AimPath& out, int maxFrames = 400);

@@ -72,7 +72,7 @@ void around(int r, int c, std::vector<RowCol>& out) {
 }  // namespace
 
 // A constant initialiser: filled before any code runs, so there is no start-up order to mind.
-const std::array<CellNeighbours, kRows * kCols + 1> grid::kNeighbourTable = neighbourTable();
+const std::array<CellNeighbours, kRows* kCols + 1> grid::kNeighbourTable = neighbourTable();
 
 void GetAround(int row, int col, std::vector<RowCol>& out) { around(row, col, out); }
 void GetAround2(int row, int col, std::vector<RowCol>& out) { around(row, col, out); }

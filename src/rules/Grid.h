@@ -50,8 +50,8 @@ constexpr int kMostHighCol = grid::kRows * grid::kBubbleDiameter;
 inline fw::Vec2 cellCentreAt(int row, int col, int highcol) {
     using namespace grid;
     int x = kBubbleDiameter * col + kBubbleRadius * (row % 2) + kFirstColumnX;
-    double y = double(kScreenHeight) - (double(kBubbleDiameter * row) * kRowFactor + kBubbleRadius) -
-               kBubbleDiameter - highcol;
+    double y = double(kScreenHeight) - (double(kBubbleDiameter * row) * kRowFactor + kBubbleRadius) - kBubbleDiameter -
+               highcol;
     return fw::Vec2(float(x), float(y));
 }
 // The cell nearest to a point, with x taken as 46 less than the point's own x (callers pass x - 46).

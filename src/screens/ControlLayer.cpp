@@ -3,16 +3,16 @@
 #include <cmath>
 #include <new>
 
+#include "bridge/AAABridge.h"
 #include "fw/Actions.h"
 #include "fw/Audio.h"
 #include "fw/Director.h"
 #include "fw/Log.h"
+#include "rules/AFEUserDefaultManager.h"
 #include "screens/GameScene.h"
 #include "screens/LevelExit.h"
-#include "screens/StartLayer.h"
-#include "rules/AFEUserDefaultManager.h"
-#include "bridge/AAABridge.h"
 #include "screens/SettingsLayer.h"
+#include "screens/StartLayer.h"
 #include "widgets/AFEMenu.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "fw/DumpSections.h"
 #include "fw/Director.h"
-#include "widgets/FirePop.h"
+#include "fw/DumpSections.h"
 #include "screens/GameScene.h"
+#include "widgets/FirePop.h"
 
 namespace {
 // The shortest text that reads back as the same float.

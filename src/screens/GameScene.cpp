@@ -6,24 +6,24 @@
 #include <cstdlib>
 #include <new>
 
+#include "bridge/AAABridge.h"
 #include "fw/Audio.h"
 #include "fw/Director.h"
 #include "fw/Log.h"
 #include "fw/Menu.h"
 #include "fw/Platform.h"
 #include "fw/Sprite.h"
-#include "widgets/FirePop.h"
-#include "screens/GameDump.h"
-#include "screens/LevelExit.h"
 #include "rules/AFEUserDefaultManager.h"
-#include "screens/LevelCompleteLayer.h"
-#include "screens/LevelFailedLayer.h"
 #include "rules/Levels.h"
 #include "rules/Themes.h"
-#include "bridge/AAABridge.h"
 #include "screens/ControlLayer.h"
+#include "screens/GameDump.h"
+#include "screens/LevelCompleteLayer.h"
+#include "screens/LevelExit.h"
+#include "screens/LevelFailedLayer.h"
 #include "widgets/AFEMenu.h"
 #include "widgets/AFENumber.h"
+#include "widgets/FirePop.h"
 
 using grid::kScreenHeight;
 using grid::kScreenWidth;

@@ -19,9 +19,9 @@
 
 #include "fw/Layer.h"
 #include "rules/BoardRules.h"
-#include "widgets/Bubble.h"
 #include "rules/Grid.h"
 #include "rules/Rules.h"
+#include "widgets/Bubble.h"
 
 class AFENumber4;
 class AimGuide;
@@ -201,13 +201,13 @@ public:
 
 private:
     GameScene();
-    bool m_flying = false;  // the per-frame step is scheduled
+    bool m_flying = false;                       // the per-frame step is scheduled
     AimGuide* m_aimGuide = nullptr;              // child
     DescentWarning* m_descentWarning = nullptr;  // child
     ScorePopups* m_scorePopups = nullptr;        // child
     bool m_aimTouchDown = false;                 // a claimed touch is down at m_aimTouchAt
     fw::Vec2 m_aimTouchAt;
-    float m_keyGuideSeconds = 0;                 // the guide stays this long after a key aim
+    float m_keyGuideSeconds = 0;  // the guide stays this long after a key aim
     bool keysAnswered() const;
     void refreshAimGuide();
     void refreshDescentWarning();

@@ -2,8 +2,8 @@
 // level with their overlays.
 #include "fw/Actions.h"
 #include "fw/Particles.h"
-#include "screens/GameScene.h"
 #include "rules/AFEUserDefaultManager.h"
+#include "screens/GameScene.h"
 #include "screens/LevelCompleteLayer.h"
 #include "screens/LevelFailedLayer.h"
 

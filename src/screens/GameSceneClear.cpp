@@ -4,8 +4,8 @@
 
 #include "fw/Actions.h"
 #include "fw/Particles.h"
-#include "screens/GameScene.h"
 #include "rules/AFEUserDefaultManager.h"
+#include "screens/GameScene.h"
 #include "widgets/AFENumber.h"
 
 namespace {

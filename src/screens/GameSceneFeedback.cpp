@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "fw/Director.h"
+#include "screens/ControlLayer.h"
+#include "screens/GameScene.h"
 #include "widgets/AimGuide.h"
 #include "widgets/DescentWarning.h"
 #include "widgets/FirePop.h"
-#include "screens/GameScene.h"
 #include "widgets/ScorePopups.h"
-#include "screens/ControlLayer.h"
 
 namespace {
 constexpr float kHighestFiringY = 1230.f;  // a touch ending above this never fires
@@ -78,8 +78,7 @@ void GameScene::refreshAimGuide() {
         cells.emplace_back(b->getRowIndex(), b->getColumnIndex());
     }
     const fw::Vec2 from = m_curReady->getPosition();
-    traceAim(from, unitDirection(from, towards), positions, cells, fieldGrid(), getHighCol(),
-             m_aimGuide->path());
+    traceAim(from, unitDirection(from, towards), positions, cells, fieldGrid(), getHighCol(), m_aimGuide->path());
     if (m_aimGuide->path().stops)
         m_aimGuide->showPath();
     else
@@ -101,8 +100,8 @@ void GameScene::refreshDescentWarning() {
         return;
     }
     const fw::Node* ceiling = getChildByTag(kCeilingTag);
-    m_descentWarning->showCountdown(left, ceiling ? ceiling->getPosition()
-                                                  : fw::Vec2(grid::kScreenWidth / 2.f, grid::kScreenHeight));
+    m_descentWarning->showCountdown(
+        left, ceiling ? ceiling->getPosition() : fw::Vec2(grid::kScreenWidth / 2.f, grid::kScreenHeight));
 }
 
 void GameScene::showLandingPoints(int points) {

@@ -5,8 +5,8 @@
 // the advance state), so it fires exactly when a finger lifted on the cannon's line would.
 #include "fw/Director.h"
 #include "rules/BoardRules.h"
-#include "widgets/FirePop.h"
 #include "screens/GameScene.h"
+#include "widgets/FirePop.h"
 
 // Nothing answers keys while the game stands still, the pause panel is on its way or a scene change is.
 bool GameScene::keysAnswered() const {

@@ -4,9 +4,9 @@
 
 #include "fw/Actions.h"
 #include "fw/Log.h"
-#include "widgets/FirePop.h"
-#include "screens/GameScene.h"
 #include "rules/AFEUserDefaultManager.h"
+#include "screens/GameScene.h"
+#include "widgets/FirePop.h"
 
 namespace {
 fw::Action* jumpTo(const fw::Vec2& to, float height) {

@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "fw/Director.h"
-#include "screens/StartLayer.h"
-#include "rules/AFEUserDefaultManager.h"
 #include "bridge/AAABridge.h"
+#include "fw/Director.h"
+#include "rules/AFEUserDefaultManager.h"
+#include "screens/StartLayer.h"
 #include "widgets/AFEMenu.h"
 
 HelpLayer* HelpLayer::create() {
@@ -34,8 +34,8 @@ bool HelpLayer::init() {
     const fw::Size visible = director.getVisibleSize();
 
     ui::addPicture(this, ui::frame("bubblewelcomebg.png"), fw::Vec2(240, 400), 0);
-    if (!ui::addPicture(this, ui::frame("bubblehowtoplay.png"),
-                        fw::Vec2(visible.width / 2, visible.height / 2 + 50), 2))
+    if (!ui::addPicture(this, ui::frame("bubblehowtoplay.png"), fw::Vec2(visible.width / 2, visible.height / 2 + 50),
+                        2))
         return false;
 
     fw::MenuItem* back = ui::frameItem("bubblebackbtn1.png", "bubblebackbtn2.png", this, &HelpLayer::menuFun);

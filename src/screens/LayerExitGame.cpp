@@ -2,12 +2,12 @@
 
 #include <new>
 
+#include "bridge/AAABridge.h"
 #include "fw/Actions.h"
 #include "fw/Director.h"
-#include "screens/StartLayer.h"
 #include "rules/AFEUserDefaultManager.h"
-#include "bridge/AAABridge.h"
 #include "screens/LayerMoreGames.h"
+#include "screens/StartLayer.h"
 #include "widgets/AFEMenu.h"
 
 namespace {
@@ -126,8 +126,7 @@ void LayerExitGame::closeShowMoreGames() {
 
 void LayerExitGame::slideMoreGamesAway() {
     if (!m_moreGamesPage) return;
-    m_moreGamesPage->slideAway(kMorePageHidden,
-                               fw::CallFuncN::create(this, &LayerExitGame::removeShowMoreGames));
+    m_moreGamesPage->slideAway(kMorePageHidden, fw::CallFuncN::create(this, &LayerExitGame::removeShowMoreGames));
 }
 
 void LayerExitGame::removeShowMoreGames(fw::Node*) {

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <new>
 
+#include "bridge/AAABridge.h"
 #include "fw/Actions.h"
 #include "fw/Log.h"
-#include "screens/StartLayer.h"
 #include "rules/AFEUserDefaultManager.h"
-#include "screens/LevelFailedLayer.h"
-#include "bridge/AAABridge.h"
 #include "screens/LayerExitGame.h"
+#include "screens/LevelFailedLayer.h"
+#include "screens/StartLayer.h"
 #include "widgets/AFEMenu.h"
 #include "widgets/AFEScrollView.h"
 
@@ -71,8 +71,7 @@ bool LayerMoreGames::init() {
     topMenu->setTouchPriority(kTopBarPriority);
 
     // The close button slides in from beyond the right edge half a second after the page is built.
-    fw::MenuItem* close =
-        ui::fileItem("exit/closebtn1.png", "exit/closebtn2.png", this, &LayerMoreGames::closeFun);
+    fw::MenuItem* close = ui::fileItem("exit/closebtn1.png", "exit/closebtn2.png", this, &LayerMoreGames::closeFun);
     if (!close) return false;
     close->setDefaultFocus(true);  // the keys start on the close button
     fw::Menu* closeMenu = ui::addMenu(this, close, fw::Vec2(760, 1040), 201);
@@ -95,8 +94,7 @@ bool LayerMoreGames::init() {
             ui::addListMenu(container, entry, fw::Vec2(360, y), 2);
         }
         std::snprintf(name, sizeof name, "exit/icon%d.png", k);
-        if (fw::Sprite* icon = ui::addPicture(container, ui::file(name), fw::Vec2(60, y - 4), 11))
-            icon->setScale(1.1f);
+        if (fw::Sprite* icon = ui::addPicture(container, ui::file(name), fw::Vec2(60, y - 4), 11)) icon->setScale(1.1f);
         std::snprintf(name, sizeof name, "exit/desc%d.png", k);
         ui::addPicture(container, ui::file(name), fw::Vec2(360, y), 11);
     }
@@ -117,8 +115,7 @@ bool LayerMoreGames::init() {
     return true;
 }
 
-void LayerMoreGames::slideIn(fw::Node* opener, const fw::Vec2& hidden, int z,
-                             const std::vector<fw::Menu*>& pressable) {
+void LayerMoreGames::slideIn(fw::Node* opener, const fw::Vec2& hidden, int z, const std::vector<fw::Menu*>& pressable) {
     setScaleX(kScaleX);
     setScaleY(kScaleY);
     setPosition(hidden);

@@ -68,6 +68,6 @@ protected:
     // The start screen hears the Back key itself and closes its page first (one press, one close).
     bool openerTakesBackKey() const;
 
-    AFEScrollView* m_scrollView = nullptr;  // child
+    AFEScrollView* m_scrollView = nullptr;          // child
     std::vector<fw::RefPtr<fw::Menu>> m_pressable;  // the opener's, lifted above the page while it is up
 };

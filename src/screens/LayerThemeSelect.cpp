@@ -3,16 +3,16 @@
 #include <cmath>
 #include <new>
 
+#include "bridge/AAABridge.h"
 #include "fw/Director.h"
 #include "fw/Log.h"
-#include "widgets/CCSubjectItem.h"
+#include "rules/AFEUserDefaultManager.h"
+#include "rules/Themes.h"
+#include "screens/LevelSelectLayer.h"
 #include "screens/MyLevelsLayer.h"
 #include "screens/StartLayer.h"
-#include "rules/AFEUserDefaultManager.h"
-#include "screens/LevelSelectLayer.h"
-#include "rules/Themes.h"
-#include "bridge/AAABridge.h"
 #include "widgets/AFEMenu.h"
+#include "widgets/CCSubjectItem.h"
 #include "widgets/GlyphText.h"
 
 namespace {

@@ -64,8 +64,8 @@ public:
     fw::Vec2 m_touchPoint;
     fw::Vec2 m_lastPoint;
     int m_curPage = 1;
-    fw::Layer* m_pageContainer = nullptr;    // child of the scroll view
-    fw::Sprite* m_whitePoint = nullptr;      // child
+    fw::Layer* m_pageContainer = nullptr;  // child of the scroll view
+    fw::Sprite* m_whitePoint = nullptr;    // child
 
 protected:
     LayerThemeSelect() = default;

@@ -4,19 +4,19 @@
 #include <new>
 #include <string>
 
+#include "bridge/AAABridge.h"
 #include "fw/Actions.h"
 #include "fw/Director.h"
 #include "fw/Log.h"
 #include "fw/Particles.h"
 #include "fw/Store.h"
+#include "rules/AFEUserDefaultManager.h"
+#include "rules/GameSettings.h"
+#include "rules/Levels.h"
+#include "rules/StarRules.h"
 #include "screens/GameScene.h"
 #include "screens/LevelExit.h"
 #include "screens/StartLayer.h"
-#include "rules/AFEUserDefaultManager.h"
-#include "rules/GameSettings.h"
-#include "rules/StarRules.h"
-#include "rules/Levels.h"
-#include "bridge/AAABridge.h"
 #include "widgets/AFEMenu.h"
 #include "widgets/AFENumber.h"
 
@@ -57,8 +57,8 @@ bool LevelCompleteLayer::init() {
     const float w = visible.width, h = visible.height;
 
     // The shade dims the play scene and takes the touches that would reach it.
-    if (fw::Menu* shade = ui::addMenu(this, ui::inertItem(ui::file(kShade), ui::file(kShade)),
-                                      fw::Vec2(w / 2, h / 2 + 160), 0))
+    if (fw::Menu* shade =
+            ui::addMenu(this, ui::inertItem(ui::file(kShade), ui::file(kShade)), fw::Vec2(w / 2, h / 2 + 160), 0))
         shade->setOpacity(150);
 
     ui::addPicture(this, ui::frame(kPanel), fw::Vec2(240, 400), 2);
@@ -153,7 +153,8 @@ constexpr float kShotsGap = 16.f;      // between one label's number and the nex
 }  // namespace
 
 void LevelCompleteLayer::addStarHints() {
-    for (const fw::Vec2& at : kStarPlaces) ui::addPicture(this, ui::frame("bigstar_empty.png"), at, kSlotDepth, kSlotTag);
+    for (const fw::Vec2& at : kStarPlaces)
+        ui::addPicture(this, ui::frame("bigstar_empty.png"), at, kSlotDepth, kSlotTag);
     if (stars::bandOfLevel(m_levelnumber) == 0) return;  // past the last level there is no star table
     struct Item {
         const char* label;
@@ -214,9 +215,9 @@ void LevelCompleteLayer::showLaterStar(int n, const fw::Vec2& position, void (Le
     if (m_xinxinnumber < n) return;
     fw::Node* star = addStar(position, true);
     if (!star) return;
-    star->runAction(fw::Sequence::create({fw::DelayTime::create(0.6f),
-                                          fw::CallFuncN::create(this, &LevelCompleteLayer::setXinXin),
-                                          fw::ScaleTo::create(0.2f, 1.0f), fw::CallFuncN::create(this, next)}));
+    star->runAction(
+        fw::Sequence::create({fw::DelayTime::create(0.6f), fw::CallFuncN::create(this, &LevelCompleteLayer::setXinXin),
+                              fw::ScaleTo::create(0.2f, 1.0f), fw::CallFuncN::create(this, next)}));
 }
 
 void LevelCompleteLayer::playSound1(fw::Node*) {

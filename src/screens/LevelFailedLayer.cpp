@@ -2,14 +2,14 @@
 
 #include <new>
 
+#include "bridge/AAABridge.h"
 #include "fw/Actions.h"
 #include "fw/Director.h"
+#include "rules/AFEUserDefaultManager.h"
 #include "screens/GameScene.h"
+#include "screens/LayerMoreGames.h"
 #include "screens/LevelExit.h"
 #include "screens/StartLayer.h"
-#include "rules/AFEUserDefaultManager.h"
-#include "bridge/AAABridge.h"
-#include "screens/LayerMoreGames.h"
 #include "widgets/AFEMenu.h"
 #include "widgets/AFENumber.h"
 
@@ -18,7 +18,7 @@ const fw::Vec2 kMorePageHidden(0, -800);
 // The overlay's own pictures: the shade over the play scene and the panel.
 const char* const kShade = "dowawq.png";
 const char* const kPanel = "gameoverbg.png";
-}
+}  // namespace
 
 std::vector<std::string> LevelFailedLayer::pictures() { return {kShade, kPanel}; }
 
@@ -71,16 +71,15 @@ bool LevelFailedLayer::init() {
 
     // More opens the host's promotions: only a phone host has them; without it home and replay close up.
     const bool more = AAABridge::offersHostPages();
-    m_homeMenu =
-        ui::addMenu(this, ui::frameItem("homebtn1.png", "homebtn2.png", this, &LevelFailedLayer::mainMenuFun),
-                    fw::Vec2(more ? 144 : 188, kButtonsY), 6, 6);
+    m_homeMenu = ui::addMenu(this, ui::frameItem("homebtn1.png", "homebtn2.png", this, &LevelFailedLayer::mainMenuFun),
+                             fw::Vec2(more ? 144 : 188, kButtonsY), 6, 6);
     fw::MenuItem* replay = ui::frameItem("returnbtn1.png", "returnbtn2.png", this, &LevelFailedLayer::restartFun);
     m_replayMenu = ui::addMenu(this, replay, fw::Vec2(more ? 321 : 277, kButtonsY), 7, 7);
     if (m_replayMenu) replay->setDefaultFocus(true);  // the keys start on Replay
     if (more)
-        m_moreMenu = ui::addMenu(
-            this, ui::frameItem("morebtn1.png", "morebtn2.png", this, &LevelFailedLayer::gotoLevelSelect),
-            fw::Vec2(232, kButtonsY), 8, 8);
+        m_moreMenu =
+            ui::addMenu(this, ui::frameItem("morebtn1.png", "morebtn2.png", this, &LevelFailedLayer::gotoLevelSelect),
+                        fw::Vec2(232, kButtonsY), 8, 8);
 
     AAABridge::showOfferWall();
     AAABridge::showBanner();

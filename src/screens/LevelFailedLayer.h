@@ -38,7 +38,7 @@ public:
     void saveHighCol(int value);
 
     int m_levelnumber = 1;
-    int m_score = 0;  // the level's score when it was lost
+    int m_score = 0;                        // the level's score when it was lost
     LayerMoreGames* m_moreGames = nullptr;  // child while open
     fw::Menu* m_homeMenu = nullptr;         // child
     fw::Menu* m_replayMenu = nullptr;       // child

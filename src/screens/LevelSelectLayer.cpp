@@ -4,13 +4,13 @@
 #include <new>
 #include <string>
 
+#include "bridge/AAABridge.h"
 #include "fw/Director.h"
 #include "fw/Log.h"
-#include "screens/GameScene.h"
-#include "screens/LayerThemeSelect.h"
 #include "rules/AFEUserDefaultManager.h"
 #include "rules/Themes.h"
-#include "bridge/AAABridge.h"
+#include "screens/GameScene.h"
+#include "screens/LayerThemeSelect.h"
 #include "widgets/AFEMenu.h"
 #include "widgets/AFENumber.h"
 #include "widgets/AFEScrollView.h"
@@ -31,7 +31,6 @@ const char* const kPlank = "bangzi.png";
 }  // namespace
 
 // ----- LevelMenu
-
 
 LevelMenu* LevelMenu::create(int theme, int index, int locked, int stars) {
     LevelMenu* button = new (std::nothrow) LevelMenu();
@@ -87,7 +86,8 @@ bool LevelMenu::init() {
 
     const fw::Vec2 starPlaces[3] = {fw::Vec2(103, 25), fw::Vec2(146, 25), fw::Vec2(188, 25)};
     const int k = (m_xinxinnumber >= 1 && m_xinxinnumber <= 3) ? m_xinxinnumber : 0;
-    for (int n = 0; n < k; ++n) ui::addPicture(this, ui::frame("starstar.png"), starPlaces[n], kStarTags[n], kStarTags[n]);
+    for (int n = 0; n < k; ++n)
+        ui::addPicture(this, ui::frame("starstar.png"), starPlaces[n], kStarTags[n], kStarTags[n]);
     return true;
 }
 
@@ -165,14 +165,13 @@ bool LevelSelectLayer::init() {
             container->addChild(button);
         }
         if (locked) continue;
-        fw::MenuItem* tapArea =
-            ui::frameItem("bangzi.png", "bangzi.png", this, &LevelSelectLayer::menuNewGameCallback);
+        fw::MenuItem* tapArea = ui::frameItem("bangzi.png", "bangzi.png", this, &LevelSelectLayer::menuNewGameCallback);
         if (!tapArea) continue;
         tapArea->setTag(i);
         if (highestOpen) highestOpen->setDefaultFocus(false);
         highestOpen = tapArea;
         tapArea->setDefaultFocus(true);  // the keys start on the highest open level
-        tapArea->setOpacity(1);  // practically invisible: it only catches the tap over the button
+        tapArea->setOpacity(1);          // practically invisible: it only catches the tap over the button
         ui::addListMenu(container, tapArea, fw::Vec2(w / 2, y), 2);
     }
 
@@ -218,8 +217,7 @@ void LevelSelectLayer::menuNewGameCallback(fw::Ref* sender) {
     const int i = node ? node->getTag() : 0;
     fw::log("m_Tag : %d", i);
     if (i < 1 || i > themes::levelCount(m_biglevelnumber)) return;
-    if (GameScene* next = GameScene::create(levelOf(m_biglevelnumber, i)))
-        fw::Director::instance().replaceScene(next);
+    if (GameScene* next = GameScene::create(levelOf(m_biglevelnumber, i))) fw::Director::instance().replaceScene(next);
 }
 
 void LevelSelectLayer::backfun(fw::Ref*) {

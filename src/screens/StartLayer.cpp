@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/AAABridge.h"
 #include "fw/Actions.h"
 #include "fw/Audio.h"
 #include "fw/Director.h"
@@ -12,15 +13,14 @@
 #include "fw/Notification.h"
 #include "fw/Sprite.h"
 #include "fw/Texture.h"
-#include "screens/LayerThemeSelect.h"
-#include "screens/SaveNotice.h"
 #include "rules/AFEUserDefaultManager.h"
-#include "bridge/AAABridge.h"
+#include "rules/TextureKeys.h"
 #include "screens/HelpLayer.h"
 #include "screens/LayerExitGame.h"
 #include "screens/LayerMoreGames.h"
+#include "screens/LayerThemeSelect.h"
+#include "screens/SaveNotice.h"
 #include "screens/SettingsLayer.h"
-#include "rules/TextureKeys.h"
 #include "widgets/AFEMenu.h"
 
 namespace {
@@ -77,10 +77,8 @@ bool StartLayer::init() {
     // The player is told when this run cannot keep their progress (the store says why and where).
     if (SaveNotice* notice = SaveNotice::createIfNeeded()) addChild(notice, 20);
 
-    fw::MenuItem* play =
-        ui::frameItem("bubbleplaybtn1.png", "bubbleplaybtn2.png", this, &StartLayer::startGameFun);
-    fw::MenuItem* help =
-        ui::frameItem("bubblehowtobtn1.png", "bubblehowtobtn2.png", this, &StartLayer::helpFun);
+    fw::MenuItem* play = ui::frameItem("bubbleplaybtn1.png", "bubbleplaybtn2.png", this, &StartLayer::startGameFun);
+    fw::MenuItem* help = ui::frameItem("bubblehowtobtn1.png", "bubblehowtobtn2.png", this, &StartLayer::helpFun);
     if (!play || !help) return false;
     play->setDefaultFocus(true);  // the keys start on Play
     if (!ui::addMenu(this, play, fw::Vec2(240, 415), 1)) return false;
@@ -95,18 +93,18 @@ bool StartLayer::init() {
         this, ui::frameItem("bubblesettingsbtn1.png", "bubblesettingsbtn2.png", this, &StartLayer::settingsFun),
         kSettingsButton, 11);
 
-    m_musicOnMenu = ui::addMenu(
-        this, ui::frameItem("bubblemusicon.png", "bubblemusicon.png", this, &StartLayer::musicOn),
-        fw::Vec2(182, 276), 3);
-    m_musicOffMenu = ui::addMenu(
-        this, ui::frameItem("bubblemusicoff.png", "bubblemusicoff.png", this, &StartLayer::musicOff),
-        fw::Vec2(182, 276), 3);
-    m_soundOnMenu = ui::addMenu(
-        this, ui::frameItem("bubblesoundon.png", "bubblesoundon.png", this, &StartLayer::soundOn),
-        fw::Vec2(69, 336), 3);
-    m_soundOffMenu = ui::addMenu(
-        this, ui::frameItem("bubblesoundoff.png", "bubblesoundoff.png", this, &StartLayer::soundOff),
-        fw::Vec2(69, 336), 3);
+    m_musicOnMenu =
+        ui::addMenu(this, ui::frameItem("bubblemusicon.png", "bubblemusicon.png", this, &StartLayer::musicOn),
+                    fw::Vec2(182, 276), 3);
+    m_musicOffMenu =
+        ui::addMenu(this, ui::frameItem("bubblemusicoff.png", "bubblemusicoff.png", this, &StartLayer::musicOff),
+                    fw::Vec2(182, 276), 3);
+    m_soundOnMenu =
+        ui::addMenu(this, ui::frameItem("bubblesoundon.png", "bubblesoundon.png", this, &StartLayer::soundOn),
+                    fw::Vec2(69, 336), 3);
+    m_soundOffMenu =
+        ui::addMenu(this, ui::frameItem("bubblesoundoff.png", "bubblesoundoff.png", this, &StartLayer::soundOff),
+                    fw::Vec2(69, 336), 3);
     showToggles();
 
     play->runAction(fw::RepeatForever::create(

@@ -52,15 +52,15 @@ public:
 
     void onBackKey() override;
 
-    LayerExitGame* m_exitGame = nullptr;      // child while shown
-    fw::Menu* m_musicOnMenu = nullptr;        // child
-    fw::Menu* m_musicOffMenu = nullptr;       // child
-    fw::Menu* m_soundOnMenu = nullptr;        // child
-    fw::Menu* m_soundOffMenu = nullptr;       // child
-    LayerMoreGames* m_moreGames = nullptr;    // child while shown
-    fw::Menu* m_moreMenu = nullptr;           // child; null where the host has no phone pages
-    fw::Menu* m_settingsMenu = nullptr;       // child
-    SettingsLayer* m_settings = nullptr;      // child while shown
+    LayerExitGame* m_exitGame = nullptr;    // child while shown
+    fw::Menu* m_musicOnMenu = nullptr;      // child
+    fw::Menu* m_musicOffMenu = nullptr;     // child
+    fw::Menu* m_soundOnMenu = nullptr;      // child
+    fw::Menu* m_soundOffMenu = nullptr;     // child
+    LayerMoreGames* m_moreGames = nullptr;  // child while shown
+    fw::Menu* m_moreMenu = nullptr;         // child; null where the host has no phone pages
+    fw::Menu* m_settingsMenu = nullptr;     // child
+    SettingsLayer* m_settings = nullptr;    // child while shown
 
 protected:
     StartLayer() = default;

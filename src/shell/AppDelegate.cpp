@@ -1,15 +1,15 @@
 #include "shell/AppDelegate.h"
 
+#include "bridge/AAABridge.h"
 #include "fw/Audio.h"
 #include "fw/Director.h"
 #include "fw/Log.h"
-#include "screens/GameScene.h"
-#include "screens/StartLayer.h"
 #include "rules/AFEUserDefaultManager.h"
 #include "rules/GameSettings.h"
-#include "bridge/AAABridge.h"
 #include "screens/ControlLayer.h"
+#include "screens/GameScene.h"
 #include "screens/SettingsLayer.h"
+#include "screens/StartLayer.h"
 
 namespace {
 bool musicOn() { return AFEUserDefaultManager::sharedAFEUserDefaultManager()->m_musicOn; }

@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include "bridge/AAABridge.h"
 #include "fw/Director.h"
 #include "fw/Log.h"
 #include "fw/Notification.h"
@@ -32,7 +33,6 @@
 #include "fw/jni/HostThreads.h"
 #include "fw/jni/JniSupport.h"
 #include "fw/jni/PhonePlatform.h"
-#include "bridge/AAABridge.h"
 #include "shell/AppDelegate.h"
 
 namespace {
@@ -55,9 +55,9 @@ bool running() { return g_session.load() != nullptr; }
 
 void startApplication(int width, int height) {
     fw::setAppInfo(AppDelegate::info());
-    g_session = fw::jni::PhoneSession::start({g_resourceDir, g_dataDir, kAudioClass, g_insets}, width, height,
-                                             [] { return new AppDelegate(); })
-                    .release();
+    g_session = fw::jni::PhoneSession::start({g_resourceDir, g_dataDir, kAudioClass, g_insets}, width, height, [] {
+                    return new AppDelegate();
+                }).release();
 }
 
 // A re-created surface: the drawing context was lost, the scenes and the game state were not.
@@ -106,8 +106,9 @@ JNIEXPORT jstring JNICALL Java_com_pellomirca_quorvantile_TopActivity_nativeGetI
 }
 
 // Before the first surface: where the resources are and where the store lives.
-JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeSetDirectories(
-    JNIEnv* env, jobject, jstring resourceDir, jstring dataDir) {
+JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeSetDirectories(JNIEnv* env, jobject,
+                                                                                                jstring resourceDir,
+                                                                                                jstring dataDir) {
     fw::jni::GameLock lock;
     g_resourceDir = fw::jni::toStdString(env, resourceDir);
     g_dataDir = fw::jni::toStdString(env, dataDir);
@@ -161,8 +162,9 @@ JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativ
                                                                                             jfloat x, jfloat y) {
     queueTouch(fw::InputEvent::Type::TouchUp, id, x, y);
 }
-JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeTouchesCancel(JNIEnv*, jobject, jint id,
-                                                                                               jfloat x, jfloat y) {
+JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeTouchesCancel(JNIEnv*, jobject,
+                                                                                               jint id, jfloat x,
+                                                                                               jfloat y) {
     queueTouch(fw::InputEvent::Type::TouchCancel, id, x, y);
 }
 

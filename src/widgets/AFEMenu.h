@@ -54,8 +54,7 @@ fw::MenuItem* frameItem(const std::string& normal, const std::string& selected, 
     return item(frame(normal), frame(selected), target, member);
 }
 template <class T>
-fw::MenuItem* fileItem(const std::string& normal, const std::string& selected, T* target,
-                       void (T::*member)(fw::Ref*)) {
+fw::MenuItem* fileItem(const std::string& normal, const std::string& selected, T* target, void (T::*member)(fw::Ref*)) {
     return item(file(normal), file(selected), target, member);
 }
 // An item that does nothing when activated (it still takes the touches that hit it).

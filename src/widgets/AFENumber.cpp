@@ -19,19 +19,15 @@ fw::CallbackKey countKey(const AFENumber* node) { return fw::CallbackKey::of(nod
 
 // ----- the three families
 
-const AFENumberStyle AFENumberSingle3::kStyle{"gv%d.png", 15, kNumberTextureKey,
-                                              [](int d, int s) -> AFENumberSingle* {
-                                                  return AFENumberSingle3::create(d, s);
-                                              }};
-const AFENumberStyle AFENumberSingle4::kStyle{"gameovernum%d.png", 10, kStartScreenTextureKey,
-                                              [](int d, int s) -> AFENumberSingle* {
-                                                  return AFENumberSingle4::create(d, s);
-                                              }};
+const AFENumberStyle AFENumberSingle3::kStyle{
+    "gv%d.png", 15, kNumberTextureKey, [](int d, int s) -> AFENumberSingle* { return AFENumberSingle3::create(d, s); }};
+const AFENumberStyle AFENumberSingle4::kStyle{
+    "gameovernum%d.png", 10, kStartScreenTextureKey,
+    [](int d, int s) -> AFENumberSingle* { return AFENumberSingle4::create(d, s); }};
 // Level buttons only build their number; it never counts, the step is there for completeness.
-const AFENumberStyle AFENumberSingle5::kStyle{"sl%d.png", 10, kStartScreenTextureKey,
-                                              [](int d, int s) -> AFENumberSingle* {
-                                                  return AFENumberSingle5::create(d, s);
-                                              }};
+const AFENumberStyle AFENumberSingle5::kStyle{
+    "sl%d.png", 10, kStartScreenTextureKey,
+    [](int d, int s) -> AFENumberSingle* { return AFENumberSingle5::create(d, s); }};
 
 template <class T>
 T* AFENumberSingle::make(int digit, int spacing) {
@@ -188,7 +184,8 @@ void AFENumber::setNumberWithAnimation(int value) {
     // the new value.
     fw::Scheduler& scheduler = fw::Director::instance().scheduler();
     if (scheduler.isScheduled(countKey(this))) return;
-    scheduler.schedule(countKey(this), [this](float dt) { numberUpdate(dt); }, kCountInterval, -1, 0.f, false);
+    scheduler.schedule(
+        countKey(this), [this](float dt) { numberUpdate(dt); }, kCountInterval, -1, 0.f, false);
 }
 
 void AFENumber::numberUpdate(float) {

@@ -18,9 +18,9 @@
 class AFENumberSingle;
 
 struct AFENumberStyle {
-    const char* digitPattern;     // printf pattern with one %d
-    int step;                     // added per counting tick
-    const uint32_t* textureKey;   // four parts
+    const char* digitPattern;    // printf pattern with one %d
+    int step;                    // added per counting tick
+    const uint32_t* textureKey;  // four parts
     AFENumberSingle* (*makeDigit)(int digit, int spacing);
 };
 
@@ -84,23 +84,23 @@ protected:
     const AFENumberStyle& m_style;
 };
 
-#define QV_AFE_NUMBER_FAMILY(N)                                                  \
-    class AFENumberSingle##N : public AFENumberSingle {                          \
-    public:                                                                      \
-        static const AFENumberStyle kStyle;                                      \
-        static AFENumberSingle##N* create(int digit, int spacing);               \
-                                                                                 \
-    protected:                                                                   \
-        AFENumberSingle##N() : AFENumberSingle(kStyle) {}                        \
-        friend class AFENumberSingle;                                            \
-    };                                                                           \
-    class AFENumber##N : public AFENumber {                                      \
-    public:                                                                      \
-        static AFENumber##N* create(int value, int spacing);                     \
-                                                                                 \
-    protected:                                                                   \
-        AFENumber##N() : AFENumber(AFENumberSingle##N::kStyle) {}                \
-        friend class AFENumber;                                                  \
+#define QV_AFE_NUMBER_FAMILY(N)                                    \
+    class AFENumberSingle##N : public AFENumberSingle {            \
+    public:                                                        \
+        static const AFENumberStyle kStyle;                        \
+        static AFENumberSingle##N* create(int digit, int spacing); \
+                                                                   \
+    protected:                                                     \
+        AFENumberSingle##N() : AFENumberSingle(kStyle) {}          \
+        friend class AFENumberSingle;                              \
+    };                                                             \
+    class AFENumber##N : public AFENumber {                        \
+    public:                                                        \
+        static AFENumber##N* create(int value, int spacing);       \
+                                                                   \
+    protected:                                                     \
+        AFENumber##N() : AFENumber(AFENumberSingle##N::kStyle) {}  \
+        friend class AFENumber;                                    \
     };
 
 QV_AFE_NUMBER_FAMILY(3)

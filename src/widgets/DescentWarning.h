@@ -15,7 +15,7 @@
 class DescentWarning : public fw::Node {
 public:
     static constexpr float kLeadSeconds = rules::kWarningLeadSeconds;  // how long before the advance it shows
-    static constexpr int kRingSteps = 12;       // ring pictures "warnring0.png" (empty) to 12 (full)
+    static constexpr int kRingSteps = 12;  // ring pictures "warnring0.png" (empty) to 12 (full)
     static constexpr const char* kRingPattern = "warnring%d.png";
     static constexpr const char* kCeilingFrame = "zaw.png";
     static constexpr float kRingX = 104.f, kRingY = 129.f;  // left of the cannon, facing the waiting bubble

@@ -63,7 +63,8 @@ void ScorePopups::launch(const std::vector<std::string>& frames, const fw::Vec2&
     label->setPosition(x, at.y);
     addChild(label);
     label->runAction(fw::MoveTo::create(kLifetime, fw::Vec2(x, at.y + kRise)));
-    label->runAction(fw::Sequence::create(fw::DelayTime::create(kFadeDelay), fw::FadeOut::create(kLifetime - kFadeDelay),
+    label->runAction(fw::Sequence::create(fw::DelayTime::create(kFadeDelay),
+                                          fw::FadeOut::create(kLifetime - kFadeDelay),
                                           fw::CallFuncN::create(this, &ScorePopups::removePopup)));
 }
 

@@ -15,10 +15,10 @@ public:
     static constexpr const char* kPlusFrame = "ptsplus.png";
     static constexpr const char* kDigitPattern = "pts%d.png";
     static constexpr const char* kComboFrame = "combo.png";
-    static constexpr float kRise = 60.f;       // points the label floats up
-    static constexpr float kLifetime = 1.0f;   // seconds from its start to its end
+    static constexpr float kRise = 60.f;        // points the label floats up
+    static constexpr float kLifetime = 1.0f;    // seconds from its start to its end
     static constexpr float kFadeDelay = 0.35f;  // it stays fully seen this long, then fades
-    static constexpr float kComboGap = 34.f;   // the combo label sits this far above the points
+    static constexpr float kComboGap = 34.f;    // the combo label sits this far above the points
 
     static ScorePopups* create();
 

@@ -75,7 +75,8 @@ struct Translated {
     WindowRequests requests;
 };
 
-Translated translate(const std::vector<SDL_Event>& in, Size window = kWindow, int drawableW = 240, int drawableH = 400) {
+Translated translate(const std::vector<SDL_Event>& in, Size window = kWindow, int drawableW = 240,
+                     int drawableH = 400) {
     InputTranslator translator;
     Translated run;
     const fw::Viewport fit = fw::fitDesign(kDesign, drawableW, drawableH, false);
@@ -108,7 +109,8 @@ TEST(DesktopInput, OnePointerAtATimeIsTheFinger) {
          {{T::TouchDown, {240, 600}}, {T::TouchMove, {120, 800}}, {T::TouchUp, {480, 0}}}},
         {"motion without a press is no touch", {mouseMotion(10, 10)}, {}},
         {"right button is not the finger",
-         {mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT), mouseButton(SDL_MOUSEBUTTONUP, 10, 10, SDL_BUTTON_RIGHT)},
+         {mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT),
+          mouseButton(SDL_MOUSEBUTTONUP, 10, 10, SDL_BUTTON_RIGHT)},
          {}},
         {"mouse events made up from touches are dropped",
          {mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID),
@@ -208,14 +210,16 @@ TEST(DesktopInput, TheBandsBesideTheDesignReachNothing) {
          {mouseButton(SDL_MOUSEBUTTONDOWN, 880, 0), mouseMotion(1000, 400), mouseButton(SDL_MOUSEBUTTONUP, 1280, 800)},
          {{T::TouchDown, {480, 800}}, {T::TouchMove, {600, 400}}, {T::TouchUp, {880, 0}}}},
         {"a finger in a band is no touch and leaves the pointer free",
-         {finger(SDL_FINGERDOWN, 3, 0.05f, 0.5f), finger(SDL_FINGERUP, 3, 0.05f, 0.5f), finger(SDL_FINGERDOWN, 4, 0.5f, 0.5f)},
+         {finger(SDL_FINGERDOWN, 3, 0.05f, 0.5f), finger(SDL_FINGERUP, 3, 0.05f, 0.5f),
+          finger(SDL_FINGERDOWN, 4, 0.5f, 0.5f)},
          {{T::TouchDown, {240, 400}}}},
         {"the wheel over the design, flipped, and over a band",
          {wheel(640, 400, 1.f), wheel(640, 200, 2.f, SDL_MOUSEWHEEL_FLIPPED), wheel(50, 400, 1.f)},
          {{T::Wheel, {240, 400}}, {T::Wheel, {240, 600}}}},
     };
     for (const Case& c : cases) expectEvents(c, translate(c.in, wide, 1280, 800));
-    Translated wheels = translate({wheel(640, 400, 1.5f), wheel(640, 200, 2.f, SDL_MOUSEWHEEL_FLIPPED)}, wide, 1280, 800);
+    Translated wheels =
+        translate({wheel(640, 400, 1.5f), wheel(640, 200, 2.f, SDL_MOUSEWHEEL_FLIPPED)}, wide, 1280, 800);
     ASSERT_EQ(wheels.events.size(), 2u);
     EXPECT_FLOAT_EQ(wheels.events[0].notches, 1.5f);
     EXPECT_FLOAT_EQ(wheels.events[1].notches, -2.f);
@@ -236,10 +240,17 @@ TEST(DesktopInput, TheGamesKeysArePressedAndReleased) {
     struct Case {
         SDL_Keycode sym;
         fw::Key key;
-    } cases[] = {{SDLK_LEFT, fw::Key::Left},   {SDLK_RIGHT, fw::Key::Right}, {SDLK_UP, fw::Key::Up},
-                 {SDLK_DOWN, fw::Key::Down},   {SDLK_SPACE, fw::Key::Space}, {SDLK_RETURN, fw::Key::Return},
-                 {SDLK_KP_ENTER, fw::Key::Return}, {SDLK_TAB, fw::Key::Tab}, {SDLK_LSHIFT, fw::Key::Shift},
-                 {SDLK_RSHIFT, fw::Key::Shift}, {SDLK_BACKSPACE, fw::Key::Backspace}};
+    } cases[] = {{SDLK_LEFT, fw::Key::Left},
+                 {SDLK_RIGHT, fw::Key::Right},
+                 {SDLK_UP, fw::Key::Up},
+                 {SDLK_DOWN, fw::Key::Down},
+                 {SDLK_SPACE, fw::Key::Space},
+                 {SDLK_RETURN, fw::Key::Return},
+                 {SDLK_KP_ENTER, fw::Key::Return},
+                 {SDLK_TAB, fw::Key::Tab},
+                 {SDLK_LSHIFT, fw::Key::Shift},
+                 {SDLK_RSHIFT, fw::Key::Shift},
+                 {SDLK_BACKSPACE, fw::Key::Backspace}};
     for (const Case& c : cases) {
         Translated run = translate({key(c.sym), key(c.sym, 1), keyUp(c.sym)});
         ASSERT_EQ(run.events.size(), 2u) << c.sym;
@@ -338,14 +349,19 @@ TEST(DesktopInput, PadButtonsAndTheLeftStick) {
     struct Case {
         Uint8 sdl;
         fw::PadButton button;
-    } cases[] = {{SDL_CONTROLLER_BUTTON_A, fw::PadButton::A},         {SDL_CONTROLLER_BUTTON_B, fw::PadButton::B},
-                 {SDL_CONTROLLER_BUTTON_X, fw::PadButton::X},         {SDL_CONTROLLER_BUTTON_Y, fw::PadButton::Y},
-                 {SDL_CONTROLLER_BUTTON_START, fw::PadButton::Start}, {SDL_CONTROLLER_BUTTON_BACK, fw::PadButton::Back},
-                 {SDL_CONTROLLER_BUTTON_DPAD_UP, fw::PadButton::Up},  {SDL_CONTROLLER_BUTTON_DPAD_DOWN, fw::PadButton::Down},
+    } cases[] = {{SDL_CONTROLLER_BUTTON_A, fw::PadButton::A},
+                 {SDL_CONTROLLER_BUTTON_B, fw::PadButton::B},
+                 {SDL_CONTROLLER_BUTTON_X, fw::PadButton::X},
+                 {SDL_CONTROLLER_BUTTON_Y, fw::PadButton::Y},
+                 {SDL_CONTROLLER_BUTTON_START, fw::PadButton::Start},
+                 {SDL_CONTROLLER_BUTTON_BACK, fw::PadButton::Back},
+                 {SDL_CONTROLLER_BUTTON_DPAD_UP, fw::PadButton::Up},
+                 {SDL_CONTROLLER_BUTTON_DPAD_DOWN, fw::PadButton::Down},
                  {SDL_CONTROLLER_BUTTON_DPAD_LEFT, fw::PadButton::Left},
                  {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, fw::PadButton::Right}};
     for (const Case& c : cases) {
-        const Translated run = translate({padButton(SDL_CONTROLLERBUTTONDOWN, c.sdl), padButton(SDL_CONTROLLERBUTTONUP, c.sdl)});
+        const Translated run =
+            translate({padButton(SDL_CONTROLLERBUTTONDOWN, c.sdl), padButton(SDL_CONTROLLERBUTTONUP, c.sdl)});
         ASSERT_EQ(run.events.size(), 2u) << int(c.sdl);
         EXPECT_EQ(run.events[0].type, T::ButtonDown);
         EXPECT_EQ(run.events[0].button, c.button);
@@ -356,12 +372,11 @@ TEST(DesktopInput, PadButtonsAndTheLeftStick) {
                            padButton(SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLER_BUTTON_GUIDE)})
                     .events.empty());
 
-    const Translated stick = translate({padAxis(SDL_CONTROLLER_AXIS_LEFTX, 16384),
-                                        padAxis(SDL_CONTROLLER_AXIS_LEFTX, 16500),  // too small a step
-                                        padAxis(SDL_CONTROLLER_AXIS_LEFTY, -32768),
-                                        padAxis(SDL_CONTROLLER_AXIS_RIGHTX, 32767),  // not the left stick
-                                        padAxis(SDL_CONTROLLER_AXIS_LEFTX, 0), padAxis(SDL_CONTROLLER_AXIS_LEFTY, 0),
-                                        padAxis(SDL_CONTROLLER_AXIS_LEFTY, 500)});  // a tremble at rest
+    const Translated stick = translate(
+        {padAxis(SDL_CONTROLLER_AXIS_LEFTX, 16384), padAxis(SDL_CONTROLLER_AXIS_LEFTX, 16500),    // too small a step
+         padAxis(SDL_CONTROLLER_AXIS_LEFTY, -32768), padAxis(SDL_CONTROLLER_AXIS_RIGHTX, 32767),  // not the left stick
+         padAxis(SDL_CONTROLLER_AXIS_LEFTX, 0), padAxis(SDL_CONTROLLER_AXIS_LEFTY, 0),
+         padAxis(SDL_CONTROLLER_AXIS_LEFTY, 500)});  // a tremble at rest
     ASSERT_EQ(stick.events.size(), 4u);
     EXPECT_NEAR(stick.events[0].point.x, 0.5f, 0.01f);
     EXPECT_EQ(stick.events[1].point, Vec2(16500.f / 32767.f, 1.f)) << "pushed away from the player is up";

@@ -18,8 +18,8 @@
 #include "fw/Log.h"
 #include "fw/Ref.h"
 #include "fw/Texture.h"
-#include "fw/gles2/GlesRenderer.h"
 #include "fw/automation/Screenshot.h"
+#include "fw/gles2/GlesRenderer.h"
 
 using namespace fw;
 using namespace fw::drawtest;
@@ -75,13 +75,13 @@ TEST_F(GlRenderer, DrawsWhatTheRasteriserDraws) {
     RefPtr<Texture> ramp = texture("ramp", 16, 8, false);
     RefPtr<Texture> ring = texture("ring", 9, 9, true);
     DrawList list;
-    list.add(quad(nullptr, 240, 400, 480, 800, 0, Color4B(30, 60, 90, 255)));           // solid background
-    list.add(quad(ramp.get(), 200, 500, 300, 150, 30, Color4B(255, 255, 255, 255)));    // turned, magnified
-    list.add(quad(ring.get(), 300, 300, 180, 180, -15, Color4B(255, 200, 100, 160)));   // tinted, half clear
+    list.add(quad(nullptr, 240, 400, 480, 800, 0, Color4B(30, 60, 90, 255)));          // solid background
+    list.add(quad(ramp.get(), 200, 500, 300, 150, 30, Color4B(255, 255, 255, 255)));   // turned, magnified
+    list.add(quad(ring.get(), 300, 300, 180, 180, -15, Color4B(255, 200, 100, 160)));  // tinted, half clear
     list.add(quad(ring.get(), 120, 200, 90, 90, 45, Color4B(255, 255, 255, 255)));
-    list.add(quad(nullptr, 360, 650, 150, 80, 10, Color4B(250, 20, 20, 128)));          // solid, half clear
+    list.add(quad(nullptr, 360, 650, 150, 80, 10, Color4B(250, 20, 20, 128)));  // solid, half clear
     list.add(quad(ramp.get(), 240, 120, 400, 60, 0, Color4B(100, 100, 255, 200), kBlendSrcAlpha, kBlendOne));
-    list.add(quad(ramp.get(), 60, 700, 8, 4, 0, Color4B(255, 255, 255, 255)));          // minified
+    list.add(quad(ramp.get(), 60, 700, 8, 4, 0, Color4B(255, 255, 255, 255)));  // minified
     render::Image gl = drawAndRead(list);
     render::Image soft = render::rasterize(list, kWidth, kHeight);
     if (const char* out = std::getenv("QV_DESKTOP_TEST_OUT")) {  // to look at them
@@ -89,8 +89,8 @@ TEST_F(GlRenderer, DrawsWhatTheRasteriserDraws) {
         automation::writePng(soft, std::string(out) + "/renderer-soft.png");
     }
     Difference d = compare(gl, soft);
-    std::printf("GL against the rasteriser: mean difference %.3f levels, %.2f%% of pixels close\n",
-                d.meanPerChannel, d.closeShare * 100);
+    std::printf("GL against the rasteriser: mean difference %.3f levels, %.2f%% of pixels close\n", d.meanPerChannel,
+                d.closeShare * 100);
     EXPECT_LT(d.meanPerChannel, 1.0);
     EXPECT_GT(d.closeShare, 0.995);
     // One draw call for each change of texture or blend.
@@ -205,55 +205,57 @@ TEST_F(GlRenderer, AnUnknownBlendFactorIsLoggedOnceAndDrawnAsAlphaBlending) {
 }
 
 TEST_F(GlRenderer, PartialRedrawsGiveTheSamePictureAsWholeOnes) {
-  // Screen mode without presents: the window's buffer simply keeps what was drawn.
-  for (auto mode : {gles2::GlesRenderer::PartialRedraw::Canvas, gles2::GlesRenderer::PartialRedraw::Screen}) {
-    SCOPED_TRACE(mode == gles2::GlesRenderer::PartialRedraw::Canvas ? "canvas" : "screen");
-    m_renderer = std::make_unique<gles2::GlesRenderer>();
-    m_renderer->setViewport(kWidth, kHeight);
-    RefPtr<Texture> ramp = texture("ramp", 16, 8, false);
-    RefPtr<Texture> ring = texture("ring", 9, 9, true);
-    gles2::GlesRenderer whole;
-    whole.setViewport(kWidth, kHeight);
-    m_renderer->setPartialRedraw(mode);
-    m_renderer->setSkipUnchanged(true);
-    float partialShare = 0;
-    for (int frame = 0; frame < 24; ++frame) {
-        DrawList list;
-        list.add(quad(ramp.get(), 240, 400, 480, 800, 0, Color4B(255, 255, 255, 255)));
-        list.add(quad(ring.get(), 60.f + float(frame) * 13.3f, 650, 40, 40, float(frame) * 7, Color4B()));  // moves, turns
-        list.add(quad(nullptr, 400, 100, 60, 60, 0, Color4B(255, 0, 0, uint8_t(frame * 10))));          // fades in
-        if (frame % 6 < 3) list.add(quad(ring.get(), 240, 300, 100, 100, 0, Color4B(0, 255, 0, 200)));  // comes and goes
-        list.add(quad(ramp.get(), 100, 200 + float(frame % 4), 50, 30, 0, Color4B(), kBlendSrcAlpha, kBlendOne));
-        m_renderer->drawFrame(list);
-        ASSERT_TRUE(m_renderer->frameDrawn()) << frame;
-        if (frame > 0) partialShare += m_renderer->lastFrameStats().redrawnShare;
-        render::Image partial;
-        ASSERT_TRUE(m_renderer->readPixels(partial.rgba, partial.width, partial.height));
-        // The reference draws on the same screen; the screen-mode renderer's picture is put back below.
-        whole.drawFrame(list);
-        render::Image reference;
-        ASSERT_TRUE(whole.readPixels(reference.rgba, reference.width, reference.height));
-        // A software rasteriser may round a pixel of a clipped draw one level apart; anything a missed
-        // box leaves behind (a trail, a stale picture) is far more than that.
-        size_t differing = 0, first = 0;
-        for (size_t i = 0; i < partial.rgba.size() && i < reference.rgba.size(); i += 4) {
-            int worst = 0;
-            for (int ch = 0; ch < 3; ++ch)
-                worst = std::max(worst, std::abs(int(partial.rgba[i + ch]) - int(reference.rgba[i + ch])));
-            if (worst > 2 && differing++ == 0) first = i / 4;
-        }
-        ASSERT_EQ(differing, 0u) << "frame " << frame << ": first at x " << first % size_t(kWidth) << " y "
-                                 << first / size_t(kWidth);
-        if (mode == gles2::GlesRenderer::PartialRedraw::Screen) {
-            m_renderer->markDirty();  // the reference overwrote its picture
+    // Screen mode without presents: the window's buffer simply keeps what was drawn.
+    for (auto mode : {gles2::GlesRenderer::PartialRedraw::Canvas, gles2::GlesRenderer::PartialRedraw::Screen}) {
+        SCOPED_TRACE(mode == gles2::GlesRenderer::PartialRedraw::Canvas ? "canvas" : "screen");
+        m_renderer = std::make_unique<gles2::GlesRenderer>();
+        m_renderer->setViewport(kWidth, kHeight);
+        RefPtr<Texture> ramp = texture("ramp", 16, 8, false);
+        RefPtr<Texture> ring = texture("ring", 9, 9, true);
+        gles2::GlesRenderer whole;
+        whole.setViewport(kWidth, kHeight);
+        m_renderer->setPartialRedraw(mode);
+        m_renderer->setSkipUnchanged(true);
+        float partialShare = 0;
+        for (int frame = 0; frame < 24; ++frame) {
+            DrawList list;
+            list.add(quad(ramp.get(), 240, 400, 480, 800, 0, Color4B(255, 255, 255, 255)));
+            list.add(quad(ring.get(), 60.f + float(frame) * 13.3f, 650, 40, 40, float(frame) * 7,
+                          Color4B()));                                                              // moves, turns
+            list.add(quad(nullptr, 400, 100, 60, 60, 0, Color4B(255, 0, 0, uint8_t(frame * 10))));  // fades in
+            if (frame % 6 < 3)
+                list.add(quad(ring.get(), 240, 300, 100, 100, 0, Color4B(0, 255, 0, 200)));  // comes and goes
+            list.add(quad(ramp.get(), 100, 200 + float(frame % 4), 50, 30, 0, Color4B(), kBlendSrcAlpha, kBlendOne));
             m_renderer->drawFrame(list);
+            ASSERT_TRUE(m_renderer->frameDrawn()) << frame;
+            if (frame > 0) partialShare += m_renderer->lastFrameStats().redrawnShare;
+            render::Image partial;
+            ASSERT_TRUE(m_renderer->readPixels(partial.rgba, partial.width, partial.height));
+            // The reference draws on the same screen; the screen-mode renderer's picture is put back below.
+            whole.drawFrame(list);
+            render::Image reference;
+            ASSERT_TRUE(whole.readPixels(reference.rgba, reference.width, reference.height));
+            // A software rasteriser may round a pixel of a clipped draw one level apart; anything a missed
+            // box leaves behind (a trail, a stale picture) is far more than that.
+            size_t differing = 0, first = 0;
+            for (size_t i = 0; i < partial.rgba.size() && i < reference.rgba.size(); i += 4) {
+                int worst = 0;
+                for (int ch = 0; ch < 3; ++ch)
+                    worst = std::max(worst, std::abs(int(partial.rgba[i + ch]) - int(reference.rgba[i + ch])));
+                if (worst > 2 && differing++ == 0) first = i / 4;
+            }
+            ASSERT_EQ(differing, 0u) << "frame " << frame << ": first at x " << first % size_t(kWidth) << " y "
+                                     << first / size_t(kWidth);
+            if (mode == gles2::GlesRenderer::PartialRedraw::Screen) {
+                m_renderer->markDirty();  // the reference overwrote its picture
+                m_renderer->drawFrame(list);
+            }
         }
+        // Small changes were drawn as small boxes, not whole pictures.
+        EXPECT_LT(partialShare / 23, 0.1f);
+        whole.releaseDeviceObjects();
+        m_renderer->releaseDeviceObjects();
     }
-    // Small changes were drawn as small boxes, not whole pictures.
-    EXPECT_LT(partialShare / 23, 0.1f);
-    whole.releaseDeviceObjects();
-    m_renderer->releaseDeviceObjects();
-  }
 }
 
 // A fit with bands (a design narrower than the window): the design lands in its rectangle, what the scene

@@ -38,8 +38,8 @@ protected:
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = std::filesystem::temp_directory_path() /
-                (m_prefix + "_" + std::to_string(::getpid()) + "_" + info->name());
+        m_dir =
+            std::filesystem::temp_directory_path() / (m_prefix + "_" + std::to_string(::getpid()) + "_" + info->name());
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
         ASSERT_TRUE(std::filesystem::exists(kBinary)) << kBinary << " is not built";

@@ -54,7 +54,9 @@ TEST_F(Automation, SampleSessionIsScriptedAndDumped) {
         "move 20 20\n"
         "up 20 20\n"
         "frames 5\n"
-        "dump " + (m_dir / "middle.json").string() + "\n"
+        "dump " +
+        (m_dir / "middle.json").string() +
+        "\n"
         "background\nframes 3\nforeground\nframes 3\n";
     ASSERT_EQ(run("--headless --sample --data-dir " + path("data") + " --frames 7 --dump " + path("dump.json"), script),
               0)
@@ -77,7 +79,8 @@ TEST_F(Automation, SampleSessionIsScriptedAndDumped) {
     EXPECT_EQ(effects[1]["frame"], 42);
     ASSERT_EQ(end["bridge"].size(), 2u);
     EXPECT_EQ(end["bridge"][1], json::parse(R"({"frame": 42, "call": "CPP_sampleTapped", "args": [2]})"));
-    EXPECT_EQ(end["audio"][0], json::parse(R"({"frame": 0, "op": "playMusic", "file": "sample/music.ogg", "loop": true})"));
+    EXPECT_EQ(end["audio"][0],
+              json::parse(R"({"frame": 0, "op": "playMusic", "file": "sample/music.ogg", "loop": true})"));
     ASSERT_EQ(where(end["audio"], "op", "pauseMusic").size(), 1u);
     ASSERT_EQ(where(end["audio"], "op", "resumeMusic").size(), 1u);
     EXPECT_EQ(where(end["audio"], "op", "pauseMusic")[0]["frame"], 52);
@@ -101,7 +104,8 @@ TEST_F(Automation, SampleSessionIsScriptedAndDumped) {
     EXPECT_NE(mid["scene"]["children"][0]["children"][1]["x"], ball["x"]);
 
     bool logged = false;
-    for (const json& line : end["log"]) logged |= line.get<std::string>().find("sample: button tapped (2)") != std::string::npos;
+    for (const json& line : end["log"])
+        logged |= line.get<std::string>().find("sample: button tapped (2)") != std::string::npos;
     EXPECT_TRUE(logged);
 }
 
@@ -125,8 +129,8 @@ TEST_F(Automation, StorePersistsInTheDataFolderAndTheClockStartIsKept) {
 }
 
 TEST_F(Automation, BackEndsTheRunButLaterDumpsAreStillWritten) {
-    std::string script = "frames 5\nback\nframes 10\ndump " + (m_dir / "after.json").string() +
-                         "\ntap 240 400\nframes 100\n";
+    std::string script =
+        "frames 5\nback\nframes 10\ndump " + (m_dir / "after.json").string() + "\ntap 240 400\nframes 100\n";
     ASSERT_EQ(run("--headless --sample --frames 50 --dump -", script), 0) << m_stderr;
     json after = dump("after.json");
     json end = json::parse(m_stdout, nullptr, false);
@@ -208,8 +212,9 @@ TEST_F(Automation, ScreenshotShowsTheLastFrame) {
 // The sharp pictures change pixels only: the same session with --hd plays and dumps the same game (every
 // node where it was, sizes in design points), and its screenshot has twice the pixels.
 TEST_F(Automation, TheSharpSetPlaysTheSameSession) {
-    const std::string script = "wait 1\ntap 240 415\nwait 1\ntap 240 400\nwait 1\ntap 240 525\nwait 1.5\n"
-                               "tap 200 600\nwait 2\n";
+    const std::string script =
+        "wait 1\ntap 240 415\nwait 1\ntap 240 400\nwait 1\ntap 240 525\nwait 1.5\n"
+        "tap 200 600\nwait 2\n";
     ASSERT_EQ(run("--headless --dump " + path("ordinary.json"), script), 0) << m_stderr;
     ASSERT_EQ(run("--headless --hd --dump " + path("sharp.json") + " --screenshot " + path("sharp.png"), script), 0)
         << m_stderr;

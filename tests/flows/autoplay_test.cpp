@@ -17,13 +17,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "autoplay/Autoplay.h"
 #include "flows/ExecutableRun.h"
 #include "flows/FlowSupport.h"
-#include "screens/GameScene.h"
-#include "rules/StarRules.h"
-#include "autoplay/Autoplay.h"
-#include "rules/Themes.h"
 #include "rules/ShotPlanner.h"
+#include "rules/StarRules.h"
+#include "rules/Themes.h"
+#include "screens/GameScene.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -46,8 +46,9 @@ TEST_F(AutoplayRun, EveryLevelIsWonFromItsStart) {
     std::vector<int> bestStars(76, 0);
     for (const char* clock : {"1700000000", "1700007919", "1700015838"}) {
         SCOPED_TRACE(std::string("clock start ") + clock);
-        ASSERT_EQ(run(std::string("--headless --autoplay 1-75 --clock-start ") + clock + " --report " + path("report.json")),
-                  0)
+        ASSERT_EQ(
+            run(std::string("--headless --autoplay 1-75 --clock-start ") + clock + " --report " + path("report.json")),
+            0)
             << m_stderr;
         const json report = readJson("report.json");
         ASSERT_TRUE(report.is_object());
@@ -92,8 +93,8 @@ TEST_F(AutoplayRun, EveryLevelIsWonFromItsStart) {
             belowThree += " " + std::to_string(level);
     }
     EXPECT_GE(threeStars, 65) << "levels below three stars in all three runs:" << belowThree;
-    std::cout << "[ autoplay ] three stars in " << threeStars << " of 75 levels (best of three runs); not in:"
-              << belowThree << "\n";
+    std::cout << "[ autoplay ] three stars in " << threeStars
+              << " of 75 levels (best of three runs); not in:" << belowThree << "\n";
 }
 
 TEST_F(AutoplayRun, ALevelPlayedStoresWhatTheOverlaysStore) {
@@ -181,8 +182,13 @@ TEST(AutoplayArguments, ReadsRangeReportAndSessionOptions) {
     const Case cases[] = {
         {{"--headless", "--autoplay", "1-75", "--report", "r.json"}, 1, 75, "", "", 1700000000.0},
         {{"--autoplay", "7", "--report", "r.json"}, 7, 7, "", "", 1700000000.0},
-        {{"--report", "r.json", "--autoplay", "26-50", "--data-dir", "d", "--resources", "res", "--clock-start", "12.5"},
-         26, 50, "d", "res", 12.5},
+        {{"--report", "r.json", "--autoplay", "26-50", "--data-dir", "d", "--resources", "res", "--clock-start",
+          "12.5"},
+         26,
+         50,
+         "d",
+         "res",
+         12.5},
     };
     for (const Case& c : cases) {
         std::vector<std::string> words = {"quorvantile"};

@@ -4,9 +4,9 @@
 // the fail panel: why the level was lost and its score, under any host.
 #include "flows/FlowSupport.h"
 #include "fw/HostBridge.h"
-#include "screens/StartLayer.h"
-#include "screens/LevelFailedLayer.h"
 #include "screens/LayerExitGame.h"
+#include "screens/LevelFailedLayer.h"
+#include "screens/StartLayer.h"
 #include "widgets/AFENumber.h"
 
 namespace {

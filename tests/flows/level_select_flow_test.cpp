@@ -122,8 +122,8 @@ TEST_F(LevelSelect, ScoresSitByTheirSizeAndStarsShowBesideALock) {
     const struct {
         int score;
         float x;
-    } offsets[] = {{0, -25}, {9, -25}, {10, -30}, {99, -30}, {100, -35}, {999, -35}, {1000, -42}, {9999, -42},
-                   {10000, -45}, {123456, -45}};
+    } offsets[] = {{0, -25},   {9, -25},    {10, -30},   {99, -30},    {100, -35},
+                   {999, -35}, {1000, -42}, {9999, -42}, {10000, -45}, {123456, -45}};
     for (const auto& o : offsets) EXPECT_EQ(LevelMenu::scoreOffsetX(o.score), o.x) << o.score;
 }
 

@@ -101,14 +101,13 @@ protected:
     // Plays the script from the launch (after `args`, e.g. "--level 1") over a store that holds
     // `stored`, and returns the state at its end. `dump NAME` lines in the script write into the test's
     // folder: write them as mark("NAME").
-    json play(const std::string& script, const std::map<std::string, int>& stored = {},
-              const std::string& args = "") {
+    json play(const std::string& script, const std::map<std::string, int>& stored = {}, const std::string& args = "") {
         std::map<std::string, fw::Store::Value> values;
         for (const auto& [key, i] : stored) values[key].i = i;
         std::filesystem::create_directories(m_dir / "data");
         std::ofstream(m_dir / "data" / "quorvantile.store") << fw::Store::serialize(values);
-        const int status = run("--headless --data-dir " + path("data") + " " + args + " --dump " + path("end.json"),
-                               script);
+        const int status =
+            run("--headless --data-dir " + path("data") + " " + args + " --dump " + path("end.json"), script);
         EXPECT_EQ(status, 0) << m_stderr;
         return readJson("end.json");
     }
@@ -133,9 +132,9 @@ TEST_F(MenuScripts, MorePressedAgainClosesThePageItOpened) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const json end = play(c.reach + mark("before") + tapAt(c.more) + "frames 39\n" + mark("covered") +
-                                  tapAt(c.more) + "wait 1\n",
-                              {}, c.args);
+        const json end = play(
+            c.reach + mark("before") + tapAt(c.more) + "frames 39\n" + mark("covered") + tapAt(c.more) + "wait 1\n", {},
+            c.args);
         const json before = marked("before");
         ASSERT_TRUE(shows(marked("covered"), "LayerMoreGames"));
         EXPECT_EQ((*nodesOf(marked("covered"), "LayerMoreGames").front())["y"], 0);  // fully up
@@ -173,9 +172,9 @@ TEST_F(MenuScripts, HomeAndReplayWorkUnderTheLostLevelsPage) {
 TEST_F(MenuScripts, NoOtherTouchGetsThroughThePage) {
     {
         SCOPED_TRACE("start screen: Play, How-to, the sound toggle");
-        const json end =
-            play(tapAt(kStartMore) + "wait 1\n" + mark("up") + "tap 240 415\nwait 1\ntap 297 273\nwait 1\n"
-                 "tap 69 336\nwait 1\n");
+        const json end = play(tapAt(kStartMore) + "wait 1\n" + mark("up") +
+                              "tap 240 415\nwait 1\ntap 297 273\nwait 1\n"
+                              "tap 69 336\nwait 1\n");
         EXPECT_EQ(screen(end), "StartLayer");
         EXPECT_TRUE(shows(end, "LayerMoreGames"));
         EXPECT_EQ(end["store"], marked("up")["store"]);  // the sound flag untouched
@@ -205,8 +204,8 @@ TEST_F(MenuScripts, BackDuringASlideAwayClicksAndSlidesItAwayAgain) {
     const struct {
         const char* name;
         std::string args, reach;
-        const char* page;    // the page that slides away
-        const char* stays;   // what is left when it is gone
+        const char* page;     // the page that slides away
+        const char* stays;    // what is left when it is gone
         const char* removal;  // the bridge call its removal makes (once), or null
         int removalArg;
     } cases[] = {
@@ -215,14 +214,14 @@ TEST_F(MenuScripts, BackDuringASlideAwayClicksAndSlidesItAwayAgain) {
         {"exit page", "", kToExitPage, "LayerExitGame", "StartLayer", nullptr, 0},
         {"exit page's more-games page", "", kToExitPage + tapAt(kExitMore) + "wait 1\n", "LayerMoreGames",
          "LayerExitGame", nullptr, 0},
-        {"lost level's more-games page", "--level 1", kToLostLevel + tapAt(kFailedMore) + "wait 1\n",
-         "LayerMoreGames", "LevelFailedLayer", "CPP_resetBannerPosition", 5},
+        {"lost level's more-games page", "--level 1", kToLostLevel + tapAt(kFailedMore) + "wait 1\n", "LayerMoreGames",
+         "LevelFailedLayer", "CPP_resetBannerPosition", 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const json end = play(c.reach + mark("before") + "back\nframes 10\nback\nframes 25\n" + mark("restarted") +
-                                  "wait 1\n",
-                              {}, c.args);
+        const json end =
+            play(c.reach + mark("before") + "back\nframes 10\nback\nframes 25\n" + mark("restarted") + "wait 1\n", {},
+                 c.args);
         const json before = marked("before"), restarted = marked("restarted");
         EXPECT_EQ(clicks(end) - clicks(before), 2);
         ASSERT_TRUE(shows(restarted, c.page));
@@ -238,8 +237,8 @@ TEST_F(MenuScripts, BackDuringASlideAwayClicksAndSlidesItAwayAgain) {
     }
     // Whatever was closed twice over, the start screen's Back works as before afterwards: the exit page
     // opens and closes.
-    const json end = play(kToExitPage + "back\nframes 10\nback\nwait 1\nback\nwait 0.6\n" + mark("open") +
-                          "back\nwait 1\n");
+    const json end =
+        play(kToExitPage + "back\nframes 10\nback\nwait 1\nback\nwait 0.6\n" + mark("open") + "back\nwait 1\n");
     EXPECT_TRUE(shows(marked("open"), "LayerExitGame"));
     EXPECT_FALSE(shows(end, "LayerExitGame"));
 }
@@ -283,8 +282,8 @@ TEST_F(MenuScripts, TheLevelListComesBackToItsEnds) {
 
 // Held past the top, the rows follow the finger; let go, they come straight back (never further out).
 TEST_F(MenuScripts, ThePullBackNeverCarriesTheRowsFurtherOut) {
-    std::string script = kToLevelSelect + "down 240 400\nframes 1\nmove 240 300\nframes 1\n" + mark("held") +
-                         "up 240 300\n";
+    std::string script =
+        kToLevelSelect + "down 240 400\nframes 1\nmove 240 300\nframes 1\n" + mark("held") + "up 240 300\n";
     for (int f = 1; f <= 12; ++f) script += "frames 1\n" + mark("after" + std::to_string(f));
     const json end = play(script, {{"maxlevelpop", 1}});
     EXPECT_EQ(listOffset(marked("held")), -1815);

@@ -2,9 +2,9 @@
 // button's delayed slide-in; and the how-to-play screen.
 #include "flows/FlowSupport.h"
 #include "fw/Menu.h"
-#include "screens/StartLayer.h"
 #include "screens/HelpLayer.h"
 #include "screens/LayerMoreGames.h"
+#include "screens/StartLayer.h"
 #include "widgets/AFEScrollView.h"
 
 namespace {

@@ -9,13 +9,13 @@
 
 #include "flows/ExecutableRun.h"
 #include "rules/Grid.h"
-#include "screens/LayerThemeSelect.h"
-#include "screens/LevelEditorLayer.h"
-#include "screens/MyLevelsLayer.h"
-#include "rules/PlayerLevels.h"
 #include "rules/LevelCheck.h"
 #include "rules/LevelFormat.h"
 #include "rules/Levels.h"
+#include "rules/PlayerLevels.h"
+#include "screens/LayerThemeSelect.h"
+#include "screens/LevelEditorLayer.h"
+#include "screens/MyLevelsLayer.h"
 
 namespace {
 

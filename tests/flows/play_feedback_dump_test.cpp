@@ -23,9 +23,9 @@ protected:
 };
 
 TEST_F(PlayFeedbackDump, AimWhileAFingerAimsAndTheAdvanceCountdown) {
-    const json end = play("frames 59\n" + mark("still") + "down 240 600\nframes 1\nmove 20 260\nframes 1\n" +
-                          mark("aiming") + "up 20 260\nframes 1\n" + mark("fired") + "back\nwait 1\n" +
-                          mark("paused") + "wait 1\n");
+    const json end =
+        play("frames 59\n" + mark("still") + "down 240 600\nframes 1\nmove 20 260\nframes 1\n" + mark("aiming") +
+             "up 20 260\nframes 1\n" + mark("fired") + "back\nwait 1\n" + mark("paused") + "wait 1\n");
     const json still = readJson("still.json")["game"];
     EXPECT_TRUE(still["aim"].is_null());
     // The timer started with the scene, which --level builds during the launch's first frames: about a
@@ -60,7 +60,8 @@ bool shownNode(const json& node, const std::string& type) {
 // The warning gives way to the pause panel as it opens and comes back when play resumes.
 TEST_F(PlayFeedbackDump, ThePausePanelTakesTheWarningAway) {
     // Two seconds before the first advance the warning shows.
-    play("frames " + std::to_string(rules::kAdvanceFrames - 2 * rules::kFramesPerSecond) + "\n" + mark("warning") + "back\nwait 1\n" + mark("paused") + "back\nframes 2\n" + mark("resumed"));
+    play("frames " + std::to_string(rules::kAdvanceFrames - 2 * rules::kFramesPerSecond) + "\n" + mark("warning") +
+         "back\nwait 1\n" + mark("paused") + "back\nframes 2\n" + mark("resumed"));
     EXPECT_TRUE(shownNode(readJson("warning.json")["scene"], "DescentWarning"));
     const json paused = readJson("paused.json");
     EXPECT_TRUE(paused["director"]["paused"].get<bool>());

@@ -3,11 +3,11 @@
 #include <map>
 
 #include "flows/FlowSupport.h"
-#include "screens/LevelCompleteLayer.h"
-#include "screens/LevelFailedLayer.h"
 #include "rules/StarRules.h"
 #include "rules/Themes.h"
 #include "screens/LayerMoreGames.h"
+#include "screens/LevelCompleteLayer.h"
+#include "screens/LevelFailedLayer.h"
 #include "widgets/AFENumber.h"
 
 namespace {
@@ -50,7 +50,7 @@ TEST_F(Results, StarsByShotCounterAtTheBandEdges) {
     struct Case {
         int level, shotCount, stars;
     };
-    const Case cases[] = {{1, 16, 3}, {1, 17, 2}, {1, 24, 2}, {1, 25, 1}, {26, 20, 3}, {26, 21, 2},
+    const Case cases[] = {{1, 16, 3},  {1, 17, 2},  {1, 24, 2},  {1, 25, 1},  {26, 20, 3}, {26, 21, 2},
                           {26, 31, 2}, {26, 32, 1}, {51, 25, 3}, {51, 35, 2}, {51, 36, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << " S " << c.shotCount);

@@ -5,11 +5,11 @@
 #include <functional>
 
 #include "flows/FlowSupport.h"
-#include "screens/LayerThemeSelect.h"
-#include "screens/StartLayer.h"
 #include "rules/AFEUserDefaultManager.h"
-#include "screens/LevelSelectLayer.h"
 #include "screens/HelpLayer.h"
+#include "screens/LayerThemeSelect.h"
+#include "screens/LevelSelectLayer.h"
+#include "screens/StartLayer.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ struct Row {
     std::function<void()> reach;    // walks from the start screen to the row's screen
     std::function<void()> trigger;  // queues the trigger (handled in the next frame)
     const char* to;
-    float fade;                     // 0: no fade
-    int toDetail;                   // the level of a play scene, or the page of theme selection (0: any)
+    float fade;    // 0: no fade
+    int toDetail;  // the level of a play scene, or the page of theme selection (0: any)
 };
 
 // Queues a tap whose up is handled at the start of the next frame.

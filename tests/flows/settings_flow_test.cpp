@@ -3,13 +3,13 @@
 // old on/off switches; fullscreen where the platform has a window; calm effects.
 #include "flows/FlowSupport.h"
 #include "fw/Platform.h"
-#include "widgets/DescentWarning.h"
-#include "screens/StartLayer.h"
 #include "rules/AFEUserDefaultManager.h"
 #include "rules/GameSettings.h"
-#include "screens/LevelCompleteLayer.h"
 #include "screens/ControlLayer.h"
+#include "screens/LevelCompleteLayer.h"
 #include "screens/SettingsLayer.h"
+#include "screens/StartLayer.h"
+#include "widgets/DescentWarning.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // key's order, the exit page and the more-games page over it; and the background and foreground
 // handlers.
 #include "flows/FlowSupport.h"
-#include "screens/StartLayer.h"
 #include "rules/AFEUserDefaultManager.h"
 #include "screens/ControlLayer.h"
 #include "screens/LayerExitGame.h"
 #include "screens/LayerMoreGames.h"
+#include "screens/StartLayer.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ TEST_F(StartScreen, TogglesMatchTheFlagsAfterComingBack) {
     tapNow(kMusic.x, kMusic.y);  // music off
     tapNow(297, 273);            // How-to
     finishTransition();
-    backNow();                   // back to a fresh start screen
+    backNow();  // back to a fresh start screen
     finishTransition();
     StartLayer* s = screenAs<StartLayer>();
     ASSERT_TRUE(s);

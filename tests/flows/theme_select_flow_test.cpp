@@ -1,11 +1,11 @@
 // Theme selection: locks and the one enterable page for each max level, drags and swipes, the tap
 // rectangle's edges, and the ends of the page row.
 #include "flows/FlowSupport.h"
-#include "widgets/CCSubjectItem.h"
-#include "screens/LayerThemeSelect.h"
 #include "rules/AFEUserDefaultManager.h"
-#include "screens/LevelSelectLayer.h"
 #include "rules/Themes.h"
+#include "screens/LayerThemeSelect.h"
+#include "screens/LevelSelectLayer.h"
+#include "widgets/CCSubjectItem.h"
 
 namespace {
 
@@ -64,8 +64,12 @@ TEST_F(ThemeSelect, LocksAndTheEnterablePageFollowTheMaxLevel) {
         int enters;  // a tap enters pages 1 to this one
     };
     const Case cases[] = {
-        {25, {false, true, true}, 1},   {26, {false, true, true}, 2},   {30, {false, true, true}, 2},
-        {49, {false, true, true}, 2},   {50, {false, false, true}, 2},  {51, {false, false, true}, 3},
+        {25, {false, true, true}, 1},
+        {26, {false, true, true}, 2},
+        {30, {false, true, true}, 2},
+        {49, {false, true, true}, 2},
+        {50, {false, false, true}, 2},
+        {51, {false, false, true}, 3},
         // the third theme's last level lifts its lock; then past the last level of all
         {themes::theme(3)->last - 1, {false, false, true}, 3},
         {themes::theme(3)->last, {false, false, false}, 3},

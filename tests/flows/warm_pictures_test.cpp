@@ -4,11 +4,11 @@
 #include <set>
 
 #include "flows/FlowSupport.h"
+#include "screens/ControlLayer.h"
 #include "screens/LayerThemeSelect.h"
 #include "screens/LevelCompleteLayer.h"
 #include "screens/LevelFailedLayer.h"
 #include "screens/LevelSelectLayer.h"
-#include "screens/ControlLayer.h"
 #include "screens/SettingsLayer.h"
 
 namespace {

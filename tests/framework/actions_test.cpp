@@ -186,9 +186,8 @@ TEST_F(ActionsTest, CallbacksRunOnTheFrameTheActionBeforeThemEnds) {
 TEST_F(ActionsTest, AnActionRunFromInsideATickStartsOnTheNextTick) {
     ProbeNode* other = ProbeNode::create("other");
     scene->addChild(other);
-    node->runAction(Sequence::create(CallFunc::createWith(node, [other] {
-        other->runAction(MoveTo::create(2.f / 60.f, Vec2(10, 0)));
-    })));
+    node->runAction(Sequence::create(
+        CallFunc::createWith(node, [other] { other->runAction(MoveTo::create(2.f / 60.f, Vec2(10, 0))); })));
     runFrames(1);  // the call-back ran during this tick
     EXPECT_EQ(other->getPosition(), Vec2(0, 0));
     runFrames(1);
@@ -198,8 +197,8 @@ TEST_F(ActionsTest, AnActionRunFromInsideATickStartsOnTheNextTick) {
 }
 
 TEST_F(ActionsTest, RepeatForeverRestartsWithoutLosingFrames) {
-    node->runAction(RepeatForever::create(
-        Sequence::create(MoveTo::create(0.1f, Vec2(10, 0)), MoveTo::create(0.1f, Vec2(0, 0)))));
+    node->runAction(
+        RepeatForever::create(Sequence::create(MoveTo::create(0.1f, Vec2(10, 0)), MoveTo::create(0.1f, Vec2(0, 0)))));
     for (int round = 0; round < 5; ++round) {
         runFrames(6);
         EXPECT_EQ(node->getPosition(), Vec2(10, 0)) << round;
@@ -212,8 +211,8 @@ TEST_F(ActionsTest, RepeatForeverRestartsWithoutLosingFrames) {
 }
 
 TEST_F(ActionsTest, RepeatedCallbackRunsOncePerRound) {
-    node->runAction(RepeatForever::create(
-        Sequence::create(DelayTime::create(0.05f), CallFuncN::create(node, &ProbeNode::called))));
+    node->runAction(
+        RepeatForever::create(Sequence::create(DelayTime::create(0.05f), CallFuncN::create(node, &ProbeNode::called))));
     runFrames(30);
     EXPECT_EQ(node->calls, 10);
 }
@@ -271,10 +270,12 @@ TEST_F(ActionsTest, ACallbackMayRemoveItsOwnNodeAndOthers) {
     ProbeNode* victim = ProbeNode::create("victim");
     scene->addChild(victim);
     victim->runAction(MoveTo::create(1.f, Vec2(9, 9)));
-    node->runAction(Sequence::create(MoveTo::create(0.1f, Vec2(1, 1)), CallFuncN::createWith(node, [victim](Node* n) {
-                                         victim->removeFromParent();
-                                         n->removeFromParent();
-                                     }),
+    node->runAction(Sequence::create(MoveTo::create(0.1f, Vec2(1, 1)),
+                                     CallFuncN::createWith(node,
+                                                           [victim](Node* n) {
+                                                               victim->removeFromParent();
+                                                               n->removeFromParent();
+                                                           }),
                                      MoveTo::create(0.1f, Vec2(2, 2))));
     runFrames(6);
     EXPECT_EQ(scene->getChildrenCount(), 0u);

@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "fw/fw.h"
 #include "fw/automation/Automation.h"
-#include "fw/headless/HeadlessPlatform.h"
 #include "fw/automation/Recording.h"
+#include "fw/fw.h"
+#include "fw/headless/HeadlessPlatform.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -256,7 +256,8 @@ TEST_F(HeadlessDevices, StateDumpHasEveryBlockWithItsShape) {
 
     EXPECT_EQ(s["frame"], 30);
     EXPECT_DOUBLE_EQ(s["time"].get<double>(), 0.5);
-    EXPECT_EQ(s["director"], json::parse(R"({"paused": false, "animating": true, "ended": false, "transitioning": false})"));
+    EXPECT_EQ(s["director"],
+              json::parse(R"({"paused": false, "animating": true, "ended": false, "transitioning": false})"));
     const json& root = s["scene"];
     EXPECT_EQ(root["type"], "Scene");
     ASSERT_EQ(root["children"].size(), 1u);
@@ -291,8 +292,8 @@ TEST_F(HeadlessDevices, StateDumpHasEveryBlockWithItsShape) {
     for (const char* k : {"frame", "time", "director", "scene", "store", "audio", "bridge", "log", "extra", "broken"})
         EXPECT_NE(std::find(keys.begin(), keys.end(), k), keys.end()) << k;
     bool namedBroken = false;
-    for (const std::string& line : fw::logLines()) namedBroken |= line.find("'broken'") != std::string::npos ||
-                                                                 line.find("broken block") != std::string::npos;
+    for (const std::string& line : fw::logLines())
+        namedBroken |= line.find("'broken'") != std::string::npos || line.find("broken block") != std::string::npos;
     EXPECT_TRUE(namedBroken);
 }
 
@@ -317,9 +318,8 @@ TEST_F(HeadlessDevices, ScriptDumpsSeeTheStateBetweenFrames) {
     std::string a = (m_dir / "a.json").string(), b = (m_dir / "b.json").string();
     fw::automation::Script script;
     std::string error;
-    ASSERT_TRUE(fw::automation::Script::parse("frames 4\ndump " + a + "\nwait 0.1\ndump " + b +
-                                                "\ndump /no/such/folder/c.json\n",
-                                            script, error));
+    ASSERT_TRUE(fw::automation::Script::parse(
+        "frames 4\ndump " + a + "\nwait 0.1\ndump " + b + "\ndump /no/such/folder/c.json\n", script, error));
     fw::automation::ScriptPlayer player(script);
     for (int n; (n = player.feed()) >= 0;) runFrames(n);
     EXPECT_FALSE(player.ok());

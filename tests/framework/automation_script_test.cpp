@@ -67,12 +67,11 @@ TEST(HeadlessScript, AcceptsEveryCommandAndExpandsTapAndWait) {
         {"frames 0", "frames 0@1"},
         {"wait 0.5", "frames 30@1"},
         {"wait 1", "frames 60@1"},
-        {"wait 0.01", "frames 1@1"},       // 0.6 frames rounds to 1
-        {"wait 0.0083", "frames 0@1"},     // 0.498 frames rounds to 0
+        {"wait 0.01", "frames 1@1"},    // 0.6 frames rounds to 1
+        {"wait 0.0083", "frames 0@1"},  // 0.498 frames rounds to 0
         {"wait 18", "frames 1080@1"},
         {"tap 10 20", "down 10 20@1 frames 1@1 up 10 20@1"},
-        {"down 1.5 -2\nmove 3 4\nup 5 6\ncancel 7 8",
-         "down 1.5 -2@1 move 3 4@2 up 5 6@3 cancel 7 8@4"},
+        {"down 1.5 -2\nmove 3 4\nup 5 6\ncancel 7 8", "down 1.5 -2@1 move 3 4@2 up 5 6@3 cancel 7 8@4"},
         {"back\nbackground\nforeground", "back@1 background@2 foreground@3"},
         {"dump out.json", "dump[out.json]@1"},
         {"dump  my state.json  # a comment", "dump[my state.json]@1"},
@@ -94,7 +93,8 @@ TEST(HeadlessScript, AcceptsEveryCommandAndExpandsTapAndWait) {
         {"fullscreen", "fullscreen@1"},
         {"clipboard Q1-eNo_-", "clipboard[Q1-eNo_-]@1"},
         {"clipboard   two  words   # a comment", "clipboard[two  words]@1"},
-        {"text  My level 2  # a comment\nkey backspace", "text[My level 2]@1 keydown backspace@2 frames 1@2 keyup backspace@2"},
+        {"text  My level 2  # a comment\nkey backspace",
+         "text[My level 2]@1 keydown backspace@2 frames 1@2 keyup backspace@2"},
     };
     for (const Case& c : cases) {
         Script s;
@@ -132,8 +132,10 @@ TEST(HeadlessScript, RefusesBadLinesNamingTheLine) {
         {"dump # nothing", "script line 1: 'dump' needs a file (or -)"},
         {"key", "script line 1: 'key' needs a key name"},
         {"keydown left right", "script line 1: 'keydown' needs a key name"},
-        {"keyup Left", "script line 1: 'keyup' needs a key (left right up down space return tab escape shift backspace), not 'Left'"},
-        {"key f11", "script line 1: 'key' needs a key (left right up down space return tab escape shift backspace), not 'f11'"},
+        {"keyup Left",
+         "script line 1: 'keyup' needs a key (left right up down space return tab escape shift backspace), not 'Left'"},
+        {"key f11",
+         "script line 1: 'key' needs a key (left right up down space return tab escape shift backspace), not 'f11'"},
         {"wheel 1 2", "script line 1: 'wheel' needs X Y DY"},
         {"clipboard", "script line 1: 'clipboard' needs the text to put on the clipboard"},
         {"clipboard   # nothing", "script line 1: 'clipboard' needs the text to put on the clipboard"},
@@ -171,7 +173,8 @@ TEST(HeadlessScript, RefusesMoreCommandsThanTheCap) {
     std::string error;
     EXPECT_FALSE(fw::automation::Script::parse(text, script, error));
     EXPECT_EQ(error, "script line " + std::to_string(taps) + ": more than " +
-                         std::to_string(fw::automation::Script::kMostCommands) + " commands (taps and keys count three)");
+                         std::to_string(fw::automation::Script::kMostCommands) +
+                         " commands (taps and keys count three)");
     EXPECT_TRUE(script.empty());
     text.resize(text.size() - 8);  // one tap fewer fits
     EXPECT_TRUE(fw::automation::Script::parse(text, script, error)) << error;
@@ -196,8 +199,8 @@ TEST(HeadlessScript, LoadNamesAMissingFile) {
 TEST(HeadlessScript, PlayerQueuesEventsBeforeTheFramesThatFollowThem) {
     Script s;
     std::string error;
-    ASSERT_TRUE(Script::parse("down 1 2\nframes 0\nmove 3 4\nframes 2\ntap 5 6\nback\nkey tab\nwheel 7 8 -1\n", s,
-                              error))
+    ASSERT_TRUE(
+        Script::parse("down 1 2\nframes 0\nmove 3 4\nframes 2\ntap 5 6\nback\nkey tab\nwheel 7 8 -1\n", s, error))
         << error;
     fw::eventQueue().clear();
     fw::automation::ScriptPlayer player(s);

@@ -20,8 +20,7 @@ protected:
         const auto& cmds = director().lastDrawList().commands();
         if (cmds.empty()) return -1;
         const DrawCommand& last = cmds.back();
-        if (last.texture || last.corners[2] != Vec2(480, 800) || !(last.color.r == 0 && last.color.g == 0))
-            return -1;
+        if (last.texture || last.corners[2] != Vec2(480, 800) || !(last.color.r == 0 && last.color.g == 0)) return -1;
         return last.color.a;
     }
 };

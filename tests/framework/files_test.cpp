@@ -8,8 +8,8 @@
 
 TEST(Files, RefusesNamesThatLeaveTheRoot) {
     fw::setResourceRoot("/res");
-    const char* refused[] = {"",          "/etc/passwd", "\\windows", "C:/x.png",    "..",
-                             "../x.png",  "a/../../x",   "a/..",      "a\\..\\..\\b", "par/../../etc"};
+    const char* refused[] = {"",         "/etc/passwd", "\\windows", "C:/x.png",     "..",
+                             "../x.png", "a/../../x",   "a/..",      "a\\..\\..\\b", "par/../../etc"};
     for (const char* name : refused) {
         SCOPED_TRACE(name);
         EXPECT_EQ(fw::resourcePath(name), "");

@@ -38,7 +38,8 @@ TEST(FramePacer, KeepsTheGameAtSixtyFramesASecondOnAnyScreenRate) {
         // Ten seconds of host frames, the first call at the restart.
         std::vector<int> frames = framesPerCall(1.0 / c.hz, int(c.hz * 10) + 1);
         EXPECT_NEAR(sum(frames), 601, 1);
-        EXPECT_EQ(std::vector<int>(c.firstCalls, c.firstCalls + 4), std::vector<int>(frames.begin(), frames.begin() + 4));
+        EXPECT_EQ(std::vector<int>(c.firstCalls, c.firstCalls + 4),
+                  std::vector<int>(frames.begin(), frames.begin() + 4));
     }
 }
 

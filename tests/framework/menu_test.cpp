@@ -57,7 +57,7 @@ TEST_F(MenuTest, TapActivatesTheItemUnderTheFingerWithItselfAsSender) {
         Vec2 point;
         const char* expected;  // null: nothing
     };
-    const Case cases[] = {{{100, 100}, "a"}, {{60, 80}, "a"},   {{140, 120}, "a"}, {{100, 200}, "b"},
+    const Case cases[] = {{{100, 100}, "a"},     {{60, 80}, "a"},       {{140, 120}, "a"}, {{100, 200}, "b"},
                           {{141, 100}, nullptr}, {{100, 150}, nullptr}, {{0, 0}, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.point.x) + "," + std::to_string(c.point.y));

@@ -113,8 +113,7 @@ TEST_F(NodeTest, TransformsPlaceTheAnchorAtThePosition) {
         {"rotated 90 clockwise", {0, 0}, {0, 0}, {10, 10}, 1, 1, 90, false, {1, 0}, {0, -1}},
         {"rotated about the centre", {50, 50}, {0.5f, 0.5f}, {20, 20}, 1, 1, 90, false, {20, 10}, {50, 40}},
         {"ignores anchor: position is the corner", {10, 20}, {0.5f, 0.5f}, {100, 50}, 1, 1, 0, true, {0, 0}, {10, 20}},
-        {"ignores anchor, scaled about the anchor", {0, 0}, {0.5f, 0.5f}, {100, 50}, 2, 2, 0, true, {0, 0},
-         {-50, -25}},
+        {"ignores anchor, scaled about the anchor", {0, 0}, {0.5f, 0.5f}, {100, 50}, 2, 2, 0, true, {0, 0}, {-50, -25}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

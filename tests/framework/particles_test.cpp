@@ -147,7 +147,7 @@ TEST_F(ParticlesTest, EmitsForItsDurationThenDiesOut) {
     run(p, 27);  // 0.5 s
     EXPECT_FALSE(p->isActive());
     EXPECT_EQ(p->particleCount(), 10u);  // 20/s x 0.5 s, also the maximum
-    run(p, 33);  // 1.05 s: the first one (born at 0.05 s) died
+    run(p, 33);                          // 1.05 s: the first one (born at 0.05 s) died
     EXPECT_EQ(p->particleCount(), 9u);
     run(p, 30);  // 1.55 s: all died, nothing new
     EXPECT_EQ(p->particleCount(), 0u);
@@ -321,13 +321,15 @@ TEST_F(ParticlesTest, ValuesBeyondWhatAnEffectCanUseAreHeldAndEveryEffectEnds) {
         const char* clamped;
     } cases[] = {
         {"endless particles", key("particleLifespan", "1e6") + key("duration", "1"), "particleLifespan"},
-        {"endless variance", key("particleLifespan", "2") + key("particleLifespanVariance", "-9e6") + key("duration", "1"),
+        {"endless variance",
+         key("particleLifespan", "2") + key("particleLifespanVariance", "-9e6") + key("duration", "1"),
          "particleLifespanVariance"},
         {"endless emission", key("duration", "9e6"), "duration"},
         {"a flood", key("emissionRate", "9e6") + key("duration", "1"), "emissionRate"},
         {"a crowd", "<key>maxParticles</key><integer>9000</integer>" + key("duration", "1"), "maxParticles"},
         {"giants", key("startParticleSize", "1e6") + key("duration", "1"), "startParticleSize"},
-        {"giant variance", key("finishParticleSize", "10") + key("finishParticleSizeVariance", "-1e6") + key("duration", "1"),
+        {"giant variance",
+         key("finishParticleSize", "10") + key("finishParticleSizeVariance", "-1e6") + key("duration", "1"),
          "finishParticleSizeVariance"},
     };
     for (const auto& c : cases) {

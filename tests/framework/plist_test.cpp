@@ -11,7 +11,9 @@ using fw::PlistValue;
 
 namespace {
 
-std::string wrap(const std::string& body) { return "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">" + body + "</plist>"; }
+std::string wrap(const std::string& body) {
+    return "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">" + body + "</plist>";
+}
 
 std::string nested(int depth) {
     std::string s;
@@ -71,11 +73,11 @@ TEST(PropertyList, Conversions) {
         {PlistValue::makeReal(0), 0, 0, false},
         {PlistValue::makeString(" 12 "), 12, 12, true},
         {PlistValue::makeString("3.9"), 3.9, 3, true},
-        {PlistValue::makeString("abc"), -1, -1, false},     // not a number: defaults
-        {PlistValue::makeString("nan"), -1, -1, false},     // refused like any other non-number
-        {PlistValue::makeString("1e400"), -1, -1, false},   // not finite
-        {PlistValue::makeBool(true), -1, -1, true},         // no numbers from booleans
-        {PlistValue::makeReal(1e300), 1e300, 2147483647, true},   // clamped, not undefined
+        {PlistValue::makeString("abc"), -1, -1, false},          // not a number: defaults
+        {PlistValue::makeString("nan"), -1, -1, false},          // refused like any other non-number
+        {PlistValue::makeString("1e400"), -1, -1, false},        // not finite
+        {PlistValue::makeBool(true), -1, -1, true},              // no numbers from booleans
+        {PlistValue::makeReal(1e300), 1e300, 2147483647, true},  // clamped, not undefined
         {PlistValue::makeInteger(-9000000000LL), -9e9, -2147483647 - 1, true},
         {PlistValue::makeDict(), -1, -1, false},
     };
@@ -91,19 +93,19 @@ TEST(PropertyList, RefusesMalformedDocuments) {
     const std::string cases[] = {
         "",
         "not xml at all",
-        "<plist><dict><key>a</key></dict></plist>",                      // key without value
-        "<plist><dict><string>x</string></dict></plist>",                // value without key
-        "<plist><dict><key>a</key><string>x</string></plist>",           // unclosed
-        "<plist><banana/></plist>",                                      // unknown element
-        "<plist><integer>99999999999999999999999</integer></plist>",     // out of range
+        "<plist><dict><key>a</key></dict></plist>",                   // key without value
+        "<plist><dict><string>x</string></dict></plist>",             // value without key
+        "<plist><dict><key>a</key><string>x</string></plist>",        // unclosed
+        "<plist><banana/></plist>",                                   // unknown element
+        "<plist><integer>99999999999999999999999</integer></plist>",  // out of range
         "<plist><integer>12abc</integer></plist>",
         "<plist><real>1e999</real></plist>",
         "<plist><real>nan</real></plist>",
         "<plist><real>0x10</real></plist>",
         "<plist><array>loose text<true/></array></plist>",
-        "<plist><true/><false/></plist>",                                // two values
+        "<plist><true/><false/></plist>",  // two values
         "<plist></plist>",
-        wrap(nested(65)),                                                // too deep
+        wrap(nested(65)),  // too deep
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text.substr(0, 80));

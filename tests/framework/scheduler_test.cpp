@@ -40,13 +40,14 @@ TEST_F(SchedulerTest, IntervalsFireEveryWholeNumberOfFramesWithoutDrift) {
         float interval;
         int period;  // frames between firings
     };
-    const Case cases[] = {{0.5f, 30}, {0.2f, 12}, {18.f, 1080}, {0.016666667f, 1}, {1.f / 60.f, 1},
-                          {0.f, 1},   {0.1f, 6},  {2.5f, 150}};
+    const Case cases[] = {{0.5f, 30},      {0.2f, 12}, {18.f, 1080}, {0.016666667f, 1},
+                          {1.f / 60.f, 1}, {0.f, 1},   {0.1f, 6},    {2.5f, 150}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.interval);
         director().reset();
         int fired = 0;
-        sched().schedule(keyOf(&token, 1), [&](float) { ++fired; }, c.interval);
+        sched().schedule(
+            keyOf(&token, 1), [&](float) { ++fired; }, c.interval);
         const int firings = c.period == 1080 ? 3 : 40;
         std::vector<int> at = firingFrames(c.period * firings, fired);
         ASSERT_EQ(at.size(), size_t(firings));
@@ -57,19 +58,22 @@ TEST_F(SchedulerTest, IntervalsFireEveryWholeNumberOfFramesWithoutDrift) {
 TEST_F(SchedulerTest, RepeatCountsAndDelays) {
     int fired = 0;
     // Fires repeat + 1 times; the delay postpones the first firing.
-    sched().schedule(keyOf(&token, 1), [&](float) { ++fired; }, 0.5f, 2, 1.f);
+    sched().schedule(
+        keyOf(&token, 1), [&](float) { ++fired; }, 0.5f, 2, 1.f);
     EXPECT_EQ(firingFrames(300, fired), (std::vector<int>{90, 120, 150}));
     EXPECT_FALSE(sched().isScheduled(keyOf(&token, 1)));
 
     fired = 0;
-    sched().scheduleOnce(keyOf(&token, 2), [&](float) { ++fired; }, 2.5f);
+    sched().scheduleOnce(
+        keyOf(&token, 2), [&](float) { ++fired; }, 2.5f);
     EXPECT_EQ(firingFrames(400, fired), (std::vector<int>{150}));
     EXPECT_EQ(sched().timerCount(), 0u);
 }
 
 TEST_F(SchedulerTest, CallbackGetsTheTimeSinceItLastFired) {
     std::vector<float> got;
-    sched().schedule(keyOf(&token, 1), [&](float dt) { got.push_back(dt); }, 0.5f);
+    sched().schedule(
+        keyOf(&token, 1), [&](float dt) { got.push_back(dt); }, 0.5f);
     sched().scheduleUpdate(&token, [&](float dt) { got.push_back(dt); });
     runFrames(30);
     ASSERT_EQ(got.size(), 31u);
@@ -81,8 +85,10 @@ TEST_F(SchedulerTest, CallbackGetsTheTimeSinceItLastFired) {
 // time since it was due), never the time piled up since it was scheduled.
 TEST_F(SchedulerTest, AnEveryFrameTimerGetsEachFramesTime) {
     std::vector<float> plain, delayed;
-    sched().schedule(keyOf(&token, 1), [&](float dt) { plain.push_back(dt); }, 0.f);
-    sched().schedule(keyOf(&token, 2), [&](float dt) { delayed.push_back(dt); }, 0.f, -1, 0.1f);
+    sched().schedule(
+        keyOf(&token, 1), [&](float dt) { plain.push_back(dt); }, 0.f);
+    sched().schedule(
+        keyOf(&token, 2), [&](float dt) { delayed.push_back(dt); }, 0.f, -1, 0.1f);
     runFrames(60);
     ASSERT_EQ(plain.size(), 60u);
     for (float dt : plain) ASSERT_NEAR(dt, 1.f / 60.f, 1e-6);
@@ -93,9 +99,11 @@ TEST_F(SchedulerTest, AnEveryFrameTimerGetsEachFramesTime) {
 
 TEST_F(SchedulerTest, SchedulingAnExistingKeyOnlyChangesTheInterval) {
     int first = 0, second = 0;
-    sched().schedule(keyOf(&token, 1), [&](float) { ++first; }, 0.5f);
+    sched().schedule(
+        keyOf(&token, 1), [&](float) { ++first; }, 0.5f);
     runFrames(10);
-    sched().schedule(keyOf(&token, 1), [&](float) { ++second; }, 0.25f);
+    sched().schedule(
+        keyOf(&token, 1), [&](float) { ++second; }, 0.25f);
     runFrames(5);  // 15 frames accumulated: 0.25 s reached
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 0);
@@ -108,11 +116,16 @@ TEST_F(SchedulerTest, OrderInsideATickIsActionsThenUpdatesByPriorityThenTimers) 
     ProbeNode* n = ProbeNode::create("n");
     scene->addChild(n);
     int a = 0, b = 0, c = 0;
-    sched().schedule(keyOf(&a, 1), [&](float) { order.push_back("timer1"); }, 0.f);
-    sched().schedule(keyOf(&a, 2), [&](float) { order.push_back("timer2"); }, 0.f);
-    sched().scheduleUpdate(&a, [&](float) { order.push_back("update+5"); }, 5);
-    sched().scheduleUpdate(&b, [&](float) { order.push_back("update-1"); }, -1);
-    sched().scheduleUpdate(&c, [&](float) { order.push_back("update+5b"); }, 5);
+    sched().schedule(
+        keyOf(&a, 1), [&](float) { order.push_back("timer1"); }, 0.f);
+    sched().schedule(
+        keyOf(&a, 2), [&](float) { order.push_back("timer2"); }, 0.f);
+    sched().scheduleUpdate(
+        &a, [&](float) { order.push_back("update+5"); }, 5);
+    sched().scheduleUpdate(
+        &b, [&](float) { order.push_back("update-1"); }, -1);
+    sched().scheduleUpdate(
+        &c, [&](float) { order.push_back("update+5b"); }, 5);
     n->runAction(Sequence::create(CallFunc::createWith(n, [&] { order.push_back("action"); })));
     runFrames(1);
     EXPECT_EQ(order, (std::vector<std::string>{"action", "update-1", "update+5", "update+5b", "timer1", "timer2"}));
@@ -120,17 +133,20 @@ TEST_F(SchedulerTest, OrderInsideATickIsActionsThenUpdatesByPriorityThenTimers) 
 
 TEST_F(SchedulerTest, ChangesFromInsideCallbacks) {
     int self = 0, later = 0, victim = 0;
-    sched().schedule(keyOf(&token, 1),
-                     [&](float) {
-                         ++self;
-                         sched().unschedule(keyOf(&token, 1));  // itself
-                         sched().unschedule(keyOf(&token, 3));  // one later in this same tick
-                         // scheduled now, first runs on the next tick
-                         sched().schedule(keyOf(&token, 2), [&](float) { ++later; }, 0.f);
-                         sched().scheduleUpdate(&later, [&](float) { ++later; });
-                     },
-                     0.f);
-    sched().schedule(keyOf(&token, 3), [&](float) { ++victim; }, 0.f);
+    sched().schedule(
+        keyOf(&token, 1),
+        [&](float) {
+            ++self;
+            sched().unschedule(keyOf(&token, 1));  // itself
+            sched().unschedule(keyOf(&token, 3));  // one later in this same tick
+            // scheduled now, first runs on the next tick
+            sched().schedule(
+                keyOf(&token, 2), [&](float) { ++later; }, 0.f);
+            sched().scheduleUpdate(&later, [&](float) { ++later; });
+        },
+        0.f);
+    sched().schedule(
+        keyOf(&token, 3), [&](float) { ++victim; }, 0.f);
     runFrames(1);
     EXPECT_EQ(self, 1);
     EXPECT_EQ(victim, 0);  // unscheduled before its turn in the same tick
@@ -152,7 +168,8 @@ TEST_F(SchedulerTest, ChangesFromInsideCallbacks) {
 
 TEST_F(SchedulerTest, PausedTargetsAndThePausedDirectorKeepTheirRemainder) {
     int fired = 0;
-    sched().schedule(keyOf(&token, 1), [&](float) { ++fired; }, 0.5f);
+    sched().schedule(
+        keyOf(&token, 1), [&](float) { ++fired; }, 0.5f);
     runFrames(20);
     sched().pauseTarget(&token);
     EXPECT_TRUE(sched().isTargetPaused(&token));
@@ -173,7 +190,8 @@ TEST_F(SchedulerTest, PausedTargetsAndThePausedDirectorKeepTheirRemainder) {
 
     // A timer scheduled paused waits for its target to be resumed.
     int waiting = 0;
-    sched().schedule(keyOf(&waiting, 1), [&](float) { ++waiting; }, 0.f, -1, 0.f, true);
+    sched().schedule(
+        keyOf(&waiting, 1), [&](float) { ++waiting; }, 0.f, -1, 0.f, true);
     runFrames(5);
     EXPECT_EQ(waiting, 0);
     sched().resumeTarget(&waiting);
@@ -210,8 +228,9 @@ TEST_F(SchedulerTest, NodeTimersFollowTheStage) {
     // Scheduled on the director's scheduler directly, not paused: runs whatever the stage.
     RefPtr<ProbeNode> heldWidget(ProbeNode::create("widget"));
     ProbeNode* widget = heldWidget.get();
-    sched().schedule(CallbackKey::of(widget, &ProbeNode::tick), [widget](float dt) { widget->tick(dt); },
-                     0.016666667f, -1, 0.f, false);
+    sched().schedule(
+        CallbackKey::of(widget, &ProbeNode::tick), [widget](float dt) { widget->tick(dt); }, 0.016666667f, -1, 0.f,
+        false);
     runFrames(3);
     EXPECT_EQ(widget->ticks, 3);
     sched().unscheduleAllForTarget(widget);

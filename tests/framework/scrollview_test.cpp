@@ -110,9 +110,7 @@ TEST_F(ScrollViewTest, GlidePastTheRangeIsPulledBackWithinTheRelocateTime) {
 // Let go while past either end, the container does not glide further out: it moves straight back to that
 // end within the relocate time.
 TEST_F(ScrollViewTest, LetGoPastAnEndIsPulledStraightBack) {
-    const struct {
-        float start, pull, end;
-    } cases[] = {{-1200, -100, -1200}, {0, 100, 0}, {-1150, -100, -1200}};
+    const struct { float start, pull, end; } cases[] = {{-1200, -100, -1200}, {0, 100, 0}, {-1150, -100, -1200}};
     const int relocateFrames = int(std::lround(ScrollView::kRelocateDuration * 60));
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "from " << c.start << " pulled " << c.pull);
@@ -156,8 +154,10 @@ TEST_F(ScrollViewTest, AnimatedOffsetSlidesAndReportsEveryFrame) {
 TEST_F(ScrollViewTest, ADelegateThatClampsEveryStepHoldsTheOffset) {
     delegate.onScroll = [](ScrollView* v) {
         Vec2 o = v->getContentOffset();
-        if (o.y < -100) v->setContentOffset(Vec2(0, -100));
-        else if (o.y > 0) v->setContentOffset(Vec2(0, 0));
+        if (o.y < -100)
+            v->setContentOffset(Vec2(0, -100));
+        else if (o.y > 0)
+            v->setContentOffset(Vec2(0, 0));
     };
     view->setContentOffset(Vec2(0, -100));
     down(100, 100);

@@ -90,7 +90,8 @@ TEST_F(SpriteTest, ReadsFormatTwoAndThreeSheets) {
 TEST_F(SpriteTest, DamagedSheetsAreRefusedWholeWithOneLine) {
     fwtest::TempDir dir;
     fwtest::writeBytes(dir.file("atlas.png"), fwtest::encodePng(4, 4, std::vector<uint8_t>(64, 255)));
-    auto sheet = [](const std::string& frames, const std::string& meta = "<key>textureFileName</key><string>atlas.png</string>") {
+    auto sheet = [](const std::string& frames,
+                    const std::string& meta = "<key>textureFileName</key><string>atlas.png</string>") {
         return "<plist><dict><key>frames</key><dict>" + frames + "</dict><key>metadata</key><dict>" + meta +
                "</dict></dict></plist>";
     };
@@ -116,7 +117,8 @@ TEST_F(SpriteTest, DamagedSheetsAreRefusedWholeWithOneLine) {
     };
     for (const auto& c : cases) fwtest::writeFile(dir.file(c.first), c.second);
     // Turned, the 4x1 picture takes 1 x 4 atlas pixels: fits at x = 3 (unturned it would not).
-    fwtest::writeFile(dir.file("fine.plist"), sheet(good + frame("turned.png", "{{3,0},{4,1}}", "<key>rotated</key><true/>")));
+    fwtest::writeFile(dir.file("fine.plist"),
+                      sheet(good + frame("turned.png", "{{3,0},{4,1}}", "<key>rotated</key><true/>")));
     fw::setResourceRoot(dir.path());
 
     fw::SpriteFrameCache& cache = fw::SpriteFrameCache::instance();

@@ -126,15 +126,15 @@ TEST(StoreMerge, StoredKeysChangedKeysAndProgress) {
         int expected;
     };
     const Case cases[] = {
-        {"highcol", 46, 0, true, 0},             // our own write wins
-        {"highcol", 46, 0, false, 46},           // another writer's newer value is kept
-        {"maxlevelpop", 7, 4, true, 7},          // progress keeps the higher ...
+        {"highcol", 46, 0, true, 0},     // our own write wins
+        {"highcol", 46, 0, false, 46},   // another writer's newer value is kept
+        {"maxlevelpop", 7, 4, true, 7},  // progress keeps the higher ...
         {"maxlevelpop", 4, 7, true, 7},
         {"maxlevelpop", 7, 4, false, 7},
-        {"maxlevelpop", 4, 7, false, 7},         // ... even against a value we did not change
+        {"maxlevelpop", 4, 7, false, 7},  // ... even against a value we did not change
         {"levelscore3", std::nullopt, 900, true, 900},
         {"xinxinnumber3", 2, std::nullopt, false, 2},  // a key only the other writer has
-        {"fdawef", std::nullopt, 1, false, 1},   // a key only we have
+        {"fdawef", std::nullopt, 1, false, 1},         // a key only we have
     };
     auto progress = [](const std::string& k) {
         return k == "maxlevelpop" || k.rfind("levelscore", 0) == 0 || k.rfind("xinxinnumber", 0) == 0;
@@ -160,7 +160,8 @@ TEST_F(StoreSafety, AFlushWritesOntoWhatAnotherWriterStored) {
     s.setInt("maxlevelpop", 4);
     ASSERT_TRUE(s.flush());
     // Meanwhile another copy of the game wins levels 4 to 6.
-    fwtest::writeFile(medium->path(), fw::Store::serialize({{"maxlevelpop", intValue(7)}, {"levelscore5", intValue(800)}}));
+    fwtest::writeFile(medium->path(),
+                      fw::Store::serialize({{"maxlevelpop", intValue(7)}, {"levelscore5", intValue(800)}}));
     s.setInt("highcol", 0);
     ASSERT_TRUE(s.flush());
     Values onDisk = storedValues(medium->path());
@@ -199,7 +200,8 @@ TEST_F(StoreSafety, DamagedCopiesNeverOverwriteOneAnotherAndAreCapped) {
         fw::Store::instance().load();
     }
     int kept = 0;
-    for (const auto& e : fs::directory_iterator(dir.path())) kept += e.path().filename().string().find(".corrupt") != std::string::npos;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        kept += e.path().filename().string().find(".corrupt") != std::string::npos;
     EXPECT_EQ(kept, fw::FileStoreMedium::kKeptDamagedCopies);
     // The newest are the ones kept, each with its own text.
     for (int n = rounds - fw::FileStoreMedium::kKeptDamagedCopies; n < rounds; ++n)
@@ -209,7 +211,8 @@ TEST_F(StoreSafety, DamagedCopiesNeverOverwriteOneAnotherAndAreCapped) {
     fwtest::writeFile(medium->path(), "one more");
     fw::Store::instance().load();
     EXPECT_EQ(fwtest::readText(medium->path() + ".corrupt." + std::to_string(rounds - 1)), "one more");
-    EXPECT_EQ(fwtest::readText(medium->path() + ".corrupt." + std::to_string(rounds - 2)), "damage " + std::to_string(rounds - 2));
+    EXPECT_EQ(fwtest::readText(medium->path() + ".corrupt." + std::to_string(rounds - 2)),
+              "damage " + std::to_string(rounds - 2));
 }
 
 TEST_F(StoreSafety, ANewDataFolderIsMadeWithItsParents) {
@@ -291,7 +294,8 @@ TEST_F(StoreSafety, AnotherCopysValuesComeInExceptTheRunningLevelsOwn) {
     s.setOnChangedElsewhere([&](const std::set<std::string>& keys) { heard.insert(keys.begin(), keys.end()); });
     s.setInt("highcol", 46);
     ASSERT_TRUE(s.flush());
-    otherCopyStores(dir.path(), {{"fwqewe", boolValue(false)}, {"highcol", intValue(92)}, {"maxlevelpop", intValue(4)}});
+    otherCopyStores(dir.path(),
+                    {{"fwqewe", boolValue(false)}, {"highcol", intValue(92)}, {"maxlevelpop", intValue(4)}});
     s.setBool("fwqewe", true);  // this copy's value already: no change of ours
     s.setBool("fdawef", false);
     ASSERT_TRUE(s.flush());

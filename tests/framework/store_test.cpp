@@ -98,8 +98,16 @@ TEST(StoreFormat, PinnedText) {
 
 TEST(StoreFormat, RoundTripWithOddKeys) {
     Values v;
-    const std::string keys[] = {"plain_key.1-2", "with space", "100%", "line\nbreak", "tab\there", "end",
-                                "int", "quorvantile-store", "\xc3\xa4\xe2\x82\xac", std::string("nul\0byte", 8),
+    const std::string keys[] = {"plain_key.1-2",
+                                "with space",
+                                "100%",
+                                "line\nbreak",
+                                "tab\there",
+                                "end",
+                                "int",
+                                "quorvantile-store",
+                                "\xc3\xa4\xe2\x82\xac",
+                                std::string("nul\0byte", 8),
                                 "%41"};
     int n = 0;
     for (const std::string& k : keys) v[k] = (++n % 2) ? boolValue(n % 3 == 0) : intValue(n * -7919);

@@ -21,14 +21,16 @@ std::vector<uint8_t> pattern(int w, int h, uint8_t seed) {
 std::string sheet(const std::string& atlas, const std::string& frameName) {
     return "<plist><dict><key>frames</key><dict><key>" + frameName +
            "</key><dict><key>frame</key><string>{{0,0},{2,2}}</string></dict></dict><key>metadata</key><dict>"
-           "<key>textureFileName</key><string>" + atlas + "</string></dict></dict></plist>";
+           "<key>textureFileName</key><string>" +
+           atlas + "</string></dict></dict></plist>";
 }
 
 class TextureBatch : public ::testing::Test {
 protected:
     void SetUp() override {
         for (int i = 0; i < 4; ++i)
-            fwtest::writeBytes(m_dir.file("p" + std::to_string(i) + ".png"), fwtest::encodePng(8 + i, 5, pattern(8 + i, 5, uint8_t(i))));
+            fwtest::writeBytes(m_dir.file("p" + std::to_string(i) + ".png"),
+                               fwtest::encodePng(8 + i, 5, pattern(8 + i, 5, uint8_t(i))));
         fwtest::writeFile(m_dir.file("damaged.png"), "\x89PNG\r\n\x1a\nnot really");
         fw::setResourceRoot(m_dir.path());
         TearDown();
@@ -48,8 +50,8 @@ TEST_F(TextureBatch, PicturesLoadAsTheyDoOneByOne) {
     fw::Texture* cached = cache.loadImage("p3.png", error);
     ASSERT_NE(cached, nullptr);
 
-    const std::vector<std::string> paths = {"p0.png", "missing.png", "p1.png", "damaged.png", "p0.png",
-                                            "p3.png", "../p2.png", "p2.png"};
+    const std::vector<std::string> paths = {"p0.png", "missing.png", "p1.png",    "damaged.png",
+                                            "p0.png", "p3.png",      "../p2.png", "p2.png"};
     std::vector<std::string> errors;
     const std::vector<fw::Texture*> got = cache.loadImages(paths, errors);
     ASSERT_EQ(got.size(), paths.size());

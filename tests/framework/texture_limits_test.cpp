@@ -15,7 +15,7 @@ std::vector<uint8_t> pngHeaderOnly(uint32_t w, uint32_t h) {
     std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
     for (uint32_t v : {w, h})
         for (int shift = 24; shift >= 0; shift -= 8) b.push_back(uint8_t(v >> shift));
-    const uint8_t rest[] = {8, 6, 0, 0, 0, 0, 0, 0, 0,              // 8-bit RGBA, then a (zero) checksum
+    const uint8_t rest[] = {8, 6, 0, 0, 0,   0,   0,   0,   0,  // 8-bit RGBA, then a (zero) checksum
                             0, 0, 0, 0, 'I', 'E', 'N', 'D', 0, 0, 0, 0};
     b.insert(b.end(), rest, rest + sizeof rest);
     return b;
@@ -28,7 +28,8 @@ std::vector<uint8_t> cutShort(std::vector<uint8_t> bytes, size_t n) {
 
 // The chunk `type` (empty) inserted right after the header chunk.
 std::vector<uint8_t> withChunk(std::vector<uint8_t> png, const char* type) {
-    const uint8_t chunk[12] = {0, 0, 0, 0, uint8_t(type[0]), uint8_t(type[1]), uint8_t(type[2]), uint8_t(type[3]), 0, 0, 0, 0};
+    const uint8_t chunk[12] = {0, 0, 0, 0, uint8_t(type[0]), uint8_t(type[1]), uint8_t(type[2]), uint8_t(type[3]),
+                               0, 0, 0, 0};
     png.insert(png.begin() + 33, chunk, chunk + 12);
     return png;
 }

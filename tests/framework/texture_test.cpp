@@ -10,8 +10,7 @@ namespace {
 
 // A 3x2 picture with a half-transparent pixel, to see that alpha stays straight.
 std::vector<uint8_t> samplePixels() {
-    return {255, 0,   0,   255, 0,  255, 0,  255, 0,   0,   255, 255,
-            200, 100, 50,  128, 10, 20,  30, 0,   255, 255, 255, 255};
+    return {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 200, 100, 50, 128, 10, 20, 30, 0, 255, 255, 255, 255};
 }
 
 class TextureTest : public ::testing::Test {
@@ -101,7 +100,8 @@ TEST_F(TextureTest, EncryptedFilesNeedTheKey) {
         std::vector<uint8_t> bytes;
         uint32_t key0;
     };
-    const Case cases[] = {{"wrong key", enc, kKey[0] ^ 1u}, {"truncated", truncated, kKey[0]},
+    const Case cases[] = {{"wrong key", enc, kKey[0] ^ 1u},
+                          {"truncated", truncated, kKey[0]},
                           {"header only", std::vector<uint8_t>(enc.begin(), enc.begin() + 8), kKey[0]}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,7 +9,8 @@ namespace {
 
 // A plain handler that writes what it gets to a shared journal.
 struct Recorder : TouchHandler {
-    Recorder(std::string n, std::vector<std::string>* j, bool claim = true) : name(std::move(n)), journal(j), claims(claim) {}
+    Recorder(std::string n, std::vector<std::string>* j, bool claim = true)
+        : name(std::move(n)), journal(j), claims(claim) {}
     bool onTouchBegan(Touch*) override {
         journal->push_back(name + ".began");
         if (onBegan) onBegan();
@@ -122,8 +123,7 @@ TEST_F(TouchTest, CancelAllCancelsTheClaimersOnce) {
 }
 
 TEST_F(TouchTest, BackKeyGoesToEveryHandlerInOrderOfRegistration) {
-    BackRecorder first("first", &journal), second("second", &journal), third("third", &journal),
-        late("late", &journal);
+    BackRecorder first("first", &journal), second("second", &journal), third("third", &journal), late("late", &journal);
     touches().addBackKeyHandler(&first);
     touches().addBackKeyHandler(&second);
     touches().addBackKeyHandler(&third);

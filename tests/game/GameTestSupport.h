@@ -17,8 +17,8 @@
 #include "fw/Sprite.h"
 #include "fw/Store.h"
 #include "fw/Texture.h"
-#include "fw/headless/HeadlessPlatform.h"
 #include "fw/automation/Recording.h"
+#include "fw/headless/HeadlessPlatform.h"
 #include "rules/AFEUserDefaultManager.h"
 
 namespace gametest {
@@ -32,8 +32,8 @@ inline void addBlankFrame(const std::string& name, float w, float h) {
         t->retain();  // kept for the whole test program
         return t;
     }();
-    fw::SpriteFrame* f = fw::SpriteFrame::create(texture, fw::Rect(0, 0, 2, 2), false, fw::Vec2(0, 0),
-                                                 fw::Size(w, h), name);
+    fw::SpriteFrame* f =
+        fw::SpriteFrame::create(texture, fw::Rect(0, 0, 2, 2), false, fw::Vec2(0, 0), fw::Size(w, h), name);
     cache.addSpriteFrame(f, name);
 }
 

@@ -172,8 +172,8 @@ TEST(FallRule, RowMasksFindTheCellsTheFloodFillFinds) {
         FieldGrid(),
         fromRows({".........", "111111111"}),  // nothing in row 0: everything falls
         // A chain that climbs back up: down the right edge, along the bottom, up the left edge.
-        fromRows({"1........", "1........", "1........", "1........", "1111111.1", "........1", "........1",
-                  "111111111"}),
+        fromRows(
+            {"1........", "1........", "1........", "1........", "1111111.1", "........1", "........1", "111111111"}),
         // Odd rows touch the column to their right above and below, even rows the one to their left.
         fromRows({"1........", "1........", ".1.......", ".1.......", "..1......", "2........", "2........"}),
         fromRows({"........1", "........1", "........1", ".......1.", "........2", ".......2.", "......2.."}),

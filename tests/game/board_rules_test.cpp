@@ -122,11 +122,11 @@ TEST(BoardRules, NextKindWalksFromTheNewestBubble) {
         size_t drawsUsed;
     };
     const Case cases[] = {
-        {{1, 2, 3, 4}, {6}, 4, 1},             // 6 % 4 == 2 stops at once on the newest
-        {{1, 2, 3, 4}, {0, 1, 2}, 2, 3},       // third newest
-        {{1, 2, 3, 4}, {0, 1, 3, 5}, 1, 4},    // nobody stops the walk: the oldest
+        {{1, 2, 3, 4}, {6}, 4, 1},           // 6 % 4 == 2 stops at once on the newest
+        {{1, 2, 3, 4}, {0, 1, 2}, 2, 3},     // third newest
+        {{1, 2, 3, 4}, {0, 1, 3, 5}, 1, 4},  // nobody stops the walk: the oldest
         {{5}, {7}, 5, 1},
-        {{}, {}, 0, 0},                        // empty field
+        {{}, {}, 0, 0},  // empty field
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];

@@ -6,11 +6,11 @@
 #include "fw/DumpSections.h"
 #include "fw/Menu.h"
 #include "game/PlaySupport.h"
-#include "widgets/FirePop.h"
-#include "screens/GameDump.h"
 #include "rules/Levels.h"
 #include "rules/Themes.h"
+#include "screens/GameDump.h"
 #include "widgets/AFENumber.h"
+#include "widgets/FirePop.h"
 
 namespace {
 
@@ -112,8 +112,10 @@ TEST_F(GameSceneBuild, ChildrenPlacesDepthsAndTags) {
         int z, tag;
     };
     // "scorebg2.png" is 66 high here, so the bar's centre line lies at 800 - 33.
-    const Expected sprites[] = {{"spritebg1.png", {0, 0}, 0, -1}, {"gameplayk.png", {240, 400}, 4, -1},
-                                {"scorebg2.png", {200, 767}, 4, -1}, {"lv.png", {60, 767}, 4, -1},
+    const Expected sprites[] = {{"spritebg1.png", {0, 0}, 0, -1},
+                                {"gameplayk.png", {240, 400}, 4, -1},
+                                {"scorebg2.png", {200, 767}, 4, -1},
+                                {"lv.png", {60, 767}, 4, -1},
                                 {"zaw.png", {240, 1003}, 2, GameScene::kCeilingTag}};
     for (const Expected& e : sprites) {
         const fw::Node* found = nullptr;
@@ -205,9 +207,9 @@ TEST_F(GameSceneBuild, ABubbleThatCannotBeMadeEndsItsRowOnly) {
     gametest::addPlayFrames(3);
     GameScene* s = play(1);
     ASSERT_TRUE(s);
-    EXPECT_EQ(boardRows(s, 9), (std::vector<std::string>{"222222222", "55556666.", ".........", "22.66.11.",
-                                                         "2........", "22.66.11.", ".55......", ".144441..",
-                                                         "..25552.."}));
+    EXPECT_EQ(boardRows(s, 9),
+              (std::vector<std::string>{"222222222", "55556666.", ".........", "22.66.11.", "2........", "22.66.11.",
+                                        ".55......", ".144441..", "..25552.."}));
     EXPECT_EQ(s->m_liveBubbles.size(), 43u);
 }
 
@@ -286,9 +288,7 @@ TEST_F(GameSceneBuild, AutomationBlock) {
         EXPECT_TRUE(j.contains(key)) << key;
     // Without a play scene the block is absent.
     director().reset();
-    fw::forEachDumpSection([&](const std::string& name, const std::string& json) {
-        EXPECT_NE(name, "game") << json;
-    });
+    fw::forEachDumpSection([&](const std::string& name, const std::string& json) { EXPECT_NE(name, "game") << json; });
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include "fw/Particles.h"
 #include "game/PlaySupport.h"
-#include "widgets/FirePop.h"
 #include "widgets/AFENumber.h"
+#include "widgets/FirePop.h"
 
 namespace {
 

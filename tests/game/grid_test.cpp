@@ -23,9 +23,9 @@ struct CentreCase {
 
 TEST_F(GridTest, CellCentres) {
     const CentreCase cases[] = {
-        {0, 0, 0, 69.f, 731.f},        {0, 8, 0, 437.f, 731.f},      {1, 0, 0, 92.f, 691.175f},
-        {1, 8, 0, 460.f, 691.175f},    {19, 8, 0, 460.f, -25.674f},  {12, 4, 0, 253.f, 253.1006f},
-        {13, 4, 0, 276.f, 213.2756f},  {0, 0, 92, 69.f, 639.f},      {1, 8, 92, 460.f, 599.175f},
+        {0, 0, 0, 69.f, 731.f},       {0, 8, 0, 437.f, 731.f},     {1, 0, 0, 92.f, 691.175f},
+        {1, 8, 0, 460.f, 691.175f},   {19, 8, 0, 460.f, -25.674f}, {12, 4, 0, 253.f, 253.1006f},
+        {13, 4, 0, 276.f, 213.2756f}, {0, 0, 92, 69.f, 639.f},     {1, 8, 92, 460.f, 599.175f},
     };
     for (const CentreCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "cell (" << c.row << ", " << c.col << ") highcol " << c.highcol);
@@ -68,7 +68,7 @@ TEST_F(GridTest, PointToCellTruncatesTowardsZero) {
 }
 
 TEST_F(GridTest, ValidPositions) {
-    const std::tuple<int, int, bool> cases[] = {{19, 8, true}, {0, 0, true},    {20, 0, false},
+    const std::tuple<int, int, bool> cases[] = {{19, 8, true}, {0, 0, true},   {20, 0, false},
                                                 {0, 9, false}, {-1, 0, false}, {0, -1, false}};
     for (auto [r, c, valid] : cases) EXPECT_EQ(IsValidPos(r, c), valid) << r << ", " << c;
 }

@@ -7,11 +7,11 @@
 
 #include "game/PlaySupport.h"
 #include "rules/Rules.h"
+#include "screens/ControlLayer.h"
 #include "widgets/AimGuide.h"
 #include "widgets/DescentWarning.h"
 #include "widgets/FirePop.h"
 #include "widgets/ScorePopups.h"
-#include "screens/ControlLayer.h"
 
 namespace {
 
@@ -103,9 +103,7 @@ TEST_F(PlayFeedback, GuideShowsAndHidesWithTheTouch) {
     const Step steps[] = {
         {Type::TouchMove, 240, 214, false},  // into the cannon's strip: a lift there would not fire
         {Type::TouchMove, 240, 215, true},   // the strip's edge fires
-        {Type::TouchMove, 240, 1231, false},
-        {Type::TouchMove, 300, 500, true},
-        {Type::TouchCancel, 300, 500, false},
+        {Type::TouchMove, 240, 1231, false}, {Type::TouchMove, 300, 500, true}, {Type::TouchCancel, 300, 500, false},
     };
     for (const Step& st : steps) {
         SCOPED_TRACE(testing::Message() << st.x << ", " << st.y);
@@ -332,7 +330,8 @@ TEST_F(PlayFeedback, DropMeterAndHurryBannerFollowTheAdvance) {
 }
 
 TEST_F(PlayFeedback, RingStepsFromEmptyToFull) {
-    const std::pair<double, int> cases[] = {{3.0, 0}, {2.75, 1}, {2.76, 0}, {1.5, 6}, {0.25, 11}, {1.0 / 60, 11}, {0.0, 12}};
+    const std::pair<double, int> cases[] = {{3.0, 0},   {2.75, 1},      {2.76, 0}, {1.5, 6},
+                                            {0.25, 11}, {1.0 / 60, 11}, {0.0, 12}};
     for (const auto& [left, step] : cases) EXPECT_EQ(DescentWarning::ringStep(left), step) << left;
     EXPECT_FALSE(DescentWarning::shownFor(3.02, true));
     EXPECT_TRUE(DescentWarning::shownFor(3.0, true));
@@ -361,7 +360,8 @@ TEST_F(PlayFeedback, PointsFloatUpFromTheLanding) {
     shoot(s, 240 - 80, 700);
     ASSERT_EQ(s->m_score, 100);
     EXPECT_EQ(labels(), (std::vector<std::vector<std::string>>{ScorePopups::pointsFrames(100)}));
-    EXPECT_EQ(ScorePopups::pointsFrames(100), (std::vector<std::string>{"ptsplus.png", "pts1.png", "pts0.png", "pts0.png"}));
+    EXPECT_EQ(ScorePopups::pointsFrames(100),
+              (std::vector<std::string>{"ptsplus.png", "pts1.png", "pts0.png", "pts0.png"}));
     const fw::Node* label = s->scorePopups()->getChildren().front();
     const float startY = label->getPositionY();
     frames(30);
@@ -375,8 +375,8 @@ TEST_F(PlayFeedback, PointsFloatUpFromTheLanding) {
     s->m_combo = 1;
     shoot(s, 480, 700);
     ASSERT_EQ(s->m_combo, 2);
-    EXPECT_EQ(labels(), (std::vector<std::vector<std::string>>{ScorePopups::pointsFrames(60),
-                                                              ScorePopups::comboFrames(2)}));
+    EXPECT_EQ(labels(),
+              (std::vector<std::vector<std::string>>{ScorePopups::pointsFrames(60), ScorePopups::comboFrames(2)}));
 
     // A landing that earns nothing floats nothing.
     frames(70);

@@ -2,10 +2,10 @@
 // select's locks and score offsets, and theme selection's dots and enterable pages.
 #include <gtest/gtest.h>
 
-#include "screens/LayerThemeSelect.h"
-#include "screens/LevelSelectLayer.h"
 #include "rules/StarRules.h"
 #include "rules/Themes.h"
+#include "screens/LayerThemeSelect.h"
+#include "screens/LevelSelectLayer.h"
 #include "widgets/AFEMenu.h"
 
 namespace {
@@ -72,9 +72,9 @@ TEST(ThemeSelectRules, DotsAndEnterablePages) {
     const struct {
         int page, maxLevel;
         bool enters;
-    } cases[] = {{1, 1, true},     {1, 25, true},     {1, 26, true},  {1, past, true},      {2, 25, false},
-                 {2, 26, true},    {2, 50, true},     {2, 51, true},  {2, past, true},      {3, 50, false},
-                 {3, 51, true},    {3, 75, true},     {3, past, true}, {0, 1, false},       {0, past, false},
+    } cases[] = {{1, 1, true},     {1, 25, true},       {1, 26, true},           {1, past, true}, {2, 25, false},
+                 {2, 26, true},    {2, 50, true},       {2, 51, true},           {2, past, true}, {3, 50, false},
+                 {3, 51, true},    {3, 75, true},       {3, past, true},         {0, 1, false},   {0, past, false},
                  {pages, 1, true}, {pages, past, true}, {pages + 1, past, false}};
     for (const auto& c : cases)
         EXPECT_EQ(LayerThemeSelect::mayEnter(c.page, c.maxLevel), c.enters) << c.page << " " << c.maxLevel;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "fw/Platform.h"
-#include "fw/automation/Recording.h"
 #include "bridge/AAABridge.h"
 #include "bridge/BridgeConfig.h"
+#include "fw/Platform.h"
+#include "fw/automation/Recording.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "fw/Log.h"
 #include "bridge/AFEUtility.h"
+#include "fw/Log.h"
 #include "rules/Base64.h"
 
 namespace {
@@ -19,7 +19,8 @@ std::string encode(const std::string& bytes) {
     std::string out;
     size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
-        const unsigned v = unsigned(uint8_t(bytes[i])) << 16 | unsigned(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
+        const unsigned v =
+            unsigned(uint8_t(bytes[i])) << 16 | unsigned(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
         for (int s = 18; s >= 0; s -= 6) out += alphabet[(v >> s) & 63];
     }
     if (i + 1 == bytes.size()) {
@@ -70,7 +71,7 @@ TEST(Base64, LengthsFollowTheLeadingAlphabetRun) {
     const Case cases[] = {
         {"", 1, ""},
         {"=", 1, ""},
-        {"Q", 4, ""},            // a lone final character gives no byte
+        {"Q", 4, ""},  // a lone final character gives no byte
         {"QQ", 4, "A"},
         {"QQ==", 4, "A"},
         {"QUI", 4, "AB"},
@@ -83,7 +84,7 @@ TEST(Base64, LengthsFollowTheLeadingAlphabetRun) {
         {"QUJD=QUJD", 4, "ABC"},
         {"+/+/", 4, "\xfb\xff\xbf"},
         {"//8=", 4, "\xff\xff"},
-        {"-_", 1, ""},            // the URL-safe alphabet is not ours
+        {"-_", 1, ""},  // the URL-safe alphabet is not ours
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -154,7 +155,8 @@ TEST(SimpleDecrypt, MaskHasPeriod255AndSkipsTheValue255) {
             seen[mask] = true;
         }
         EXPECT_EQ(uint8_t((key) % 255) ^ 0xff, uint8_t(plain[0]));
-        for (size_t i = 0; i + 255 < plain.size(); ++i) ASSERT_EQ(plain[i], plain[i + 255]) << "key " << key << " byte " << i;
+        for (size_t i = 0; i + 255 < plain.size(); ++i)
+            ASSERT_EQ(plain[i], plain[i + 255]) << "key " << key << " byte " << i;
     }
 }
 

@@ -4,17 +4,17 @@
 #include <algorithm>
 
 #include "fw/Layer.h"
-#include "screens/GameScene.h"
-#include "screens/LayerThemeSelect.h"
-#include "screens/StartLayer.h"
 #include "rules/AFEUserDefaultManager.h"
-#include "screens/LevelCompleteLayer.h"
-#include "screens/LevelFailedLayer.h"
-#include "screens/LevelSelectLayer.h"
 #include "screens/ControlLayer.h"
+#include "screens/GameScene.h"
 #include "screens/HelpLayer.h"
 #include "screens/LayerExitGame.h"
 #include "screens/LayerMoreGames.h"
+#include "screens/LayerThemeSelect.h"
+#include "screens/LevelCompleteLayer.h"
+#include "screens/LevelFailedLayer.h"
+#include "screens/LevelSelectLayer.h"
+#include "screens/StartLayer.h"
 
 namespace reliability {
 
@@ -92,7 +92,8 @@ std::string GameSession::screen() {
 
 bool logMentions(const std::string& text) {
     const auto& lines = fw::logLines();
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
 namespace {
@@ -162,8 +163,10 @@ WalkResult walkEveryScreen() {
     S::back();
     S::frames(60);
 
-    for (int page = 1; page <= 3; ++page) showFor("LayerThemeSelect " + std::to_string(page), LayerThemeSelect::scene(page), 40);
-    for (int theme = 1; theme <= 3; ++theme) showFor("LevelSelectLayer " + std::to_string(theme), LevelSelectLayer::scene(theme), 40);
+    for (int page = 1; page <= 3; ++page)
+        showFor("LayerThemeSelect " + std::to_string(page), LayerThemeSelect::scene(page), 40);
+    for (int theme = 1; theme <= 3; ++theme)
+        showFor("LevelSelectLayer " + std::to_string(theme), LevelSelectLayer::scene(theme), 40);
     showFor("HelpLayer", HelpLayer::scene(), 40);
 
     note("LayerExitGame", runOverlay(LayerExitGame::create()));

@@ -15,11 +15,11 @@
 #include <unistd.h>
 
 #include "ReliabilitySupport.h"
-#include "screens/GameScene.h"
-#include "screens/LayerThemeSelect.h"
 #include "fw/Files.h"
-#include "screens/LevelSelectLayer.h"
+#include "screens/GameScene.h"
 #include "screens/HelpLayer.h"
+#include "screens/LayerThemeSelect.h"
+#include "screens/LevelSelectLayer.h"
 
 namespace fs = std::filesystem;
 using reliability::GameSession;
@@ -67,7 +67,9 @@ struct Case {
     Damage damage;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.file << (c.damage == Damage::Removed ? " removed" : " cut in half"); }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.file << (c.damage == Damage::Removed ? " removed" : " cut in half");
+}
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     std::string n = info.param.file;
@@ -169,8 +171,10 @@ const std::vector<Way>& ways() {
         {"complete home", reachWon, [] { GameSession::tap(144, 283); }, "GameScene", "StartLayer"},
         {"failed replay", reachLost, [] { GameSession::tap(321, 303); }, "GameScene", "GameScene"},
         {"failed home", reachLost, [] { GameSession::tap(144, 303); }, "GameScene", "StartLayer"},
-        {"pause restart", reachPaused, [] { GameSession::tap(panel(233, 360).x, panel(233, 360).y); }, "GameScene", "GameScene"},
-        {"pause home", reachPaused, [] { GameSession::tap(panel(140, 360).x, panel(140, 360).y); }, "GameScene", "StartLayer"},
+        {"pause restart", reachPaused, [] { GameSession::tap(panel(233, 360).x, panel(233, 360).y); }, "GameScene",
+         "GameScene"},
+        {"pause home", reachPaused, [] { GameSession::tap(panel(140, 360).x, panel(140, 360).y); }, "GameScene",
+         "StartLayer"},
     };
     return w;
 }
@@ -208,22 +212,24 @@ TEST_P(DamagedResources, TheGameCarriesOnAndNamesTheFile) {
     {
         GameSession session(workingCopy().string());
         if (!session.launched()) {
-            EXPECT_TRUE(reliability::logMentions(base)) << "the launch failed without naming " << c.file << "\n" << logText();
+            EXPECT_TRUE(reliability::logMentions(base)) << "the launch failed without naming " << c.file << "\n"
+                                                        << logText();
             return;
         }
         reliability::WalkResult r = reliability::walkEveryScreen();
         failed = r.failed;
         if (!r.failed.empty()) {
             EXPECT_TRUE(reliability::logMentions(base))
-                << "not built: " << joined(r.failed) << ", but no log line names " << c.file << "\n" << logText();
+                << "not built: " << joined(r.failed) << ", but no log line names " << c.file << "\n"
+                << logText();
         }
     }
     if (failed.empty() || c.damage != Damage::Removed) return;
 
     // Every way into a screen that no longer builds: the player stays, or lands on the start screen.
     for (const Way& w : ways()) {
-        bool toFailed = std::any_of(failed.begin(), failed.end(),
-                                    [&](const std::string& f) { return f.rfind(w.to, 0) == 0; });
+        bool toFailed =
+            std::any_of(failed.begin(), failed.end(), [&](const std::string& f) { return f.rfind(w.to, 0) == 0; });
         if (!toFailed) continue;
         GameSession session(workingCopy().string());
         if (!session.launched() || !w.reach()) continue;
@@ -234,7 +240,8 @@ TEST_P(DamagedResources, TheGameCarriesOnAndNamesTheFile) {
         GameSession::settle();
         const std::string now = GameSession::screen();
         EXPECT_TRUE(now == w.to || now == w.from || now == "StartLayer")
-            << w.name << " with " << c.file << " removed leads to '" << now << "'\n" << logText();
+            << w.name << " with " << c.file << " removed leads to '" << now << "'\n"
+            << logText();
     }
 }
 

@@ -13,10 +13,10 @@
 
 #include "ReliabilitySupport.h"
 #include "fw/automation/Recording.h"
-#include "screens/GameScene.h"
-#include "screens/StartLayer.h"
-#include "screens/LevelSelectLayer.h"
 #include "screens/ControlLayer.h"
+#include "screens/GameScene.h"
+#include "screens/LevelSelectLayer.h"
+#include "screens/StartLayer.h"
 
 using reliability::GameSession;
 

@@ -97,6 +97,7 @@ TEST(LongPlay, TwentyPassesOfTheAutoplay) {
                     report.lost, (unsigned long long)report.frames, rss / 1048576.0);
     }
     fw::setLogSink([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
-    std::printf("long play: resident memory grew by %.3f MB after the first pass\n", (highest - afterFirst) / 1048576.0);
+    std::printf("long play: resident memory grew by %.3f MB after the first pass\n",
+                (highest - afterFirst) / 1048576.0);
     EXPECT_LT(highest - afterFirst, 1024L * 1024L) << "resident memory grew after the first pass";
 }

@@ -102,7 +102,7 @@ TEST(StoreDurability, SurvivesSigkillDuringFlushes) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> flushesToWait(0, 3);
     double flushMicros = 200;  // a running estimate of one flush's length
-    int expected = 0;  // the counter the store must hold at least
+    int expected = 0;          // the counter the store must hold at least
     int roundsWithFlushes = 0, roundsKilledAfterReady = 0;
 
     for (int k = 0; k < kills; ++k) {
@@ -165,8 +165,7 @@ TEST(StoreDurability, SurvivesSigkillDuringFlushes) {
         ASSERT_TRUE(values.count("counter")) << "round " << k << ": no counter in\n" << *text;
         int held = values["counter"].i;
         EXPECT_TRUE(held == round.reported || held == round.reported + 1)
-            << "round " << k << ": the store holds " << held << ", the last flush reported was "
-            << round.reported;
+            << "round " << k << ": the store holds " << held << ", the last flush reported was " << round.reported;
         ASSERT_EQ(values.size(), size_t(kLevelKeys + 2));
         for (int i = 0; i < kLevelKeys; ++i) ASSERT_EQ(values[levelKey(i)].i, held) << "round " << k;
         ASSERT_EQ(values["odd"].b, held % 2 != 0);

@@ -30,8 +30,8 @@
 #include "fw/LaunchOptions.h"
 #include "fw/automation/Recording.h"
 #include "fw/headless/Runner.h"
-#include "screens/GameScene.h"
 #include "rules/AFEUserDefaultManager.h"
+#include "screens/GameScene.h"
 #include "screens/LevelCompleteLayer.h"
 
 namespace fs = std::filesystem;

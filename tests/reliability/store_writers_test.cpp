@@ -117,8 +117,8 @@ TEST(StoreWriters, TwoCopiesOfTheGameKeepEachOthersProgress) {
     }
     Writer a = startWriter(folder.string(), {write("levelscore4", 1200), write("xinxinnumber4", 3),
                                              write("maxlevelpop", 7), write("levelscore5", 300)});
-    Writer b = startWriter(folder.string(), {write("highcol", 0), write("maxlevelpop", 5), write("levelscore5", 900),
-                                             write("fdawef", 0)});
+    Writer b = startWriter(
+        folder.string(), {write("highcol", 0), write("maxlevelpop", 5), write("levelscore5", 900), write("fdawef", 0)});
     for (int i = 0; i < 4; ++i) {
         runStep(a);
         runStep(b);

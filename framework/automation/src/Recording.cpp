@@ -68,7 +68,8 @@ std::string RecordingAudio::toJson() const {
         j["op"] = r.op;
         if (r.op == "playMusic" || r.op == "playEffect") j["file"] = r.file;
         if (r.op == "playMusic") j["loop"] = r.loop;
-        if (r.op == "musicVolume" || r.op == "effectsVolume") j["volume"] = std::round(double(r.volume) * 1000.0) / 1000.0;
+        if (r.op == "musicVolume" || r.op == "effectsVolume")
+            j["volume"] = std::round(double(r.volume) * 1000.0) / 1000.0;
         list.push_back(std::move(j));
     }
     return list.dump();
@@ -158,9 +159,7 @@ void RecordingRenderer::clear() {
 // ----- lookup
 
 RecordingAudio* recordingAudio() { return dynamic_cast<RecordingAudio*>(platform().audio.get()); }
-RecordingHostBridge* recordingHostBridge() {
-    return dynamic_cast<RecordingHostBridge*>(platform().hostBridge.get());
-}
+RecordingHostBridge* recordingHostBridge() { return dynamic_cast<RecordingHostBridge*>(platform().hostBridge.get()); }
 RecordingClipboard* recordingClipboard() { return dynamic_cast<RecordingClipboard*>(platform().clipboard.get()); }
 RecordingRenderer* recordingRenderer() { return dynamic_cast<RecordingRenderer*>(platform().renderer.get()); }
 

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <algorithm>
 #include <sstream>
 
 #include "TextParse.h"
@@ -186,7 +185,8 @@ private:
     bool key(Key& k) {
         if (!wantArgs(1, "a key name")) return false;
         if (keyFromName(m_words[1], k)) return true;
-        return fail("needs a key (left right up down space return tab escape shift backspace), not '" + m_words[1] + "'");
+        return fail("needs a key (left right up down space return tab escape shift backspace), not '" + m_words[1] +
+                    "'");
     }
     bool button(PadButton& b) {
         if (!wantArgs(1, "a button name")) return false;
@@ -215,7 +215,8 @@ private:
     bool text(std::string& out) {
         // The rest of the line, spaces inside kept.
         out = trim(trim(m_line).substr(m_name.size()));
-        return !out.empty() || fail(m_name == "text" ? "needs the text to type" : "needs the text to put on the clipboard");
+        return !out.empty() ||
+               fail(m_name == "text" ? "needs the text to type" : "needs the text to put on the clipboard");
     }
 };
 

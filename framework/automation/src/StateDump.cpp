@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "fw/DumpSections.h"
 #include "fw/Director.h"
+#include "fw/DumpSections.h"
 #include "fw/Log.h"
 #include "fw/Menu.h"
 #include "fw/Node.h"
@@ -79,8 +79,11 @@ Json focusJson(const KeyFocus& focus) {
     const MenuItem* item = focus.focused();
     if (!item) return nullptr;
     const Rect r = focus.focusRect();
-    Json block = {{"ring", focus.ringShown()}, {"x", number(r.minX())}, {"y", number(r.minY())},
-                  {"width", number(r.size.width)}, {"height", number(r.size.height)}};
+    Json block = {{"ring", focus.ringShown()},
+                  {"x", number(r.minX())},
+                  {"y", number(r.minY())},
+                  {"width", number(r.size.width)},
+                  {"height", number(r.size.height)}};
     if (const Node* picture = item->getNormalImage(); picture && !picture->imageName().empty())
         block["image"] = picture->imageName();
     return block;

@@ -1,6 +1,6 @@
-// Game frames of kFrameInterval (1/60 s) as real time brings them due, for a backend whose host calls it at the host's own
-// rate (the browser's animation frames, the phone's drawing thread): a 30 Hz screen runs two game frames a
-// call, a 120 Hz screen one every other call, so the game keeps its speed on any screen.
+// Game frames of kFrameInterval (1/60 s) as real time brings them due, for a backend whose host calls it at the host's
+// own rate (the browser's animation frames, the phone's drawing thread): a 30 Hz screen runs two game frames a call, a
+// 120 Hz screen one every other call, so the game keeps its speed on any screen.
 //
 //     FramePacer pacer;
 //     pacer.restart(clock.monotonicSeconds());
@@ -27,8 +27,8 @@ public:
     int framesDue(double now);
 
 private:
-    double m_last = 0;   // the clock at the previous call
-    double m_owed = 0;   // game time that has come due but not run yet
+    double m_last = 0;  // the clock at the previous call
+    double m_owed = 0;  // game time that has come due but not run yet
     bool m_started = false;
 };
 

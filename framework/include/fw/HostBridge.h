@@ -14,9 +14,24 @@ struct HostArg {
     enum class Type { Int, Bool, String } type = Type::Int;
     int i = 0;  // Int, and Bool as 0 or 1
     std::string s;
-    static HostArg ofInt(int v) { HostArg a; a.type = Type::Int; a.i = v; return a; }
-    static HostArg ofBool(bool v) { HostArg a; a.type = Type::Bool; a.i = v ? 1 : 0; return a; }
-    static HostArg ofString(std::string v) { HostArg a; a.type = Type::String; a.s = std::move(v); return a; }
+    static HostArg ofInt(int v) {
+        HostArg a;
+        a.type = Type::Int;
+        a.i = v;
+        return a;
+    }
+    static HostArg ofBool(bool v) {
+        HostArg a;
+        a.type = Type::Bool;
+        a.i = v ? 1 : 0;
+        return a;
+    }
+    static HostArg ofString(std::string v) {
+        HostArg a;
+        a.type = Type::String;
+        a.s = std::move(v);
+        return a;
+    }
 };
 
 // What the host around the game can do for it; the screens ask before they offer a button that needs it.
@@ -31,8 +46,8 @@ struct HostOffers {
 class HostBridge {
 public:
     virtual ~HostBridge() = default;
-    virtual bool callStaticVoid(const std::string& className, const std::string& method,
-                                const std::string& signature, const std::vector<HostArg>& args) = 0;
+    virtual bool callStaticVoid(const std::string& className, const std::string& method, const std::string& signature,
+                                const std::vector<HostArg>& args) = 0;
     // A bridge to a phone host offers everything.
     virtual HostOffers offers() const { return HostOffers{}; }
 };

@@ -3,7 +3,8 @@
 // A scene is the root of what the director shows. A layer is a full-screen node (its content size is the
 // visible size, it ignores its anchor for position, anchor (0, 0)) that can take single touches and the
 // Back key, and the other keys. Touch, Back-key and key registration follow the stage: a layer with
-// touches enabled registers when it enters the stage and unregisters when it leaves it. Any node can also be shown as a scene of its own.
+// touches enabled registers when it enters the stage and unregisters when it leaves it. Any node can also be shown as a
+// scene of its own.
 #pragma once
 
 #include "fw/Node.h"

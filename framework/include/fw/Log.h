@@ -47,7 +47,7 @@ void setLevelledLogSink(LevelledLogSink sink);
 
 }  // namespace fw
 
-#define FW_ASSERT(cond, msg)                                          \
-    do {                                                              \
+#define FW_ASSERT(cond, msg)                                             \
+    do {                                                                 \
         if (!(cond)) ::fw::assertFailed(#cond, __FILE__, __LINE__, msg); \
     } while (0)

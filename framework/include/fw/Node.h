@@ -46,7 +46,10 @@ public:
     const Size& getContentSize() const { return m_contentSize; }
     void setIgnoreAnchorPointForPosition(bool ignore);
     bool isIgnoreAnchorPointForPosition() const { return m_ignoreAnchorForPosition; }
-    void setScale(float s) { setScaleX(s); setScaleY(s); }
+    void setScale(float s) {
+        setScaleX(s);
+        setScaleY(s);
+    }
     void setScaleX(float s);
     void setScaleY(float s);
     float getScale() const { return m_scaleX; }  // meaningful when both axes agree
@@ -111,8 +114,8 @@ public:
     template <class T>
     void schedule(void (T::*member)(float), float interval, int repeat = -1, float delay = 0.f) {
         T* self = static_cast<T*>(this);
-        scheduleKeyed(CallbackKey::of(self, member), [self, member](float dt) { (self->*member)(dt); },
-                      interval, repeat, delay);
+        scheduleKeyed(
+            CallbackKey::of(self, member), [self, member](float dt) { (self->*member)(dt); }, interval, repeat, delay);
     }
     template <class T>
     void scheduleOnce(void (T::*member)(float), float delay) {
@@ -179,7 +182,7 @@ protected:
     bool m_running = false;
     Node* m_parent = nullptr;
     mutable std::vector<Node*> m_children;  // retained; sorted lazily (see sortChildren)
-    unsigned m_arrival = 0;  // order of adding, for equal z
+    unsigned m_arrival = 0;                 // order of adding, for equal z
     mutable bool m_childrenDirty = false;
 
     void sortChildren() const;

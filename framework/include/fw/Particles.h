@@ -60,11 +60,11 @@ public:
     // emissionRate"), so every particle dies and every effect with a duration ends.
     static bool parseConfig(const std::string& plistText, ParticleConfig& out, std::string& error,
                             std::string* clamped = nullptr);
-    static constexpr float kLongestLife = 10.f;        // seconds a particle may live, variance included
-    static constexpr float kLongestDuration = 60.f;    // seconds an effect with a duration may emit
-    static constexpr float kMostEmissionRate = 1000.f; // particles a second
-    static constexpr int kMostParticles = 2000;        // alive at once
-    static constexpr float kLargestSize = 1024.f;      // points across, variance included (the field is 480)
+    static constexpr float kLongestLife = 10.f;         // seconds a particle may live, variance included
+    static constexpr float kLongestDuration = 60.f;     // seconds an effect with a duration may emit
+    static constexpr float kMostEmissionRate = 1000.f;  // particles a second
+    static constexpr int kMostParticles = 2000;         // alive at once
+    static constexpr float kLargestSize = 1024.f;       // points across, variance included (the field is 480)
 
     void onEnter() override;
     void update(float dt) override;
@@ -86,7 +86,7 @@ public:
 private:
     ParticleSystem();
     bool initWithConfig(const ParticleConfig& config, Texture* texture, const std::string& name);
-    float random01();     // [0, 1)
+    float random01();         // [0, 1)
     float randomMinus1To1();  // [-1, 1)
     void addParticle();
 

@@ -79,8 +79,26 @@ private:
 // lost or regained the keyboard focus (it may still be seen). Text carries typed text in `text` (UTF-8),
 // for an open text field.
 struct InputEvent {
-    enum class Type { TouchDown, TouchMove, TouchUp, TouchCancel, Back, Background, Foreground, Quit, KeyDown,
-                      KeyUp, Wheel, ButtonDown, ButtonUp, Stick, FocusLost, FocusGained, Fullscreen, Text };
+    enum class Type {
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        TouchCancel,
+        Back,
+        Background,
+        Foreground,
+        Quit,
+        KeyDown,
+        KeyUp,
+        Wheel,
+        ButtonDown,
+        ButtonUp,
+        Stick,
+        FocusLost,
+        FocusGained,
+        Fullscreen,
+        Text
+    };
     Type type = Type::TouchDown;
     Vec2 point;  // design points, origin lower left
     int touchId = 0;
@@ -107,8 +125,8 @@ private:
 };
 
 struct Platform {
-    std::string name;                   // "headless", "sdl2", "web", "android"
-    Size surfaceSize{480.f, 800.f};     // pixels of the drawing surface
+    std::string name;                // "headless", "sdl2", "web", "android"
+    Size surfaceSize{480.f, 800.f};  // pixels of the drawing surface
     // How the design fills that surface (fw/Viewport.h): false keeps its shape, scaled uniformly and
     // centred between bands; true stretches it over every pixel (the phone's exact fit).
     bool stretch = false;

@@ -32,12 +32,40 @@ public:
     int asInt(int def = 0) const;
     bool asBool(bool def = false) const;
 
-    static PlistValue makeDict() { PlistValue v; v.m_type = Type::Dict; return v; }
-    static PlistValue makeArray() { PlistValue v; v.m_type = Type::Array; return v; }
-    static PlistValue makeString(std::string s) { PlistValue v; v.m_type = Type::String; v.m_text = std::move(s); return v; }
-    static PlistValue makeInteger(long long n) { PlistValue v; v.m_type = Type::Integer; v.m_int = n; return v; }
-    static PlistValue makeReal(double d) { PlistValue v; v.m_type = Type::Real; v.m_real = d; return v; }
-    static PlistValue makeBool(bool b) { PlistValue v; v.m_type = Type::Bool; v.m_bool = b; return v; }
+    static PlistValue makeDict() {
+        PlistValue v;
+        v.m_type = Type::Dict;
+        return v;
+    }
+    static PlistValue makeArray() {
+        PlistValue v;
+        v.m_type = Type::Array;
+        return v;
+    }
+    static PlistValue makeString(std::string s) {
+        PlistValue v;
+        v.m_type = Type::String;
+        v.m_text = std::move(s);
+        return v;
+    }
+    static PlistValue makeInteger(long long n) {
+        PlistValue v;
+        v.m_type = Type::Integer;
+        v.m_int = n;
+        return v;
+    }
+    static PlistValue makeReal(double d) {
+        PlistValue v;
+        v.m_type = Type::Real;
+        v.m_real = d;
+        return v;
+    }
+    static PlistValue makeBool(bool b) {
+        PlistValue v;
+        v.m_type = Type::Bool;
+        v.m_bool = b;
+        return v;
+    }
     void set(const std::string& key, PlistValue v) { m_dict[key] = std::move(v); }
     void append(PlistValue v) { m_array.push_back(std::move(v)); }
 

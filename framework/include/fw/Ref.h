@@ -60,10 +60,19 @@ template <class T>
 class RefPtr {
 public:
     RefPtr() = default;
-    explicit RefPtr(T* p) : m_p(p) { if (m_p) m_p->retain(); }
-    RefPtr(const RefPtr& o) : m_p(o.m_p) { if (m_p) m_p->retain(); }
-    RefPtr& operator=(const RefPtr& o) { reset(o.m_p); return *this; }
-    ~RefPtr() { if (m_p) m_p->release(); }
+    explicit RefPtr(T* p) : m_p(p) {
+        if (m_p) m_p->retain();
+    }
+    RefPtr(const RefPtr& o) : m_p(o.m_p) {
+        if (m_p) m_p->retain();
+    }
+    RefPtr& operator=(const RefPtr& o) {
+        reset(o.m_p);
+        return *this;
+    }
+    ~RefPtr() {
+        if (m_p) m_p->release();
+    }
     void reset(T* p = nullptr) {
         if (p) p->retain();
         if (m_p) m_p->release();

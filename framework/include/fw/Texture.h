@@ -146,7 +146,7 @@ private:
     uint64_t m_pixelsHeld = 0;
     struct Warming;
     std::unique_ptr<Warming> m_warm;  // made at the first warmUp
-    void dropWarming();  // finishes the decoding running and forgets every picture wanted or decoded ahead
+    void dropWarming();               // finishes the decoding running and forgets every picture wanted or decoded ahead
 };
 
 // The largest picture side accepted (pixels): kLargestPictureSide, or less once a renderer has said what

@@ -32,7 +32,7 @@ constexpr int kMenuTouchPriority = -128;
 
 struct Touch {
     int id = 0;
-    Vec2 location;        // design points
+    Vec2 location;  // design points
     Vec2 previousLocation;
     Vec2 startLocation;
     Vec2 getLocation() const { return location; }

@@ -42,9 +42,7 @@ struct Rect {
     float maxX() const { return origin.x + size.width; }
     float maxY() const { return origin.y + size.height; }
     // Edges included on all four sides.
-    bool containsPoint(const Vec2& p) const {
-        return p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY();
-    }
+    bool containsPoint(const Vec2& p) const { return p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY(); }
 };
 
 struct Color4B {
@@ -65,8 +63,8 @@ struct Affine {
     static Affine identity() { return {}; }
     // this * o: applies o first, then this.
     Affine operator*(const Affine& o) const {
-        return {a * o.a + c * o.b,      b * o.a + d * o.b,      a * o.c + c * o.d,
-                b * o.c + d * o.d,      a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     Vec2 apply(const Vec2& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     Affine inverse() const {

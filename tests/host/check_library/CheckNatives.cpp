@@ -27,11 +27,11 @@
 #include "fw/Director.h"
 #include "fw/Platform.h"
 #include "fw/Texture.h"
-#include "fw/gles2/GlesRenderer.h"
 #include "fw/automation/Automation.h"
+#include "fw/gles2/GlesRenderer.h"
+#include "fw/jni/JniSupport.h"
 #include "fw/render/CpuRenderer.h"
 #include "fw/render/Picture.h"
-#include "fw/jni/JniSupport.h"
 
 namespace {
 
@@ -67,8 +67,18 @@ bool openDisplay() {
 
 bool makeContext(int width, int height) {
     if (!openDisplay()) return false;
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-                                       EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
+                                       EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_ES2_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_ALPHA_SIZE,
+                                       8,
                                        EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
@@ -81,7 +91,8 @@ bool makeContext(int width, int height) {
     const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
     g_gl.context = eglCreateContext(g_gl.display, config, EGL_NO_CONTEXT, contextAttributes);
     if (g_gl.context == EGL_NO_CONTEXT) return fail("no OpenGL ES 2 context");
-    if (!eglMakeCurrent(g_gl.display, g_gl.surface, g_gl.surface, g_gl.context)) return fail("the context cannot be made current");
+    if (!eglMakeCurrent(g_gl.display, g_gl.surface, g_gl.surface, g_gl.context))
+        return fail("the context cannot be made current");
     g_gl.width = width;
     g_gl.height = height;
     return true;
@@ -106,9 +117,7 @@ jbyteArray toJava(JNIEnv* env, const std::vector<uint8_t>& bytes) {
     return out;
 }
 
-fw::gles2::GlesRenderer* glRenderer() {
-    return dynamic_cast<fw::gles2::GlesRenderer*>(fw::platform().renderer.get());
-}
+fw::gles2::GlesRenderer* glRenderer() { return dynamic_cast<fw::gles2::GlesRenderer*>(fw::platform().renderer.get()); }
 
 // The distinct textures the current frame draws.
 std::set<const fw::Texture*> texturesOfTheFrame() {
@@ -125,7 +134,7 @@ extern "C" {
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM*, void*) { return JNI_VERSION_1_4; }
 
 JNIEXPORT jboolean JNICALL Java_com_pellomirca_quorvantile_CheckNatives_makeContext(JNIEnv*, jclass, jint width,
-                                                                                  jint height) {
+                                                                                    jint height) {
     return makeContext(int(width), int(height)) ? JNI_TRUE : JNI_FALSE;
 }
 
@@ -150,7 +159,7 @@ JNIEXPORT jbyteArray JNICALL Java_com_pellomirca_quorvantile_CheckNatives_readPi
 JNIEXPORT jbyteArray JNICALL Java_com_pellomirca_quorvantile_CheckNatives_rasterizeLastFrame(JNIEnv* env, jclass) {
     const fw::Director& director = fw::Director::instance();
     fw::render::Image image = fw::render::rasterize(director.lastDrawList(), g_gl.width, g_gl.height,
-                                                        fw::Color4B(0, 0, 0, 255), director.getWinSize());
+                                                    fw::Color4B(0, 0, 0, 255), director.getWinSize());
     return toJava(env, image.rgba);
 }
 
@@ -218,8 +227,8 @@ JNIEXPORT jint JNICALL Java_com_pellomirca_quorvantile_CheckNatives_texturesMiss
 // must attach and which finds the activity only through the class loader kept at load time. True when
 // the call reached the host; false for a method the activity does not have.
 JNIEXPORT jboolean JNICALL Java_com_pellomirca_quorvantile_CheckNatives_callHostFromNativeThread(JNIEnv* env, jclass,
-                                                                                               jstring method,
-                                                                                               jstring text) {
+                                                                                                 jstring method,
+                                                                                                 jstring text) {
     const std::string methodName = fw::jni::toStdString(env, method);
     const std::string argument = fw::jni::toStdString(env, text);
     bool reached = false;

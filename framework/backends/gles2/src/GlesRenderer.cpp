@@ -62,8 +62,7 @@ GLuint compileShader(GLenum type, const char* source) {
     if (!ok) {
         char info[1024] = {0};
         glGetShaderInfoLog(shader, sizeof(info) - 1, nullptr, info);
-        fw::warn("gles2: the %s shader does not compile: %s", type == GL_VERTEX_SHADER ? "vertex" : "fragment",
-                info);
+        fw::warn("gles2: the %s shader does not compile: %s", type == GL_VERTEX_SHADER ? "vertex" : "fragment", info);
         glDeleteShader(shader);
         return 0;
     }
@@ -232,7 +231,7 @@ unsigned GlesRenderer::textureFor(const Batch& batch) {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (maxSize > 0 && (t.width() > maxSize || t.height() > maxSize)) {
         fw::warn("gles2: texture '%s' (%dx%d) is larger than this device allows (%d); not drawn", t.name().c_str(),
-                t.width(), t.height(), int(maxSize));
+                 t.width(), t.height(), int(maxSize));
         m_textures[batch.textureId] = GpuTexture{0, m_plan.frame()};
         return 0;
     }
@@ -334,9 +333,12 @@ void GlesRenderer::copyCanvasToScreen(int screenFramebuffer) {
                             {w, h, 1, 1, 255, 255, 255, 255},
                             {0, h, 0, 1, 255, 255, 255, 255}};
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(quad)), quad, GL_STREAM_DRAW);
-    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, x)));
-    glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, u)));
-    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, r)));
+    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, r)));
     glBindTexture(GL_TEXTURE_2D, m_canvasTexture);
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
     ++m_stats.drawCalls;
@@ -387,8 +389,10 @@ void GlesRenderer::drawFrame(const DrawList& list) {
     glActiveTexture(GL_TEXTURE0);
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
-    if (onCanvas) glBindFramebuffer(GL_FRAMEBUFFER, m_canvasFramebuffer);
-    else if (work.bands) clearBands();  // a picture drawn whole on the screen brings its bands with it
+    if (onCanvas)
+        glBindFramebuffer(GL_FRAMEBUFFER, m_canvasFramebuffer);
+    else if (work.bands)
+        clearBands();  // a picture drawn whole on the screen brings its bands with it
     glViewport(originX, originY, area.width, area.height);
     glClearColor(m_clear.r / 255.f, m_clear.g / 255.f, m_clear.b / 255.f, m_clear.a / 255.f);
     if (work.whole) uploadBatches(list);
@@ -433,7 +437,8 @@ void GlesRenderer::drawFrame(const DrawList& list) {
 void GlesRenderer::uploadBatches(const DrawList& list) {
     buildBatches(list, m_vertices, m_batches);
     if (!m_vertices.empty())
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vertex)), m_vertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vertex)), m_vertices.data(),
+                     GL_STREAM_DRAW);
 }
 
 void GlesRenderer::drawBatches() {

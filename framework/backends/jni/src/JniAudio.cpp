@@ -71,7 +71,8 @@ void JniAudio::call(Method m, const std::vector<HostArg>& args) {
     }
     jint ignored = 0;
     const bool returnsInt = m == kPlayEffect;
-    invokeStatic(env, m_class, m_methods[m], args, returnsInt ? &ignored : nullptr, m_className + "." + kHostMethods[m].name);
+    invokeStatic(env, m_class, m_methods[m], args, returnsInt ? &ignored : nullptr,
+                 m_className + "." + kHostMethods[m].name);
     env->PopLocalFrame(nullptr);
 }
 

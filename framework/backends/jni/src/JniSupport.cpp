@@ -12,9 +12,9 @@ namespace fw::jni {
 namespace {
 
 JavaVM* g_vm = nullptr;
-jobject g_classLoader = nullptr;     // global reference
-jmethodID g_loadClass = nullptr;     // ClassLoader.loadClass(String)
-pthread_key_t g_attachedKey;         // set on threads this code attached; detaches them at exit
+jobject g_classLoader = nullptr;  // global reference
+jmethodID g_loadClass = nullptr;  // ClassLoader.loadClass(String)
+pthread_key_t g_attachedKey;      // set on threads this code attached; detaches them at exit
 pthread_once_t g_keyOnce = PTHREAD_ONCE_INIT;
 
 void detachAtExit(void*) {
@@ -46,8 +46,7 @@ jobject captureClassLoader(JNIEnv* env, const char* anchorClass) {
         jclass threadClass = env->FindClass("java/lang/Thread");
         if (threadClass) {
             jmethodID current = env->GetStaticMethodID(threadClass, "currentThread", "()Ljava/lang/Thread;");
-            jmethodID getContext =
-                env->GetMethodID(threadClass, "getContextClassLoader", "()Ljava/lang/ClassLoader;");
+            jmethodID getContext = env->GetMethodID(threadClass, "getContextClassLoader", "()Ljava/lang/ClassLoader;");
             jobject thread = current ? env->CallStaticObjectMethod(threadClass, current) : nullptr;
             if (clearPendingException(env)) thread = nullptr;
             if (thread && getContext) loader = env->CallObjectMethod(thread, getContext);

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "fw/DataFolder.h"
-#include "fw/Documents.h"
 #include "fw/Director.h"
+#include "fw/Documents.h"
 #include "fw/Files.h"
 #include "fw/Log.h"
 #include "fw/Store.h"

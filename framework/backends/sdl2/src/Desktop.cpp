@@ -27,9 +27,9 @@
 
 #include "DesktopDevices.h"
 #include "Drawing.h"
-#include "Window.h"
 #include "Input.h"
 #include "MixerAudio.h"
+#include "Window.h"
 #include "fw/Director.h"
 #include "fw/Documents.h"
 #include "fw/Files.h"
@@ -37,8 +37,8 @@
 #include "fw/Session.h"
 #include "fw/Store.h"
 #include "fw/Texture.h"
-#include "fw/automation/Screenshot.h"
 #include "fw/automation/Recording.h"
+#include "fw/automation/Screenshot.h"
 #include "fw/automation/ScriptedRun.h"
 
 namespace fw::sdl2 {
@@ -80,8 +80,10 @@ void reportPhase(bool report, const char* what, SteadyClock::time_point at = Ste
 bool writeScreenshot(Drawing& drawing, const std::string& path) {
     Director& director = Director::instance();
     DrawList list;
-    if (director.frameCount() > 0) list = director.lastDrawList();
-    else director.drawScene(list);  // no frame ran yet: what stands on the stage now
+    if (director.frameCount() > 0)
+        list = director.lastDrawList();
+    else
+        director.drawScene(list);  // no frame ran yet: what stands on the stage now
     render::Image image;
     if (!drawing.screenshot(list, image)) {
         fw::warn("desktop: no screenshot: the frame could not be drawn");
@@ -118,19 +120,18 @@ bool startVideo(bool scripted) {
     // Mouse presses are the mouse's own; fingers come as finger events.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        fw::warn("desktop: cannot start SDL video (%s); run with --headless where there is no display",
-                 SDL_GetError());
+        fw::warn("desktop: cannot start SDL video (%s); run with --headless where there is no display", SDL_GetError());
         return false;
     }
     // Game pads are welcome, not needed: without them the game plays on.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        fw::log("desktop: no game pads (%s)", SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) fw::log("desktop: no game pads (%s)", SDL_GetError());
     const char* videoDriver = SDL_GetCurrentVideoDriver();
     const char* requested = std::getenv("SDL_VIDEODRIVER");
     if (videoDriver && std::string(videoDriver) == "offscreen" && !scripted &&
         !(requested && std::string(requested) == "offscreen")) {
-        fw::warn("desktop: no display to open a window on; run with --headless, or with --script or --frames "
-                 "to play unseen");
+        fw::warn(
+            "desktop: no display to open a window on; run with --headless, or with --script or --frames "
+            "to play unseen");
         SDL_Quit();
         return false;
     }
@@ -193,8 +194,7 @@ struct WindowOutcome {
 // that cannot be opened one way is tried the other way. It runs beside the launch and so writes no log
 // line; the renderer is not used by the launch before the first frame. `drawable` hears the drawable's
 // pixels as soon as they are known (or that there is no window).
-WindowOutcome openWindowAndContext(DesktopRun& run, const LaunchOptions& options,
-                                   std::promise<Viewport>& drawable) {
+WindowOutcome openWindowAndContext(DesktopRun& run, const LaunchOptions& options, std::promise<Viewport>& drawable) {
     WindowOutcome out;
     // The launch sets the design on the other thread; the window opens at the design's own size unless
     // asked otherwise, and the fit is made again once the launch is done.
@@ -254,8 +254,7 @@ void showIcon(Window& window) {
 // it opens after the first frame (see openSoundDevice). Until the join this thread touches neither the
 // framework nor its log.
 // True when the window is open and the application launched.
-bool launchBesideWindow(DesktopRun& run, const LaunchOptions& options,
-                        const Session::MakeApplication& makeApp) {
+bool launchBesideWindow(DesktopRun& run, const LaunchOptions& options, const Session::MakeApplication& makeApp) {
     SteadyClock::time_point launchedAt;
     bool launched = false;
     std::promise<Viewport> drawable;
@@ -363,7 +362,8 @@ void timeScreenChange(LoopStats& stats, const Node* before, double ms) {
         stats.changeLongestMs = std::max(stats.changeLongestMs, ms);
     }
     if (stats.changing && !director.isTransitioning()) {
-        std::fprintf(stderr, "screen change at frame %llu: its first frame shown after %.1f ms, its longest frame %.1f ms\n",
+        std::fprintf(stderr,
+                     "screen change at frame %llu: its first frame shown after %.1f ms, its longest frame %.1f ms\n",
                      (unsigned long long)stats.changeFrame, stats.changeFirstMs, stats.changeLongestMs);
         stats.changing = false;
     }
@@ -398,8 +398,10 @@ public:
     void wait() {
         m_next += kPeriod;
         const auto now = SteadyClock::now();
-        if (now < m_next) std::this_thread::sleep_until(m_next);
-        else if (now - m_next > 4 * kPeriod) m_next = now;
+        if (now < m_next)
+            std::this_thread::sleep_until(m_next);
+        else if (now - m_next > 4 * kPeriod)
+            m_next = now;
     }
 
 private:
@@ -486,9 +488,10 @@ int runDesktop(const fw::LaunchOptions& options, const std::function<fw::Applica
             run.drawing->setFit(Director::instance().getViewport());
             runLoop(run, script);
             // ----- [outputs]
-            status = !scripted || script.finish([&run](const std::string& path) {
-                return writeScreenshot(*run.drawing, path);
-            }) ? 0 : 1;
+            status = !scripted || script.finish(
+                                      [&run](const std::string& path) { return writeScreenshot(*run.drawing, path); })
+                         ? 0
+                         : 1;
         }
         teardown(run);
     }

@@ -135,9 +135,7 @@ void InputTranslator::translate(const SDL_Event& event, Size windowSize, const V
                                 std::vector<InputEvent>& out, WindowRequests& requests) {
     using T = InputEvent::Type;
     switch (event.type) {
-        case SDL_QUIT:
-            requests.quit = true;
-            break;
+        case SDL_QUIT: requests.quit = true; break;
 
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -147,8 +145,8 @@ void InputTranslator::translate(const SDL_Event& event, Size windowSize, const V
             break;
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID) break;
-            pointer(T::TouchMove, Pointer::Mouse, Vec2(float(event.motion.x), float(event.motion.y)), windowSize,
-                    fit, out);
+            pointer(T::TouchMove, Pointer::Mouse, Vec2(float(event.motion.x), float(event.motion.y)), windowSize, fit,
+                    out);
             break;
         case SDL_MOUSEWHEEL: {
             if (event.wheel.which == SDL_TOUCH_MOUSEID) break;
@@ -172,9 +170,12 @@ void InputTranslator::translate(const SDL_Event& event, Size windowSize, const V
         case SDL_FINGERUP: {
             if (event.type != SDL_FINGERDOWN && event.tfinger.fingerId != m_finger) break;
             const bool wasFree = m_pointer == Pointer::None;
-            pointer(event.type == SDL_FINGERDOWN ? T::TouchDown : event.type == SDL_FINGERUP ? T::TouchUp : T::TouchMove,
+            pointer(event.type == SDL_FINGERDOWN ? T::TouchDown
+                    : event.type == SDL_FINGERUP ? T::TouchUp
+                                                 : T::TouchMove,
                     Pointer::Finger, Vec2(event.tfinger.x, event.tfinger.y), Size(1, 1), fit, out);
-            if (event.type == SDL_FINGERDOWN && wasFree && m_pointer == Pointer::Finger) m_finger = event.tfinger.fingerId;
+            if (event.type == SDL_FINGERDOWN && wasFree && m_pointer == Pointer::Finger)
+                m_finger = event.tfinger.fingerId;
             break;
         }
 
@@ -229,12 +230,8 @@ void InputTranslator::translate(const SDL_Event& event, Size windowSize, const V
                     requests.resized = true;
                     requests.exposed = true;
                     break;
-                case SDL_WINDOWEVENT_EXPOSED:
-                    requests.exposed = true;
-                    break;
-                case SDL_WINDOWEVENT_CLOSE:
-                    requests.quit = true;
-                    break;
+                case SDL_WINDOWEVENT_EXPOSED: requests.exposed = true; break;
+                case SDL_WINDOWEVENT_CLOSE: requests.quit = true; break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     if (!m_unfocused) {
                         m_unfocused = true;
@@ -247,17 +244,12 @@ void InputTranslator::translate(const SDL_Event& event, Size windowSize, const V
                         out.push_back(lifecycle(T::FocusGained));
                     }
                     break;
-                default:
-                    break;
+                default: break;
             }
             break;
 
-        case SDL_CONTROLLERDEVICEADDED:
-            padAdded(event.cdevice.which);
-            break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            padRemoved(event.cdevice.which);
-            break;
+        case SDL_CONTROLLERDEVICEADDED: padAdded(event.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: padRemoved(event.cdevice.which); break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             InputEvent e;
@@ -266,9 +258,7 @@ void InputTranslator::translate(const SDL_Event& event, Size windowSize, const V
             out.push_back(e);
             break;
         }
-        case SDL_CONTROLLERAXISMOTION:
-            stickMoved(event.caxis.axis, event.caxis.value, out);
-            break;
+        case SDL_CONTROLLERAXISMOTION: stickMoved(event.caxis.axis, event.caxis.value, out); break;
 
         // The phone's own lifecycle, where SDL runs on one.
         case SDL_APP_WILLENTERBACKGROUND:
@@ -283,8 +273,7 @@ void InputTranslator::translate(const SDL_Event& event, Size windowSize, const V
                 out.push_back(lifecycle(T::Foreground));
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

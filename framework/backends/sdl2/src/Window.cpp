@@ -72,8 +72,10 @@ bool Window::open(const char* title, int width, int height, bool hidden, std::st
     }
     std::vector<ContextChoice> choices{kGles2, kGl21};
     if (const char* forced = std::getenv("QV_GL_CONTEXT")) {
-        if (std::strcmp(forced, "gl") == 0) choices = {kGl21};
-        else if (std::strcmp(forced, "gles") == 0) choices = {kGles2};
+        if (std::strcmp(forced, "gl") == 0)
+            choices = {kGl21};
+        else if (std::strcmp(forced, "gles") == 0)
+            choices = {kGles2};
     }
     std::string failures;
     for (const ContextChoice& choice : choices) {
@@ -193,7 +195,6 @@ void Window::drawableSize(int& width, int& height) const {
         height = surface->h;
     }
 }
-
 
 bool Window::isFullscreen() const {
     return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;

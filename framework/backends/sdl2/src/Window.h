@@ -35,7 +35,7 @@ public:
               bool pixels = false);
     void close();
 
-    Size windowSize() const;   // in the units of mouse coordinates
+    Size windowSize() const;                           // in the units of mouse coordinates
     void drawableSize(int& width, int& height) const;  // pixels
     bool isFullscreen() const;
     void setFullscreen(bool on);

@@ -16,8 +16,8 @@
 #include "WebDevices.h"
 #include "WebSession.h"
 #include "fw/Director.h"
-#include "fw/HostBridge.h"
 #include "fw/Files.h"
+#include "fw/HostBridge.h"
 #include "fw/Log.h"
 #include "fw/Session.h"
 
@@ -41,9 +41,8 @@ EM_JS(void, qv_pageFailed, (const char* text), {
 
 // The page's clock (milliseconds since navigation began) when the first frame was drawn, for the
 // browser test's start-up figure.
-EM_JS(void, qv_pageFirstFrame, (), {
-    document.documentElement.dataset.firstFrame = String(Math.round(performance.now()));
-});
+EM_JS(void, qv_pageFirstFrame, (),
+      { document.documentElement.dataset.firstFrame = String(Math.round(performance.now())); });
 
 EM_JS(void, qv_pageEnded, (), {
     if (Module.qvPage && Module.qvPage.ended) Module.qvPage.ended();
@@ -88,7 +87,7 @@ EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
 // decides outright (for measuring one against the other).
 EM_JS(int, qv_pageRedrawMode, (), {
     var mode = new URLSearchParams(location.search).get("redraw");
-    return mode === "canvas" ? 1 : mode === "off" ? 2 : 0;
+    return mode == = "canvas" ? 1 : mode == = "off" ? 2 : 0;
 });
 
 gles2::GlesRenderer::PartialRedraw redrawMode() {
@@ -197,7 +196,8 @@ int runWeb(const fw::LaunchOptions& options, const std::function<fw::Application
     s.renderer->setSkipUnchanged(true);
     s.renderer->setPartialRedraw(redrawMode());
     // The page fetched the package of the sharp pictures (and says --hd) when the design is drawn at
-    // kHdFromDrawnScale times its size or more; the canvas may change size later, the pictures stay those of the package.
+    // kHdFromDrawnScale times its size or more; the canvas may change size later, the pictures stay those of the
+    // package.
     setContentScale(options.hd ? kHdScale : 1.f);
 
     Platform p;
@@ -228,10 +228,8 @@ int runWeb(const fw::LaunchOptions& options, const std::function<fw::Application
         if (g_session && !g_session->ended) runFrame();
     });
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
-    emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE,
-                                             onContextLost);
-    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE,
-                                                 onContextRestored);
+    emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, onContextLost);
+    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, onContextRestored);
 
     s.pacer.restart(emscripten_get_now() / 1000.0);  // the first animation frame draws at once
     emscripten_set_main_loop(animationFrame, 0, EM_FALSE);

@@ -16,7 +16,7 @@ namespace {
 EM_JS(int, qv_storageLength, (const char* key), {
     try {
         var text = window.localStorage.getItem(UTF8ToString(key));
-        return text === null ? -1 : lengthBytesUTF8(text);
+        return text == = null ? -1 : lengthBytesUTF8(text);
     } catch (e) {
         return -2;
     }
@@ -26,7 +26,7 @@ EM_JS(int, qv_storageLength, (const char* key), {
 EM_JS(int, qv_storageRead, (const char* key, char* out, int size), {
     try {
         var text = window.localStorage.getItem(UTF8ToString(key));
-        if (text === null) return 0;
+        if (text == = null) return 0;
         stringToUTF8(text, out, size);
         return 1;
     } catch (e) {
@@ -50,14 +50,14 @@ EM_JS(int, qv_storageSetAside, (const char* key, int keep), {
         var storage = window.localStorage;
         var name = UTF8ToString(key);
         var text = storage.getItem(name);
-        if (text === null) return 1;
+        if (text == = null) return 1;
         var prefix = name + ".corrupt.";
         var numbers = [];
         for (var i = 0; i < storage.length; ++i) {
             var k = storage.key(i);
-            var rest = k === null || k.indexOf(prefix) !== 0 ? "" : k.substring(prefix.length);
+            var rest = k == = null || k.indexOf(prefix) != = 0 ? "" : k.substring(prefix.length);
             // One to nine digits and nothing else (a dollar sign cannot be written inside this macro).
-            if (rest.length >= 1 && rest.length <= 9 && !/[^0-9]/.test(rest)) numbers.push(parseInt(rest, 10));
+            if (rest.length >= 1 && rest.length <= 9 && ! / [^0 - 9] /.test(rest)) numbers.push(parseInt(rest, 10));
         }
         numbers.sort(function(a, b) { return a - b; });
         var next = numbers.length ? numbers[numbers.length - 1] + 1 : 1;
@@ -74,9 +74,10 @@ EM_JS(int, qv_storageSetAside, (const char* key, int keep), {
 // Another tab wrote the key (the storage event fires only in the other tabs of the same origin).
 EM_JS(void, qv_storageWatch, (const char* key), {
     var name = UTF8ToString(key);
-    window.addEventListener("storage", function(event) {
-        if (event.key === name || event.key === null) Module._qv_webStoreChanged();
-    });
+    window.addEventListener(
+        "storage", function(event) {
+            if (event.key == = name || event.key == = null) Module._qv_webStoreChanged();
+        });
 });
 
 EM_JS(int, qv_storageRemove, (const char* key), {
@@ -94,7 +95,7 @@ EM_JS(int, qv_storageKeysLength, (const char* prefix), {
         var p = UTF8ToString(prefix), storage = window.localStorage, names = [];
         for (var i = 0; i < storage.length; ++i) {
             var k = storage.key(i);
-            if (k !== null && k.indexOf(p) === 0) names.push(k.substring(p.length));
+            if (k != = null && k.indexOf(p) == = 0) names.push(k.substring(p.length));
         }
         Module.qvKeys = names.join("\n");
     } catch (e) {
@@ -111,26 +112,25 @@ EM_JS(void, qv_storageKeysRead, (char* out, int size), { stringToUTF8(Module.qvK
 EM_JS(void, qv_clipboardWatch, (), {
     if (Module.qvClipboardWatched) return;
     Module.qvClipboardWatched = true;
-    document.addEventListener("paste", function(event) {
-        var data = event.clipboardData || window.clipboardData;
-        var text = data ? data.getData("text") : "";
-        if (text) Module.qvClipboard = text;
-    });
+    document.addEventListener(
+        "paste", function(event) {
+            var data = event.clipboardData || window.clipboardData;
+            var text = data ? data.getData("text") : "";
+            if (text) Module.qvClipboard = text;
+        });
 });
 
 EM_JS(int, qv_clipboardWrite, (const char* text), {
     Module.qvClipboard = UTF8ToString(text);
     try {
         if (navigator.clipboard && navigator.clipboard.writeText)
-            navigator.clipboard.writeText(Module.qvClipboard).catch(function() {});
-    } catch (e) {
-    }
+            navigator.clipboard.writeText(Module.qvClipboard).catch(function(){});
+    } catch (e) {}
     return 1;
 });
 
-EM_JS(int, qv_clipboardLength, (), {
-    return typeof Module.qvClipboard === "string" ? lengthBytesUTF8(Module.qvClipboard) : -1;
-});
+EM_JS(int, qv_clipboardLength, (),
+      { return typeof Module.qvClipboard == = "string" ? lengthBytesUTF8(Module.qvClipboard) : -1; });
 
 EM_JS(void, qv_clipboardRead, (char* out, int size), { stringToUTF8(Module.qvClipboard || "", out, size); });
 

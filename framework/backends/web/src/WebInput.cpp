@@ -33,19 +33,23 @@ InputEvent event(InputEvent::Type type, Vec2 point) {
 // next step back is one too. Browsers skip entries made without a gesture when going back, so the entry
 // is made at the first gesture on the page.
 EM_JS(void, qv_historyArm, (), {
-    if (Module.qvHistory) { Module.qvHistory.armed = true; return; }
-    var H = {armed: true, pushed: false};
+    if (Module.qvHistory) {
+        Module.qvHistory.armed = true;
+        return;
+    }
+    var H = {armed : true, pushed : false};
     var gesture = function() {
         if (!H.armed || H.pushed) return;
         H.pushed = true;
-        history.pushState({inGame: true}, "");
+        history.pushState({inGame : true}, "");
     };
-    ["pointerdown", "touchend", "keydown"].forEach(function(type) { window.addEventListener(type, gesture, true); });
-    window.addEventListener("popstate", function() {
-        if (!H.armed || !H.pushed) return;
-        history.pushState({inGame: true}, "");
-        Module._qv_webBackNavigation();
-    });
+    [ "pointerdown", "touchend", "keydown" ].forEach(function(type) { window.addEventListener(type, gesture, true); });
+    window.addEventListener(
+        "popstate", function() {
+            if (!H.armed || !H.pushed) return;
+            history.pushState({inGame : true}, "");
+            Module._qv_webBackNavigation();
+        });
     Module.qvHistory = H;
 });
 
@@ -60,8 +64,8 @@ bool keyFromWeb(const char* key, Key& out) {
         const char* name;
         Key key;
     } kKeys[] = {{"ArrowLeft", Key::Left}, {"ArrowRight", Key::Right}, {"ArrowUp", Key::Up},
-                 {"ArrowDown", Key::Down}, {" ", Key::Space},        {"Enter", Key::Return},
-                 {"Tab", Key::Tab},        {"Shift", Key::Shift},     {"Backspace", Key::Backspace}};
+                 {"ArrowDown", Key::Down}, {" ", Key::Space},          {"Enter", Key::Return},
+                 {"Tab", Key::Tab},        {"Shift", Key::Shift},      {"Backspace", Key::Backspace}};
     for (const auto& k : kKeys) {
         if (std::strcmp(key, k.name) == 0) {
             out = k.key;

@@ -22,11 +22,11 @@ namespace fw::automation {
 
 struct AudioRecord {
     uint64_t frame = 0;
-    std::string op;    // playMusic stopMusic pauseMusic resumeMusic playEffect stopAllEffects musicVolume
-                       // effectsVolume
-    std::string file;  // playMusic, playEffect
-    bool loop = false; // playMusic
-    float volume = 1;  // musicVolume, effectsVolume: 0 to 1
+    std::string op;     // playMusic stopMusic pauseMusic resumeMusic playEffect stopAllEffects musicVolume
+                        // effectsVolume
+    std::string file;   // playMusic, playEffect
+    bool loop = false;  // playMusic
+    float volume = 1;   // musicVolume, effectsVolume: 0 to 1
 };
 
 class RecordingAudio : public AudioDevice {
@@ -55,7 +55,7 @@ private:
 struct BridgeRecord {
     uint64_t frame = 0;
     std::string className;
-    std::string call;       // the Java method name
+    std::string call;  // the Java method name
     std::string signature;
     std::vector<HostArg> args;
 };

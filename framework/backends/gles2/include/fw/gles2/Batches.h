@@ -15,18 +15,18 @@
 namespace fw::gles2 {
 
 struct Vertex {
-    float x, y;      // design points
-    float u, v;      // texture coordinates, v down the image as stored
+    float x, y;  // design points
+    float u, v;  // texture coordinates, v down the image as stored
     uint8_t r, g, b, a;
 };
 static_assert(sizeof(Vertex) == 20, "the vertex layout is shared with the shader's attributes");
 
 struct Batch {
-    uint32_t textureId = 0;        // fw::Texture::id(), 0 for the solid-colour texture
+    uint32_t textureId = 0;  // fw::Texture::id(), 0 for the solid-colour texture
     const Texture* texture = nullptr;
     int blendSrc = kBlendSrcAlpha;
     int blendDst = kBlendOneMinusSrcAlpha;
-    uint32_t firstQuad = 0;        // index of its first quad in the vertex array (4 vertices each)
+    uint32_t firstQuad = 0;  // index of its first quad in the vertex array (4 vertices each)
     uint32_t quadCount = 0;
 };
 

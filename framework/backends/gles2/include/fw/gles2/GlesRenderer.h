@@ -17,7 +17,8 @@
 // are rebuilt on the next frame. releaseDeviceObjects() deletes them while the context still lives.
 //
 // What a frame draws is the frame plan's decision (fw/render/FramePlan.h), as on the CPU. Partial
-// redraws: a frame draws again only the parts that differ from the last one, clipped with the scissor. Two ways to keep the rest of the picture:
+// redraws: a frame draws again only the parts that differ from the last one, clipped with the scissor. Two ways to keep
+// the rest of the picture:
 //   Screen: the screen's buffer keeps its picture from one presented frame to the next (the backend
 //           checks that with drawKeepMark / keepMarkSurvived before it chooses this);
 //   Canvas: the picture lives in an offscreen canvas (a framebuffer object) that is copied to the screen
