@@ -148,9 +148,9 @@ stage_other_tests() {
   (cd "$BUILD_DIR" && as_user ctest --output-on-failure -j"$(nproc)" -LE '^(unit|flow)$')
 }
 
-# The listed files in the layout of .clang-format (tools/formatted_files.txt).
+# Every C and C++ file in the layout of .clang-format.
 stage_format() {
-  say "stage: formatting of the listed files"
+  say "stage: formatting of every C and C++ file"
   as_user bash tools/check_format.sh
 }
 
