@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libstb-dev libpugixml-dev nlohmann-json3-dev
+  libstb-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   openjdk-17-jdk-headless
   xvfb xauth xdotool openbox
@@ -28,7 +28,7 @@ PACKAGES=(
   # The arm64 stage: Debian's cross compiler, the user-mode emulator, and the arm64 libraries and JVM
   # the cross-built tests and the Java host check run with (multiarch, beside the machine's own).
   g++-aarch64-linux-gnu qemu-user-static
-  libgtest-dev:arm64 libgmock-dev:arm64 libpugixml-dev:arm64 libgles-dev:arm64 libegl-dev:arm64
+  libgtest-dev:arm64 libgmock-dev:arm64 libpugixml-dev:arm64 zlib1g-dev:arm64 libgles-dev:arm64 libegl-dev:arm64
   libegl-mesa0:arm64 libgl1-mesa-dri:arm64 openjdk-17-jre-headless:arm64
 )
 
