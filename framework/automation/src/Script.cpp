@@ -288,7 +288,9 @@ bool Script::parse(const std::string& text, Script& out, std::string& error) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         ++lineNumber;
-        line.assign(text, start, std::min(text.find('#', start), end) - start);
+        // A comment ends the line; look for it within this line only (not the rest of the text).
+        const size_t hash = size_t(std::find(text.begin() + long(start), text.begin() + long(end), '#') - text.begin());
+        line.assign(text, start, hash - start);
         start = end + 1;
         std::string why;
         if (!parseLine(line, lineNumber, commands, why)) {
