@@ -30,25 +30,35 @@ std::unique_ptr<WebSession> g_session;
 // ----- [page]
 // The page may define Module.qvPage = {started(), failed(text), ended()}; each is optional.
 
+// clang-format off
 EM_JS(void, qv_pageStarted, (), {
     if (Module.qvPage && Module.qvPage.started) Module.qvPage.started();
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, qv_pageFailed, (const char* text), {
     var message = UTF8ToString(text);
     if (Module.qvPage && Module.qvPage.failed) Module.qvPage.failed(message);
 });
+// clang-format on
 
 // The page's clock (milliseconds since navigation began) when the first frame was drawn, for the
 // browser test's start-up figure.
-EM_JS(void, qv_pageFirstFrame, (),
-      { document.documentElement.dataset.firstFrame = String(Math.round(performance.now())); });
+// clang-format off
+EM_JS(void, qv_pageFirstFrame, (), {
+    document.documentElement.dataset.firstFrame = String(Math.round(performance.now()));
+});
+// clang-format on
 
+// clang-format off
 EM_JS(void, qv_pageEnded, (), {
     if (Module.qvPage && Module.qvPage.ended) Module.qvPage.ended();
 });
+// clang-format on
 
 // The canvas's box on the page in CSS pixels: left, top, width, height.
+// clang-format off
 EM_JS(void, qv_canvasRect, (double* out), {
     var canvas = Module.canvas || document.getElementById("canvas");
     var r = canvas.getBoundingClientRect();
@@ -57,6 +67,7 @@ EM_JS(void, qv_canvasRect, (double* out), {
     HEAPF64[(out >> 3) + 2] = r.width;
     HEAPF64[(out >> 3) + 3] = r.height;
 });
+// clang-format on
 
 // The drawing buffer follows the canvas's size on the screen, in device pixels (returned too).
 Size fitCanvas() {
@@ -85,10 +96,12 @@ EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
 // How frames draw only what changed: on the drawing buffer itself, kept from frame to frame (the default),
 // or through an offscreen canvas copied to a buffer the browser may swap; ?redraw=screen, canvas or off
 // decides outright (for measuring one against the other).
+// clang-format off
 EM_JS(int, qv_pageRedrawMode, (), {
     var mode = new URLSearchParams(location.search).get("redraw");
-    return mode == = "canvas" ? 1 : mode == = "off" ? 2 : 0;
+    return mode === "canvas" ? 1 : mode === "off" ? 2 : 0;
 });
+// clang-format on
 
 gles2::GlesRenderer::PartialRedraw redrawMode() {
     using Mode = gles2::GlesRenderer::PartialRedraw;

@@ -19,22 +19,23 @@ namespace fw::web {
 
 namespace {
 
+// clang-format off
 EM_JS(void, qv_audioInit, (const char* soundFolder), {
     if (Module.qvAudio) return;
     var warn = function(text) { Module.ccall("qv_webWarn", null, ["string"], [text]); };
     var A = {
-        ctx : null,
-        buffers : {},  // effects: path -> Promise of an AudioBuffer (or of null when there is none)
-        musicSlot : {path : null, promise : null},  // the one piece of music kept decoded
-        music : null,                               // {path, loop, source, startedAt, offset, paused, buffer}
-        musicToken : 0,
-        effects : new Set(),
-        effectGeneration : 0,
-        volume : {music : 1, effects : 1},  // the game's settings, 0 to 1
-        gains : {},                         // kind -> the GainNode every source of that kind plays through
+        ctx: null,
+        buffers: {},        // effects: path -> Promise of an AudioBuffer (or of null when there is none)
+        musicSlot: {path: null, promise: null},  // the one piece of music kept decoded
+        music: null,        // {path, loop, source, startedAt, offset, paused, buffer}
+        musicToken: 0,
+        effects: new Set(),
+        effectGeneration: 0,
+        volume: {music: 1, effects: 1},  // the game's settings, 0 to 1
+        gains: {},                        // kind -> the GainNode every source of that kind plays through
     };
     A.context = function() {
-        if (A.ctx == = null) {
+        if (A.ctx === null) {
             var AC = window.AudioContext || window.webkitAudioContext;
             if (!AC) {
                 warn("web audio: this browser has no Web Audio; the game is silent");
@@ -57,11 +58,10 @@ EM_JS(void, qv_audioInit, (const char* soundFolder), {
         }
         var data = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
         return new Promise(function(resolve) {
-            ctx.decodeAudioData(
-                data, resolve, function() {
-                    warn("web audio: " + path + " cannot be decoded");
-                    resolve(null);
-                });
+            ctx.decodeAudioData(data, resolve, function() {
+                warn("web audio: " + path + " cannot be decoded");
+                resolve(null);
+            });
         });
     };
     A.load = function(path) {
@@ -70,7 +70,7 @@ EM_JS(void, qv_audioInit, (const char* soundFolder), {
     };
     A.loadMusic = function(path) {
         if (path in A.buffers) return A.buffers[path];
-        if (A.musicSlot.path != = path) A.musicSlot = {path : path, promise : A.decode(path)};
+        if (A.musicSlot.path !== path) A.musicSlot = {path: path, promise: A.decode(path)};
         return A.musicSlot.promise;
     };
     A.output = function(kind) {
@@ -92,9 +92,7 @@ EM_JS(void, qv_audioInit, (const char* soundFolder), {
         source.buffer = m.buffer;
         source.loop = m.loop;
         source.connect(A.output("music"));
-        source.onended = function() {
-            if (m.source == = source) m.source = null;
-        };
+        source.onended = function() { if (m.source === source) m.source = null; };
         source.start(0, offset);
         m.source = source;
         m.startedAt = ctx.currentTime - offset;
@@ -106,19 +104,16 @@ EM_JS(void, qv_audioInit, (const char* soundFolder), {
         return m.loop ? elapsed % d : Math.min(elapsed, d);
     };
     A.stopSource = function(source) {
-        try {
-            source.onended = null;
-            source.stop();
-        } catch (e) {}
+        try { source.onended = null; source.stop(); } catch (e) {}
         source.disconnect();
     };
     A.playMusic = function(path, loop) {
         A.stopMusic();
-        var m = {path : path, loop : loop, source : null, startedAt : 0, offset : 0, paused : false, buffer : null};
+        var m = {path: path, loop: loop, source: null, startedAt: 0, offset: 0, paused: false, buffer: null};
         var token = ++A.musicToken;
         A.music = m;
         A.loadMusic(path).then(function(buffer) {
-            if (token != = A.musicToken || !buffer) return;
+            if (token !== A.musicToken || !buffer) return;
             m.buffer = buffer;
             if (!m.paused) A.startMusic(m, 0);
         });
@@ -146,17 +141,14 @@ EM_JS(void, qv_audioInit, (const char* soundFolder), {
     };
     A.playEffect = function(path) {
         var ctx = A.context();
-        if (!ctx || ctx.state != = "running") return;
+        if (!ctx || ctx.state !== "running") return;
         var generation = A.effectGeneration;
         A.load(path).then(function(buffer) {
-            if (!buffer || generation != = A.effectGeneration) return;
+            if (!buffer || generation !== A.effectGeneration) return;
             var source = ctx.createBufferSource();
             source.buffer = buffer;
             source.connect(A.output("effects"));
-            source.onended = function() {
-                A.effects.delete(source);
-                source.disconnect();
-            };
+            source.onended = function() { A.effects.delete(source); source.disconnect(); };
             A.effects.add(source);
             source.start(0);
         });
@@ -171,15 +163,17 @@ EM_JS(void, qv_audioInit, (const char* soundFolder), {
     var unlock = function() {
         var ctx = A.context();
         if (!ctx) return;
-        if (ctx.state == = "running") {
-            [ "pointerdown", "touchend", "mousedown", "keydown" ].forEach(
-                function(type) { window.removeEventListener(type, unlock, true); });
+        if (ctx.state === "running") {
+            ["pointerdown", "touchend", "mousedown", "keydown"].forEach(function(type) {
+                window.removeEventListener(type, unlock, true);
+            });
             return;
         }
         ctx.resume();
     };
-    [ "pointerdown", "touchend", "mousedown", "keydown" ].forEach(
-        function(type) { window.addEventListener(type, unlock, true); });
+    ["pointerdown", "touchend", "mousedown", "keydown"].forEach(function(type) {
+        window.addEventListener(type, unlock, true);
+    });
 
     // Decode the effects (the small files) once, ahead of their first use.
     if (A.context()) {
@@ -187,21 +181,37 @@ EM_JS(void, qv_audioInit, (const char* soundFolder), {
             var folder = UTF8ToString(soundFolder);
             FS.readdir(folder).forEach(function(name) {
                 var path = folder + "/" + name;
-                if (name != = "." && name != = ".." && FS.stat(path).size <= 65536) A.load(path);
+                if (name !== "." && name !== ".." && FS.stat(path).size <= 65536) A.load(path);
             });
         } catch (e) {}
     }
     Module.qvAudio = A;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, qv_audioPlayMusic, (const char* path, int loop), { Module.qvAudio.playMusic(UTF8ToString(path), !!loop); });
+// clang-format on
+// clang-format off
 EM_JS(void, qv_audioStopMusic, (), { Module.qvAudio.stopMusic(); });
+// clang-format on
+// clang-format off
 EM_JS(void, qv_audioPauseMusic, (), { Module.qvAudio.pauseMusic(); });
+// clang-format on
+// clang-format off
 EM_JS(void, qv_audioResumeMusic, (), { Module.qvAudio.resumeMusic(); });
+// clang-format on
+// clang-format off
 EM_JS(void, qv_audioPlayEffect, (const char* path), { Module.qvAudio.playEffect(UTF8ToString(path)); });
+// clang-format on
+// clang-format off
 EM_JS(void, qv_audioStopAllEffects, (), { Module.qvAudio.stopAllEffects(); });
-EM_JS(void, qv_audioSetVolume, (int music, double volume),
-      { Module.qvAudio.setVolume(music ? "music" : "effects", volume); });
+// clang-format on
+// clang-format off
+EM_JS(void, qv_audioSetVolume, (int music, double volume), {
+    Module.qvAudio.setVolume(music ? "music" : "effects", volume);
+});
+// clang-format on
 
 // The packed file of a resource name, or empty (with one log line) when the name is refused.
 std::string soundPath(const std::string& file) {

@@ -13,27 +13,32 @@ namespace fw::web {
 namespace {
 
 // Byte length of the stored text; -1 when there is none, -2 when storage cannot be used.
+// clang-format off
 EM_JS(int, qv_storageLength, (const char* key), {
     try {
         var text = window.localStorage.getItem(UTF8ToString(key));
-        return text == = null ? -1 : lengthBytesUTF8(text);
+        return text === null ? -1 : lengthBytesUTF8(text);
     } catch (e) {
         return -2;
     }
 });
+// clang-format on
 
 // Copies the stored text (with its terminating zero) into `out` of `size` bytes; 0 when it cannot.
+// clang-format off
 EM_JS(int, qv_storageRead, (const char* key, char* out, int size), {
     try {
         var text = window.localStorage.getItem(UTF8ToString(key));
-        if (text == = null) return 0;
+        if (text === null) return 0;
         stringToUTF8(text, out, size);
         return 1;
     } catch (e) {
         return 0;
     }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, qv_storageWrite, (const char* key, const char* text), {
     try {
         window.localStorage.setItem(UTF8ToString(key), UTF8ToString(text));
@@ -42,22 +47,24 @@ EM_JS(int, qv_storageWrite, (const char* key, const char* text), {
         return 0;
     }
 });
+// clang-format on
 
 // Moves the text to key + ".corrupt.N" (N one more than the highest copy kept, so a copy is never
 // written over) and removes the oldest copies past `keep`; 0 when storage cannot be used.
+// clang-format off
 EM_JS(int, qv_storageSetAside, (const char* key, int keep), {
     try {
         var storage = window.localStorage;
         var name = UTF8ToString(key);
         var text = storage.getItem(name);
-        if (text == = null) return 1;
+        if (text === null) return 1;
         var prefix = name + ".corrupt.";
         var numbers = [];
         for (var i = 0; i < storage.length; ++i) {
             var k = storage.key(i);
-            var rest = k == = null || k.indexOf(prefix) != = 0 ? "" : k.substring(prefix.length);
+            var rest = k === null || k.indexOf(prefix) !== 0 ? "" : k.substring(prefix.length);
             // One to nine digits and nothing else (a dollar sign cannot be written inside this macro).
-            if (rest.length >= 1 && rest.length <= 9 && ! / [^0 - 9] /.test(rest)) numbers.push(parseInt(rest, 10));
+            if (rest.length >= 1 && rest.length <= 9 && !/[^0-9]/.test(rest)) numbers.push(parseInt(rest, 10));
         }
         numbers.sort(function(a, b) { return a - b; });
         var next = numbers.length ? numbers[numbers.length - 1] + 1 : 1;
@@ -70,16 +77,19 @@ EM_JS(int, qv_storageSetAside, (const char* key, int keep), {
         return 0;
     }
 });
+// clang-format on
 
 // Another tab wrote the key (the storage event fires only in the other tabs of the same origin).
+// clang-format off
 EM_JS(void, qv_storageWatch, (const char* key), {
     var name = UTF8ToString(key);
-    window.addEventListener(
-        "storage", function(event) {
-            if (event.key == = name || event.key == = null) Module._qv_webStoreChanged();
-        });
+    window.addEventListener("storage", function(event) {
+        if (event.key === name || event.key === null) Module._qv_webStoreChanged();
+    });
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, qv_storageRemove, (const char* key), {
     try {
         window.localStorage.removeItem(UTF8ToString(key));
@@ -88,14 +98,16 @@ EM_JS(int, qv_storageRemove, (const char* key), {
         return 0;
     }
 });
+// clang-format on
 
 // The keys that start with the prefix, the prefix cut off, one a line; "" when storage cannot be used.
+// clang-format off
 EM_JS(int, qv_storageKeysLength, (const char* prefix), {
     try {
         var p = UTF8ToString(prefix), storage = window.localStorage, names = [];
         for (var i = 0; i < storage.length; ++i) {
             var k = storage.key(i);
-            if (k != = null && k.indexOf(p) == = 0) names.push(k.substring(p.length));
+            if (k !== null && k.indexOf(p) === 0) names.push(k.substring(p.length));
         }
         Module.qvKeys = names.join("\n");
     } catch (e) {
@@ -103,36 +115,48 @@ EM_JS(int, qv_storageKeysLength, (const char* prefix), {
     }
     return lengthBytesUTF8(Module.qvKeys);
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, qv_storageKeysRead, (char* out, int size), { stringToUTF8(Module.qvKeys || "", out, size); });
+// clang-format on
 
 // The page's clipboard: what the game copied last or what the player pasted into the page since (the
 // browser lets a page read the clipboard only inside a paste). Writing also goes to the system's
 // clipboard where the browser allows it.
+// clang-format off
 EM_JS(void, qv_clipboardWatch, (), {
     if (Module.qvClipboardWatched) return;
     Module.qvClipboardWatched = true;
-    document.addEventListener(
-        "paste", function(event) {
-            var data = event.clipboardData || window.clipboardData;
-            var text = data ? data.getData("text") : "";
-            if (text) Module.qvClipboard = text;
-        });
+    document.addEventListener("paste", function(event) {
+        var data = event.clipboardData || window.clipboardData;
+        var text = data ? data.getData("text") : "";
+        if (text) Module.qvClipboard = text;
+    });
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, qv_clipboardWrite, (const char* text), {
     Module.qvClipboard = UTF8ToString(text);
     try {
         if (navigator.clipboard && navigator.clipboard.writeText)
-            navigator.clipboard.writeText(Module.qvClipboard).catch(function(){});
-    } catch (e) {}
+            navigator.clipboard.writeText(Module.qvClipboard).catch(function() {});
+    } catch (e) {
+    }
     return 1;
 });
+// clang-format on
 
-EM_JS(int, qv_clipboardLength, (),
-      { return typeof Module.qvClipboard == = "string" ? lengthBytesUTF8(Module.qvClipboard) : -1; });
+// clang-format off
+EM_JS(int, qv_clipboardLength, (), {
+    return typeof Module.qvClipboard === "string" ? lengthBytesUTF8(Module.qvClipboard) : -1;
+});
+// clang-format on
 
+// clang-format off
 EM_JS(void, qv_clipboardRead, (char* out, int size), { stringToUTF8(Module.qvClipboard || "", out, size); });
+// clang-format on
 
 std::string readSized(int length, void (*read)(char*, int)) {
     std::vector<char> buffer(size_t(length) + 1, '\0');

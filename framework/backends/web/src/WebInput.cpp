@@ -32,30 +32,30 @@ InputEvent event(InputEvent::Type type, Vec2 point) {
 // The page's own history entry: stepping back from it is the Back key, and the entry is put back so the
 // next step back is one too. Browsers skip entries made without a gesture when going back, so the entry
 // is made at the first gesture on the page.
+// clang-format off
 EM_JS(void, qv_historyArm, (), {
-    if (Module.qvHistory) {
-        Module.qvHistory.armed = true;
-        return;
-    }
-    var H = {armed : true, pushed : false};
+    if (Module.qvHistory) { Module.qvHistory.armed = true; return; }
+    var H = {armed: true, pushed: false};
     var gesture = function() {
         if (!H.armed || H.pushed) return;
         H.pushed = true;
-        history.pushState({inGame : true}, "");
+        history.pushState({inGame: true}, "");
     };
-    [ "pointerdown", "touchend", "keydown" ].forEach(function(type) { window.addEventListener(type, gesture, true); });
-    window.addEventListener(
-        "popstate", function() {
-            if (!H.armed || !H.pushed) return;
-            history.pushState({inGame : true}, "");
-            Module._qv_webBackNavigation();
-        });
+    ["pointerdown", "touchend", "keydown"].forEach(function(type) { window.addEventListener(type, gesture, true); });
+    window.addEventListener("popstate", function() {
+        if (!H.armed || !H.pushed) return;
+        history.pushState({inGame: true}, "");
+        Module._qv_webBackNavigation();
+    });
     Module.qvHistory = H;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, qv_historyDisarm, (), {
     if (Module.qvHistory) Module.qvHistory.armed = false;
 });
+// clang-format on
 
 }  // namespace
 
