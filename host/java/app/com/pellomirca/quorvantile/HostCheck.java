@@ -903,6 +903,8 @@ public final class HostCheck {
         frames(3);
         checkEquals(Arrays.asList("showKeyboard(true)"), newTextCalls(), "the keyboard asked for by the open field");
         typeFromTheUiThread("\b\b\b\b\bMine!\u0001");
+        check(CheckNatives.dumpState().contains("Mine!_"), "the field shows what was typed, the control character dropped");
+        checkPicture("a new name typed");
         typeFromTheUiThread("\b\n");
         checkEquals(Arrays.asList("showKeyboard(false)"), newTextCalls(), "the keyboard let go when the field closed");
         checkEquals(Arrays.asList("Imported 1.txt", "Mine.txt"), levelFiles(dataDir), "the level files after renaming");
