@@ -288,7 +288,11 @@ bool Script::parse(const std::string& text, Script& out, std::string& error) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         ++lineNumber;
-        line.assign(text, start, std::min(text.find('#', start), end) - start);
+        // The comment sign is looked for within the line only: looking on to the end of the text would
+        // make a long script without comments take time in the square of its length.
+        const char* first = text.data() + start;
+        const void* hash = std::memchr(first, '#', end - start);
+        line.assign(first, hash ? size_t(static_cast<const char*>(hash) - first) : end - start);
         start = end + 1;
         std::string why;
         if (!parseLine(line, lineNumber, commands, why)) {
