@@ -3,7 +3,7 @@
 # checks that it is what a phone app can ship: the configuration found no SDL2, no automation, no test or
 # benchmark library and no XML or JSON library of the system; the library needs nothing at run time but
 # what a phone has (the C library and its parts, the C++ runtime, GLESv2 and EGL, Android's log and
-# native-app libraries); it exports only its entries, carries no automation code and no path of this
+# native-app libraries); it exports its entries and nothing else, carries no automation code and no path of this
 # machine, its load segments are aligned for 16 KB pages, and every source was compiled without fused
 # multiply-add. Where the main build (build/, or QV_CHECK_BUILD_DIR) has the Java host check, that check
 # then runs on this configuration's open copy of the library (open/: the same code with every name
@@ -53,7 +53,7 @@ done < <(readelf -d "$LIB" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 
 NM=${QV_NM:-nm}
 cmake -DNM="$NM" -DLIBRARY="$LIB" -P tests/host/NoAutomationInLibrary.cmake
-cmake -DNM="$NM" -DLIBRARY="$LIB" -P tests/host/ExportsOnlyEntries.cmake
+cmake -DNM="$NM" -DLIBRARY="$LIB" -DSOURCE=src/shell/NativeEntries.cpp -P tests/host/ExportsOnlyEntries.cmake
 
 # No folder of this machine inside the binary (debug information included).
 if grep -qaF "$PWD/" "$LIB"; then fail "$LIB carries paths of this machine ($PWD/...)"; fi

@@ -1,12 +1,13 @@
 // The entries the Java host calls by name: the library load, our renderer class's natives (surface
-// creation, the insets, one frame, touches, the Back key, pause and resume) and the activity's configuration
-// request.
+// creation, the insets, one frame, touches, the Back key, typed text, pause and resume) and the activity's
+// configuration request.
 //
 // Host classes:
 //   com.pellomirca.quorvantile.TopActivity          native String nativeGetID(int id); the banner and offer
 //                                                   services the game calls
 //   com.pellomirca.quorvantile.QuorvantileRenderer  the drawing thread's natives below
 //   com.pellomirca.quorvantile.QuorvantileAudio     the music and effects the game plays (fw/jni/JniAudio.h)
+//   com.pellomirca.quorvantile.QuorvantileText      the clipboard and the soft keyboard (fw/jni/JniText.h)
 //
 // The library runs the game on the phone platform (fw/jni/PhonePlatform.h): drawn with the GLES2 renderer
 // on the host's surface in the design's own shape between the system bars, the real clock, sound and
@@ -14,7 +15,7 @@
 //
 // Threads. nativeInit and nativeRender draw: they belong on the renderer's thread, with its GL context
 // current (a nativeInit without a context draws nothing until the next nativeInit that has one). Every
-// other native may be called from any thread (fw/jni/HostThreads.h): touches and the Back key are queued
+// other native may be called from any thread (fw/jni/HostThreads.h): touches, the Back key and typed text are queued
 // and taken by the renderer's thread at the start of its frame, so they never wait; the directories, the
 // insets, pause and resume and nativeIsEnded hold the game lock, so they wait for a frame under way;
 // nativeGetID reads only constant data.
@@ -39,6 +40,7 @@ namespace {
 
 const char* const kActivityClass = "com/pellomirca/quorvantile/TopActivity";
 const char* const kAudioClass = "com/pellomirca/quorvantile/QuorvantileAudio";
+const char* const kTextClass = "com/pellomirca/quorvantile/QuorvantileText";
 
 // The folders the host names before the first surface (nativeSetDirectories), and the latest insets of
 // the system bars and cut-outs (nativeSetInsets).
@@ -55,9 +57,10 @@ bool running() { return g_session.load() != nullptr; }
 
 void startApplication(int width, int height) {
     fw::setAppInfo(AppDelegate::info());
-    g_session = fw::jni::PhoneSession::start({g_resourceDir, g_dataDir, kAudioClass, g_insets}, width, height, [] {
-                    return new AppDelegate();
-                }).release();
+    g_session =
+        fw::jni::PhoneSession::start({g_resourceDir, g_dataDir, kAudioClass, kTextClass, g_insets}, width, height, [] {
+            return new AppDelegate();
+        }).release();
 }
 
 // A re-created surface: the drawing context was lost, the scenes and the game state were not.
@@ -79,10 +82,44 @@ void queueTouch(fw::InputEvent::Type type, jint id, jfloat x, jfloat y) {
 
 void queueEvent(fw::InputEvent::Type type) { queueTouch(type, 0, 0, 0); }
 
+// A key of the keyboard, as a press and its release.
+void pushKey(fw::Key key) {
+    fw::InputEvent e;
+    e.key = key;
+    for (fw::InputEvent::Type type : {fw::InputEvent::Type::KeyDown, fw::InputEvent::Type::KeyUp}) {
+        e.type = type;
+        fw::eventQueue().push(e);
+    }
+}
+
+// What the host's keyboard typed: the characters as text, a backspace character (U+0008) as the
+// Backspace key and a line feed as Return, in the order typed. Other control characters are dropped.
+void pushTyped(const std::string& typed) {
+    fw::InputEvent text;
+    text.type = fw::InputEvent::Type::Text;
+    auto flush = [&text] {
+        if (!text.text.empty()) fw::eventQueue().push(text);
+        text.text.clear();
+    };
+    for (char c : typed) {
+        if (c == '\b' || c == '\n') {
+            flush();
+            pushKey(c == '\b' ? fw::Key::Backspace : fw::Key::Return);
+        } else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) {
+            text.text += c;
+        }
+    }
+    flush();
+}
+
 // The renderer's thread, under the game lock: what the host queued goes to the game's event queue, in
 // design points, for the frame about to run.
 void deliverQueuedInput() {
     for (const fw::jni::HostInputEvent& h : fw::jni::hostInput().takeAll()) {
+        if (h.type == fw::InputEvent::Type::Text) {
+            pushTyped(h.text);
+            continue;
+        }
         fw::InputEvent e;
         e.type = h.type;
         e.touchId = h.touchId;
@@ -170,6 +207,17 @@ JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativ
 
 JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeKeyBack(JNIEnv*, jobject) {
     queueEvent(fw::InputEvent::Type::Back);
+}
+
+// Typed text from the host's keyboard (any thread, queued like a touch): characters as typed, U+0008 for
+// Backspace and a line feed for Return. An open text field takes it; without one it changes nothing.
+JNIEXPORT void JNICALL Java_com_pellomirca_quorvantile_QuorvantileRenderer_nativeTypeText(JNIEnv* env, jobject,
+                                                                                          jstring text) {
+    if (!running()) return;
+    fw::jni::HostInputEvent e;
+    e.type = fw::InputEvent::Type::Text;
+    e.text = fw::jni::toStdString(env, text);
+    if (!e.text.empty()) fw::jni::hostInput().push(e);
 }
 
 // The activity leaves / returns to the foreground: handled at once, since the drawing thread stops

@@ -1,4 +1,4 @@
-// Where the platform delivers no typed text (the phone's library), My levels asks nothing to be typed:
+// Where the platform delivers no typed text and has no clipboard, My levels asks nothing to be typed:
 // Import says what is missing instead of opening a field, and choosing a level again renames nothing.
 #include "flows/FlowSupport.h"
 #include "fw/Platform.h"

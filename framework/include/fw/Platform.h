@@ -139,8 +139,8 @@ struct Platform {
     std::shared_ptr<HostBridge> hostBridge;    // may be null: host calls are a logged no-op
     std::shared_ptr<Clipboard> clipboard;      // may be null: the platform has no clipboard (fw/Clipboard.h)
     std::shared_ptr<Documents> documents;      // may be null: nothing of the player's is kept (fw/Documents.h)
-    // Whether typed text arrives (InputEvent::Type::Text): a keyboard's, or a script's; not on the phone,
-    // whose host passes none (a game then asks nothing to be typed).
+    // Whether typed text arrives (InputEvent::Type::Text): a keyboard's (the phone's through its host), or
+    // a script's; where none arrives a game asks nothing to be typed.
     bool typesText = false;
     // The renderer keeps its own copy of every texture it draws (a GPU): pictures loaded from files are
     // decoded when first drawn and let go after the upload (TextureCache::setDecodeOnUse).

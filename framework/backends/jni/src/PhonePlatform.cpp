@@ -97,6 +97,9 @@ Platform PhoneSession::platform(const PhoneOptions& options, int width, int heig
     p.storeMedium = storeIn(options.dataDir, m_folder);
     if (m_folder) p.documents = std::make_shared<FolderDocuments>(m_folder->path() + "/" + kDocumentsFolder);
     p.hostBridge = std::make_shared<JniHostBridge>();
+    m_text = std::make_shared<JniText>(options.textClass);
+    p.clipboard = m_text;
+    p.typesText = true;  // the host's keyboard, through nativeTypeText
     return p;
 }
 
@@ -129,7 +132,15 @@ int PhoneSession::render() {
     }
     director.setDrawing(drawing);
     if (m_renderer->framesDrawn() == drawnBefore) m_renderer->drawFrame(director.lastDrawList());
+    tellKeyboard();
     return due;
+}
+
+void PhoneSession::tellKeyboard() {
+    const bool open = Director::instance().touchDispatcher().textReceiver() != nullptr;
+    if (open == m_keyboardShown) return;
+    m_keyboardShown = open;
+    m_text->showKeyboard(open);
 }
 
 void PhoneSession::pause() { handleNow(InputEvent::Type::Background); }

@@ -5,6 +5,7 @@ public class Activity extends android.content.Context {
     protected void onResume() {}
     protected void onDestroy() {}
     public void onBackPressed() {}
+    public void onWindowFocusChanged(boolean hasFocus) {}
     public boolean onTouchEvent(android.view.MotionEvent event) { throw new RuntimeException("stub"); }
     public android.view.Window getWindow() { throw new RuntimeException("stub"); }
     public final void setVolumeControlStream(int streamType) {}

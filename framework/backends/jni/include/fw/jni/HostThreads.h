@@ -2,7 +2,7 @@
 //
 // A phone host usually forwards touches from its UI thread while its drawing thread renders; the game
 // itself runs on one thread only. So:
-//   - input (touches, the Back key) is queued under a lock of its own by whatever thread the host calls
+//   - input (touches, the Back key, typed text) is queued under a lock of its own by whatever thread the host calls
 //     from, and the renderer's thread takes it all at the start of its frame (HostInput::takeAll) and
 //     hands it to the game's event queue, which no other thread touches; an input call never waits for
 //     a frame to finish;
@@ -11,17 +11,20 @@
 #pragma once
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "fw/Platform.h"
 
 namespace fw::jni {
 
-// One input call of the host, as it gave it: surface pixels, origin at the top left.
+// One input call of the host, as it gave it: surface pixels, origin at the top left; typed text (Text)
+// as the host passed it, UTF-8.
 struct HostInputEvent {
     InputEvent::Type type = InputEvent::Type::TouchDown;
     int touchId = 0;
     float x = 0, y = 0;
+    std::string text;
 };
 
 class HostInput {

@@ -1,6 +1,7 @@
 // The phone platform: drawing on the host's GL surface with the shared GLES2 renderer, the real clock,
-// sound through the host's audio class, the store in the data folder the host names, and the host bridge
-// over the native interface.
+// sound through the host's audio class, the clipboard and the soft keyboard through its text class, typed
+// text from the host, the store in the data folder the host names, and the host bridge over the native
+// interface.
 //
 // The host's drawing thread owns the GL context and calls in; every call below runs on that thread with
 // the context current:
@@ -19,6 +20,9 @@
 // last frame again: the host presents its buffer after every call, and a buffer's contents are not kept
 // from one present to the next.
 //
+// After the frames of a call, the host hears whether a text field is open now when that changed since the
+// last call (JniText::showKeyboard): it shows its keyboard while one is.
+//
 // The drawing state is built before the launch loads a picture, so the device's texture size limit holds
 // for every picture; a context in which the shaders could not be built (no context was current, say) is
 // tried afresh at the next surfaceCreated.
@@ -32,6 +36,7 @@
 #include "fw/Platform.h"
 #include "fw/Session.h"
 #include "fw/gles2/GlesRenderer.h"
+#include "fw/jni/JniText.h"
 
 namespace fw::jni {
 
@@ -40,6 +45,7 @@ struct PhoneOptions {
     std::string dataDir;      // the folder of the store (created when missing); empty: a fresh temporary one
                               // (on a phone, which has no such folder: memory only)
     std::string audioClass;   // the host's audio class, slash name (see JniAudio.h)
+    std::string textClass;    // the host's clipboard and keyboard class, slash name (see JniText.h)
     Insets insets;            // surface pixels along the edges the design keeps clear of
 };
 
@@ -67,17 +73,22 @@ public:
     void resume();
 
     gles2::GlesRenderer& renderer() { return *m_renderer; }
+    // Whether the host was last told that a text field is open.
+    bool keyboardShown() const { return m_keyboardShown; }
 
 private:
     PhoneSession() = default;
     // The phone's devices as a platform for fw::Session.
     Platform platform(const PhoneOptions& options, int width, int height);
     void fitSurface(int width, int height);
+    void tellKeyboard();
 
     std::unique_ptr<DataFolder> m_folder;
     Session m_session;
     std::shared_ptr<RealClock> m_clock;
     std::shared_ptr<gles2::GlesRenderer> m_renderer;
+    std::shared_ptr<JniText> m_text;
+    bool m_keyboardShown = false;
     FramePacer m_pacer;
 };
 

@@ -13,6 +13,9 @@ import java.util.List;
 import java.util.Properties;
 import java.util.concurrent.atomic.AtomicInteger;
 import java.util.regex.Pattern;
+import java.util.zip.DataFormatException;
+import java.util.zip.Deflater;
+import java.util.zip.Inflater;
 
 /**
  * Checks the game's native library against a real VM: the configuration texts; then, on a drawing thread
@@ -27,6 +30,9 @@ import java.util.regex.Pattern;
  * With --switches-off the data folder holds a store with both sound switches off before the launch.
  * With --short the check is the launch, its picture, the tall phones, a nativeInit without a context, the
  * background and back and Play: what an emulated machine can afford.
+ * With --levels the check is the player's levels through the host's clipboard and keyboard: Share copies
+ * a level's code to the host's clipboard, Import takes a code from there, and a name typed through
+ * nativeTypeText renames a level, with the keyboard asked for while the field is open.
  */
 public final class HostCheck {
     private static final String MISSING = "ERROR:OOPS!empty";
@@ -45,9 +51,9 @@ public final class HostCheck {
     private static final int SKIPPED = 77;
 
     public static int run(String[] args) throws Exception {
-        if (args.length != 4 && !(args.length == 5 && args[4].matches("--sound=(missing|partial)|--switches-off|--short"))) {
+        if (args.length != 4 && !(args.length == 5 && args[4].matches("--sound=(missing|partial)|--switches-off|--short|--levels"))) {
             System.err.println("usage: HostCheck LIBRARY CHECK_LIBRARY RESOURCE_DIR CONFIG_PROPERTIES "
-                               + "[--sound=missing|partial|--switches-off|--short]");
+                               + "[--sound=missing|partial|--switches-off|--short|--levels]");
             return 2;
         }
         final String mode = args.length == 5 ? args[4] : "";
@@ -72,6 +78,8 @@ public final class HostCheck {
                     check.driveTheGame(args[2], dataDir);
                 else if (mode.equals("--short"))
                     check.shortCheck(args[2], dataDir);
+                else if (mode.equals("--levels"))
+                    check.shareImportAndRename(args[2], dataDir);
                 else if (mode.equals("--switches-off"))
                     check.launchWithBothSwitchesStoredOff(args[2], dataDir);
                 else
@@ -771,6 +779,138 @@ public final class HostCheck {
         check(hasNode("LayerThemeSelect"), "Play opens theme selection with the switches off");
         List<String> played = newSounds();
         checkEquals(Arrays.asList("pauseBackgroundMusic()"), played, "sounds from launch to theme selection, switches off");
+        CheckNatives.dropContext();
+    }
+
+    // ----- the player's levels through the host's clipboard and keyboard
+
+    private static final String FIRST_ROWS = "222222222\n111111110\n";
+    private static final String IMPORTED_ROWS = "333333333\n044444440\n";
+
+    /** A level code as the game writes one: Q1- and the rows, zlib-compressed, in base64url without padding. */
+    private static String levelCode(String rows) {
+        Deflater deflater = new Deflater();
+        deflater.setInput(rows.getBytes(StandardCharsets.UTF_8));
+        deflater.finish();
+        byte[] buffer = new byte[256];
+        int n = deflater.deflate(buffer);
+        deflater.end();
+        return "Q1-" + Base64.getUrlEncoder().withoutPadding().encodeToString(Arrays.copyOf(buffer, n));
+    }
+
+    /** The rows a level code holds, or null when it is no level code. */
+    private static String rowsOf(String code) {
+        if (code == null || !code.startsWith("Q1-")) return null;
+        try {
+            Inflater inflater = new Inflater();
+            inflater.setInput(Base64.getUrlDecoder().decode(code.substring(3)));
+            byte[] buffer = new byte[256];
+            int n = inflater.inflate(buffer);
+            boolean whole = inflater.finished();
+            inflater.end();
+            return whole ? new String(buffer, 0, n, StandardCharsets.UTF_8) : null;
+        } catch (IllegalArgumentException | DataFormatException e) {
+            return null;
+        }
+    }
+
+    private int seenTextCalls = 0;
+
+    /** The host's keyboard and copy calls since the last look. */
+    private List<String> newTextCalls() {
+        List<String> all = QuorvantileText.calls();
+        List<String> out = new ArrayList<>(all.subList(seenTextCalls, all.size()));
+        seenTextCalls = all.size();
+        return out;
+    }
+
+    /** A swipe from right to left at design height y: theme selection turns to its next page. */
+    private void swipeLeft(float y) {
+        renderer.nativeTouchesBegin(0, px(300), py(y));
+        frames(1);
+        renderer.nativeTouchesMove(0, px(200), py(y));
+        frames(1);
+        renderer.nativeTouchesEnd(0, px(200), py(y));
+        frames(60);
+    }
+
+    /** Typing from the host's UI thread, which never waits for a frame; the frames after it take it in. */
+    private void typeFromTheUiThread(String text) throws InterruptedException {
+        Thread ui = new Thread(() -> renderer.nativeTypeText(text), "main");
+        ui.start();
+        ui.join();
+        frames(3);
+    }
+
+    private static List<String> levelFiles(Path dataDir) throws IOException {
+        List<String> names = new ArrayList<>();
+        Path folder = dataDir.resolve("levels");
+        if (!Files.isDirectory(folder)) return names;
+        try (var files = Files.list(folder)) {
+            files.forEach(f -> names.add(f.getFileName().toString()));
+        }
+        names.sort(null);
+        return names;
+    }
+
+    /**
+     * My levels on the phone: a level in the data folder the host named is on the list; Share puts its
+     * code on the host's clipboard; Import takes another code from there and saves it; choosing a level
+     * again opens a field, the host is asked for its keyboard, and what it types (from its UI thread, with
+     * Backspace and Enter) renames the level; the keyboard is let go when the field closes.
+     */
+    private void shareImportAndRename(String resourceDir, Path dataDir) throws IOException, InterruptedException {
+        Files.createDirectories(dataDir.resolve("levels"));
+        Files.writeString(dataDir.resolve("levels/First.txt"), "name: First\n" + FIRST_ROWS);
+        if (!launchOnNewSurface(resourceDir, dataDir)) return;
+        renderer.nativeTypeText("ignored");  // no field open: nothing happens
+        frames(2);
+        checkEquals(Arrays.asList(), newTextCalls(), "host text calls before a field opens");
+
+        tap(240, 415);  // Play
+        frames(60);
+        for (int page = 1; page <= 3; ++page) swipeLeft(400);
+        tap(240, 400);  // the page of the player's levels
+        frames(90);
+        if (!hasNode("MyLevelsLayer")) {
+            fail("the page after the worlds opens My levels");
+            CheckNatives.dropContext();
+            return;
+        }
+        checkPicture("my levels");
+
+        tap(240, 640);  // the first row: First
+        frames(3);
+        tap(88, 152);  // Share
+        frames(3);
+        String shared = QuorvantileText.clipboard();
+        checkEquals(FIRST_ROWS, rowsOf(shared), "the rows of the code Share put on the host's clipboard (" + shared + ")");
+        checkEquals(Arrays.asList("copyText(" + shared + ")"), newTextCalls(), "host text calls of Share");
+        check(CheckNatives.dumpState().contains("Copied to the clipboard"), "Share says the code was copied");
+
+        QuorvantileText.setClipboard("  " + levelCode(IMPORTED_ROWS) + "\n");  // copied elsewhere, with blanks
+        tap(392, 152);  // Import
+        frames(3);
+        checkEquals(Arrays.asList("First.txt", "Imported 1.txt"), levelFiles(dataDir), "the level files after Import");
+        if (Files.isRegularFile(dataDir.resolve("levels/Imported 1.txt")))
+            check(Files.readString(dataDir.resolve("levels/Imported 1.txt")).endsWith(IMPORTED_ROWS),
+                  "Import saved the rows of the code on the host's clipboard");
+        checkEquals(Arrays.asList(), newTextCalls(), "host text calls of Import (no typing asked for)");
+
+        tap(240, 640);  // First: chosen
+        frames(3);
+        tap(240, 640);  // again: a new name
+        frames(3);
+        checkEquals(Arrays.asList("showKeyboard(true)"), newTextCalls(), "the keyboard asked for by the open field");
+        typeFromTheUiThread("\b\b\b\b\bMine!\u0001");
+        check(CheckNatives.dumpState().contains("Mine!_"), "the field shows what was typed, the control character dropped");
+        checkPicture("a new name typed");
+        typeFromTheUiThread("\b\n");
+        checkEquals(Arrays.asList("showKeyboard(false)"), newTextCalls(), "the keyboard let go when the field closed");
+        checkEquals(Arrays.asList("Imported 1.txt", "Mine.txt"), levelFiles(dataDir), "the level files after renaming");
+        if (Files.isRegularFile(dataDir.resolve("levels/Mine.txt")))
+            checkEquals("name: Mine\n" + FIRST_ROWS, Files.readString(dataDir.resolve("levels/Mine.txt")),
+                        "the renamed level's file");
         CheckNatives.dropContext();
     }
 

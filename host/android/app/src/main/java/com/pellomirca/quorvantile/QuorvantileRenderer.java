@@ -14,8 +14,8 @@ import javax.microedition.khronos.opengles.GL10;
  * The surface view's renderer: it hands the game its drawing thread. nativeInit on every new surface and
  * size (the first launches the game; a later one on a new context means the old one was lost and the
  * game rebuilds its GL objects), nativeRender once a frame (the game runs the frames of 1/60 s that are
- * due and draws the current one), the insets of the system bars, the touches, the Back key and pause and
- * resume, all on this thread.
+ * due and draws the current one), the insets of the system bars, the touches, the Back key, typed text
+ * (GameView) and pause and resume, all on this thread.
  *
  * <p>Threads: nativeInit and nativeRender belong on this drawing thread, with its context current (a
  * nativeInit without a current context draws nothing until the next one with a context). The other
@@ -103,6 +103,9 @@ final class QuorvantileRenderer implements GLSurfaceView.Renderer {
     public native void nativeTouchesCancel(int id, float x, float y);
 
     public native void nativeKeyBack();
+
+    /** Typed text while a text field is open: characters, "\b" for Backspace, "\n" for Enter. */
+    public native void nativeTypeText(String text);
 
     public native void nativeOnPause();
 

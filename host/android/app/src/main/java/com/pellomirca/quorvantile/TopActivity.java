@@ -28,7 +28,8 @@ import java.util.concurrent.Future;
 
 /**
  * The game's activity: a GL surface view drawn edge to edge whose renderer runs the native game, the
- * touches, the Back key and the system bars' insets handed to it on the drawing thread, pause and resume.
+ * touches, the Back key, typed text and the system bars' insets handed to it on the drawing thread, pause
+ * and resume; the clipboard and the soft keyboard the game asks for (QuorvantileText).
  * The static CPP_ methods are the services the game asks of its host; this app has no advertising, so
  * each one only writes a log line.
  *
@@ -47,7 +48,7 @@ public final class TopActivity extends Activity {
     private static final ExecutorService UNPACKER = Executors.newSingleThreadExecutor();
     private static Future<File> unpacked;
 
-    private GLSurfaceView view;
+    private GameView view;
     private QuorvantileRenderer renderer;
     private OnBackInvokedCallback backCallback;
     private volatile boolean ended = false;
@@ -61,14 +62,15 @@ public final class TopActivity extends Activity {
 
         File data = new File(getFilesDir(), "data");
         renderer = new QuorvantileRenderer(this, resourcesUnpacked(), data.getAbsolutePath());
-        view = new GLSurfaceView(this);
+        view = new GameView(this);
         view.setEGLContextClientVersion(2);
         view.setEGLConfigChooser(8, 8, 8, 8, 0, 0);
         // Keeps the context and every texture in it while paused, where the device can.
         view.setPreserveEGLContextOnPause(true);
-        view.setRenderer(renderer);
+        view.setGame(renderer);
         view.setRenderMode(GLSurfaceView.RENDERMODE_CONTINUOUSLY);
         setContentView(view);
+        QuorvantileText.attach(this, view);
         drawEdgeToEdge();
         listenForBack();
     }
@@ -157,10 +159,18 @@ public final class TopActivity extends Activity {
             getOnBackInvokedDispatcher().unregisterOnBackInvokedCallback(backCallback);
         // A finishing activity ends the sound; one that is made anew keeps what plays, to carry on with.
         QuorvantileAudio.detach(this, isFinishing());
+        QuorvantileText.detach(this);
         super.onDestroy();
         // The native game lives as long as the process and is launched once in it: after the player
         // left through the exit page, the next start must begin in a fresh process.
         if (ended) System.exit(0);
+    }
+
+    /** In front with the window focus: the clipboard may be read now, for the game's Import. */
+    @Override
+    public void onWindowFocusChanged(boolean hasFocus) {
+        super.onWindowFocusChanged(hasFocus);
+        if (hasFocus) QuorvantileText.lookAtClipboard();
     }
 
     // ----- input, in surface pixels (origin top left), on the drawing thread
@@ -173,6 +183,8 @@ public final class TopActivity extends Activity {
         switch (event.getActionMasked()) {
             case MotionEvent.ACTION_DOWN:
             case MotionEvent.ACTION_POINTER_DOWN:
+                // A keyboard put away with a text field still open comes back at the next touch.
+                if (QuorvantileText.keyboardWanted()) view.keyboard(true);
                 view.queueEvent(() -> renderer.nativeTouchesBegin(id, x, y));
                 return true;
             case MotionEvent.ACTION_MOVE:
