@@ -55,6 +55,8 @@ die() { printf 'reliability: %s\n' "$*" >&2; exit 1; }
 # Every sanitizer report is fatal, with a stack; leaks are reports too.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# What the leak check leaves out, each with its reason (tools/lsan.supp).
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}
 
 # ----- sanitizers
 
