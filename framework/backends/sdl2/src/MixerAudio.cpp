@@ -60,21 +60,21 @@ void quietAlsa() {
 // The default output's own rate, sample format and channels (at most two: the sounds are mono or stereo),
 // where the audio driver can tell them; otherwise 44.1 kHz, 16-bit, stereo.
 SDL_AudioSpec deviceFormat() {
-    SDL_AudioSpec spec{};
-    spec.freq = 44100;
-    spec.format = AUDIO_S16SYS;
-    spec.channels = 2;
+    SDL_AudioSpec wanted{};
+    wanted.freq = 44100;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 2;
 #if SDL_VERSION_ATLEAST(2, 24, 0)
     SDL_AudioSpec native{};
     if (SDL_GetDefaultAudioInfo(nullptr, &native, 0) == 0) {
-        if (native.freq > 0) spec.freq = native.freq;
-        if (native.format != 0) spec.format = native.format;
-        if (native.channels > 0) spec.channels = std::min<Uint8>(native.channels, 2);
+        if (native.freq > 0) wanted.freq = native.freq;
+        if (native.format != 0) wanted.format = native.format;
+        if (native.channels > 0) wanted.channels = std::min<Uint8>(native.channels, 2);
     } else {
         SDL_ClearError();  // a driver that cannot tell (the dummy or disk one): the defaults
     }
 #endif
-    return spec;
+    return wanted;
 }
 
 std::string formatName(Uint16 format) {
