@@ -142,6 +142,12 @@ jclass findClass(JNIEnv* env, const char* slashName) {
     return static_cast<jclass>(found);
 }
 
+jmethodID findStaticMethod(JNIEnv* env, jclass cls, const char* name, const char* signature) {
+    jmethodID method = env->GetStaticMethodID(cls, name, signature);
+    if (clearPendingException(env)) return nullptr;  // NoSuchMethodError
+    return method;
+}
+
 std::string toStdString(JNIEnv* env, jstring text) {
     if (!env || !text) return std::string();
     const char* chars = env->GetStringUTFChars(text, nullptr);
@@ -191,8 +197,8 @@ bool JniHostBridge::callStaticVoid(const std::string& className, const std::stri
     if (!cls) {
         log("host has no class %s", className.c_str());
     } else {
-        jmethodID mid = env->GetStaticMethodID(cls, method.c_str(), signature.c_str());
-        if (clearPendingException(env) || !mid) {
+        jmethodID mid = findStaticMethod(env, cls, method.c_str(), signature.c_str());
+        if (!mid) {
             log("host class %s has no static method %s%s", className.c_str(), method.c_str(), signature.c_str());
         } else {
             ok = invokeStatic(env, cls, mid, args, nullptr, className + "." + method);

@@ -15,9 +15,7 @@
 // and the game plays silently; a missing method gives one log line and that call is skipped from then on.
 #pragma once
 
-#include <jni.h>
-
-#include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +23,8 @@
 #include "fw/HostBridge.h"
 
 namespace fw::jni {
+
+class HostClass;
 
 class JniAudio : public AudioDevice {
 public:
@@ -48,13 +48,8 @@ public:
 private:
     enum Method { kPlayMusic, kStopMusic, kPauseMusic, kResumeMusic, kPlayEffect, kStopEffects, kPreload, kMethods };
     void call(Method m, const std::vector<HostArg>& args);
-    void bind(JNIEnv* env);
 
-    std::string m_className;
-    std::mutex m_bindMutex;
-    bool m_bound = false;
-    jclass m_class = nullptr;  // global reference, null when the host has no such class
-    jmethodID m_methods[kMethods] = {};
+    std::unique_ptr<HostClass> m_host;
 };
 
 }  // namespace fw::jni

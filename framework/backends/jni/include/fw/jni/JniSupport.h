@@ -31,6 +31,10 @@ JNIEnv* getEnv();
 // captured). A new local reference, or null when the class is missing; any pending exception is cleared.
 jclass findClass(JNIEnv* env, const char* slashName);
 
+// A static method of `cls` by its name and signature ("(Ljava/lang/String;)V"), or null when the class has
+// no such method; any pending exception is cleared.
+jmethodID findStaticMethod(JNIEnv* env, jclass cls, const char* name, const char* signature);
+
 // Clears a pending Java exception; true when there was one.
 bool clearPendingException(JNIEnv* env);
 

@@ -15,15 +15,15 @@
 // method one log line, and that call is skipped.
 #pragma once
 
-#include <jni.h>
-
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "fw/Clipboard.h"
 
 namespace fw::jni {
+
+class HostClass;
 
 class JniText : public Clipboard {
 public:
@@ -41,15 +41,8 @@ public:
 
 private:
     enum Method { kCopy, kRead, kKeyboard, kMethods };
-    // The environment of the calling thread with the class bound, or null when there is nothing to call.
-    JNIEnv* bound(Method m);
-    void bind(JNIEnv* env);
 
-    std::string m_className;
-    std::mutex m_bindMutex;
-    bool m_bound = false;
-    jclass m_class = nullptr;  // global reference, null when the host has no such class
-    jmethodID m_methods[kMethods] = {};
+    std::unique_ptr<HostClass> m_host;
 };
 
 }  // namespace fw::jni
