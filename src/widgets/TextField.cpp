@@ -14,8 +14,15 @@ constexpr float kLineWidth = 396.f;  // the plank's inside, less the caret
 constexpr float kQuestionY = TextField::kPlankY + 64.f, kHintY = TextField::kPlankY - 60.f;
 constexpr float kCountY = kHintY - 24.f;
 constexpr float kSmallScale = 0.8f;
-const char* const kHint = "Return: done    Escape: cancel";
 const char kCaret = '_';
+
+// What closes the field, in the words of the keys the player has: a phone has no Return or Escape key,
+// but its keyboard's Done (which types Return) and its own Back key (Escape); the desktop and the page
+// name their keys. A tap beside the plank cancels everywhere.
+const char* keysHint() {
+    return fw::platform().name == "android" ? "Done on the keyboard: accept    Back: cancel"
+                                            : "Return: done    Escape: cancel";
+}
 
 bool printable(char c) { return c >= 32 && c <= 126; }
 
@@ -68,7 +75,7 @@ bool TextField::build(const std::string& question) {
 
     GlyphText* ask = GlyphText::create(question, 440.f);
     m_line = GlyphText::create("", 0.f, GlyphText::Style::Dark);
-    GlyphText* hint = GlyphText::create(kHint, 440.f / kSmallScale);
+    GlyphText* hint = GlyphText::create(keysHint(), 440.f / kSmallScale);
     m_count = GlyphText::create("", 0.f);
     if (!ask || !m_line || !hint || !m_count) return false;
     ask->setPosition(240, kQuestionY);
