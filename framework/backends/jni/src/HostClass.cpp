@@ -6,8 +6,8 @@
 
 namespace fw::jni {
 
-HostClass::HostClass(std::string className, const char* feature, const char* withoutClass,
-                     const HostMethod* methods, size_t count)
+HostClass::HostClass(std::string className, const char* feature, const char* withoutClass, const HostMethod* methods,
+                     size_t count)
     : m_className(std::move(className)),
       m_feature(feature),
       m_withoutClass(withoutClass),
