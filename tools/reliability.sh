@@ -49,7 +49,8 @@ TSAN_DIR=${QV_TSAN_DIR:-build-tsan}
 FUZZ_DIR=${QV_FUZZ_BUILD_DIR:-build-fuzz}
 FUZZ_SECONDS=${QV_FUZZ_SECONDS:-20}
 
-say() { printf '\n== %s\n' "$*"; }
+# Each heading carries the time of day, so a log shows what each stage took.
+say() { printf '\n== %s   [%s]\n' "$*" "$(date +%T)"; }
 die() { printf 'reliability: %s\n' "$*" >&2; exit 1; }
 
 # Every sanitizer report is fatal, with a stack; leaks are reports too.
@@ -68,8 +69,10 @@ stage_sanitize() {
   say "reliability: the test suite under the sanitizers"
   # The GL renderer's cases load the system's GL driver, which keeps memory to the end of the process
   # in a library it has already unloaded (no symbols to suppress by): they run with the leak check off.
-  (cd "$ASAN_DIR" && ctest --output-on-failure -j"$JOBS" -E '^GlRenderer[.]')
-  (cd "$ASAN_DIR" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure -j"$JOBS" -R '^GlRenderer[.]' --no-tests=ignore)
+  # The cases labelled script run none of this build's code (the Python checks, the browser page in
+  # chromium): the ordinary run has them, so they are left out here.
+  (cd "$ASAN_DIR" && ctest --output-on-failure -j"$JOBS" -LE '^script$' -E '^GlRenderer[.]')
+  (cd "$ASAN_DIR" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --output-on-failure -j"$JOBS" -LE '^script$' -R '^GlRenderer[.]' --no-tests=ignore)
   autoplay_under_sanitizers
 }
 

@@ -47,7 +47,8 @@ TEST_STAGES=(
 
 BUILD_DIR=build
 
-say() { printf '\n== %s\n' "$*"; }
+# Each heading carries the time of day, so a log shows what each stage took.
+say() { printf '\n== %s   [%s]\n' "$*" "$(date +%T)"; }
 die() { printf 'setup: %s\n' "$*" >&2; exit 1; }
 
 # Runs a command as the user who called sudo (or as ourselves).
