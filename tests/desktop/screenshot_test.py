@@ -20,6 +20,7 @@ go on running and end with the picture of the new shape, the same as the headles
 after a new size are swapped whole, never copied in parts out of a buffer of the old size. And a run
 started with --fullscreen must end well even where no window manager gives the window the screen's size
 (Xvfb alone): nothing is copied in parts while the real window and the drawable differ in size.
+A window asked larger than the screen (4000 x 3000) opens no larger than what a fullscreen run shows.
 
     xvfb-run -a env SDL_AUDIODRIVER=dummy /usr/bin/python3 tests/desktop/screenshot_test.py BUILD_DIR
 
@@ -227,6 +228,27 @@ def check_fullscreen(binary, env):
     return 1, 0
 
 
+def check_held_to_display(binary, env):
+    """A window asked larger than the screen opens at what the screen shows (its pixels would cost memory
+    unseen); the screen's size is what a fullscreen run's screenshot has. Returns (checked, failures)."""
+    with tempfile.TemporaryDirectory() as tmp:
+        shots = {}
+        for what, args in (("fullscreen", ["--fullscreen"]), ("big", ["--window-size", "4000x3000"])):
+            shots[what] = os.path.join(tmp, what + ".png")
+            try:
+                run(binary, args + ["--frames", "20", "--data-dir", os.path.join(tmp, "d"), "--screenshot",
+                                    shots[what]], env, f"the {what} run")
+            except AssertionError as e:
+                print(f"FAIL held to the display: {e}")
+                return 1, 1
+        screen, size = Image.open(shots["fullscreen"]).size, Image.open(shots["big"]).size
+    if size[0] > screen[0] or size[1] > screen[1]:
+        print(f"FAIL held to the display: asked 4000 x 3000, the window is {size} on a {screen} screen")
+        return 1, 1
+    print(f"ok   held to the display: asked 4000 x 3000, the window is {size} on a {screen} screen")
+    return 1, 0
+
+
 def check_quiet_without_sound(binary, env):
     """Where no sound device answers, the terminal gets the game's one warning and nothing of the sound
     libraries' own; returns (checked, failures)."""
@@ -361,7 +383,8 @@ def check_cases(binary, env, out_dir, drawing):
                   f"{far:.3%} far off"
                   + ("; " + "; ".join(problems) if problems else ""))
             failures += bool(problems)
-    for more_checked, more_failures in (check_resizes(binary, env, out_dir, drawing), check_fullscreen(binary, env)):
+    for more_checked, more_failures in (check_resizes(binary, env, out_dir, drawing), check_fullscreen(binary, env),
+                                             check_held_to_display(binary, env)):
         checked += more_checked
         failures += more_failures
     return checked, failures
