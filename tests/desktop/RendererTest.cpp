@@ -189,6 +189,27 @@ TEST_F(GlRenderer, AnUnusedTextureIsLetGoAndUploadedAgainWhenItReturns) {
     EXPECT_EQ(m_renderer->lastFrameStats().textureUploads, 1u);
 }
 
+// A picture handed to GL ahead in bands of rows (the browser's idle time) draws exactly as one uploaded
+// at its first draw, whether its last band went in before that draw or the draw brings the rest.
+TEST_F(GlRenderer, APictureUploadedAheadInBandsDrawsAsOneUploadedAtItsFirstDraw) {
+    RefPtr<Texture> big = texture("big", 120, 90, true);
+    DrawList list;
+    list.add(quad(big.get(), 240, 400, 360, 270, 15, Color4B()));
+    const render::Image reference = drawAndRead(list);
+    const size_t band = size_t(120) * 4 * 8;  // eight rows a call: twelve calls for the whole picture
+    for (int calls : {12, 5}) {
+        SCOPED_TRACE(calls);
+        m_renderer->releaseDeviceObjects();
+        m_renderer = std::make_unique<gles2::GlesRenderer>();
+        m_renderer->setViewport(kWidth, kHeight);
+        for (int i = 0; i < calls; ++i) EXPECT_GT(m_renderer->uploadAhead({big.get()}, band), 0u);
+        if (calls == 12) EXPECT_EQ(m_renderer->uploadAhead({big.get()}, band), 0u) << "nothing left to upload";
+        const render::Image drawn = drawAndRead(list);
+        EXPECT_EQ(m_renderer->lastFrameStats().textureUploads, calls == 12 ? 0u : 1u);
+        EXPECT_EQ(drawn.rgba, reference.rgba);
+    }
+}
+
 TEST_F(GlRenderer, AnUnknownBlendFactorIsLoggedOnceAndDrawnAsAlphaBlending) {
     RefPtr<Texture> a = texture("a", 4, 4, false);
     DrawList good, bad;

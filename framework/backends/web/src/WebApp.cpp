@@ -20,6 +20,7 @@
 #include "fw/HostBridge.h"
 #include "fw/Log.h"
 #include "fw/Session.h"
+#include "fw/Texture.h"
 
 namespace fw::web {
 
@@ -173,14 +174,34 @@ void runFrame() {
     if (Director::instance().isEnded()) endGame();
 }
 
+// The page has no threads, so the pictures of the screens one tap away (the next screen's sheets) are
+// decoded and handed to WebGL in what is left of an animation frame after the game's frames: one band of
+// about kUploadAheadBytes of a decoded picture's rows, or else the decoding of the next picture; nothing
+// while a transition runs or when the frame took kIdleWithinMs already. The tap that shows them then
+// waits for neither.
+constexpr size_t kUploadAheadBytes = size_t(2) << 20;
+constexpr double kIdleWithinMs = 6.0;
+
+void idleWork(double frameStartMs) {
+    WebSession& s = *g_session;
+    if (s.contextLost || s.ended || Director::instance().isTransitioning()) return;
+    if (emscripten_get_now() - frameStartMs > kIdleWithinMs) return;
+    TextureCache& cache = TextureCache::instance();
+    const std::vector<const Texture*> pictures = cache.warmedPictures();
+    if (!pictures.empty() && s.renderer->uploadAhead(pictures, kUploadAheadBytes) > 0) return;
+    cache.warmIdle();
+}
+
 void animationFrame() {
     WebSession& s = *g_session;
-    const double now = emscripten_get_now() / 1000.0;
+    const double nowMs = emscripten_get_now();
+    const double now = nowMs / 1000.0;
     if (s.frozen || s.ended) {
         s.pacer.skipTo(now);
         return;
     }
     for (int due = s.pacer.framesDue(now); due > 0 && !s.ended; --due) runFrame();
+    idleWork(nowMs);
 }
 
 }  // namespace
