@@ -70,6 +70,7 @@ public:
     void setClearColor(Color4B color);
     // The bands beside the design (the rim along its edge is a lighter shade of it).
     void setBandColor(Color4B color);
+    Color4B bandColor() const { return m_band; }
     void setSkipUnchanged(bool on) { m_skipUnchanged = on; }
     enum class PartialRedraw { Off, Screen, Canvas };
     void setPartialRedraw(PartialRedraw mode);
