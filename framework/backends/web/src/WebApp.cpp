@@ -122,8 +122,8 @@ Size fitCanvas() {
     if (onCanvas.surfaceWidth != oldWidth || onCanvas.surfaceHeight != oldHeight)
         emscripten_set_canvas_element_size("#canvas", onCanvas.surfaceWidth, onCanvas.surfaceHeight);
     const Color4B band = s.renderer->bandColor();
-    qv_placeCanvas(box.x0 / ratio, box.y0 / ratio, onCanvas.surfaceWidth / ratio, onCanvas.surfaceHeight / ratio, band.r,
-                   band.g, band.b);
+    qv_placeCanvas(box.x0 / ratio, box.y0 / ratio, onCanvas.surfaceWidth / ratio, onCanvas.surfaceHeight / ratio,
+                   band.r, band.g, band.b);
     s.renderer->setFit(onCanvas);
     s.input.setSurfaceRect(window[0], window[1]);
     return platform().surfaceSize;
