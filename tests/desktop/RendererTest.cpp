@@ -233,6 +233,13 @@ TEST_F(GlRenderer, PartialRedrawsGiveTheSamePictureAsWholeOnes) {
         m_renderer->setViewport(kWidth, kHeight);
         RefPtr<Texture> ramp = texture("ramp", 16, 8, false);
         RefPtr<Texture> ring = texture("ring", 9, 9, true);
+        // A frame over everything, clear but for its edge (a partial redraw inside it leaves it out).
+        std::vector<uint8_t> framePixels(64 * 64 * 4, 0);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (x < 6 || y < 6 || x >= 58 || y >= 58)
+                    std::fill_n(framePixels.begin() + (y * 64 + x) * 4, 4, uint8_t(160 + x));
+        RefPtr<Texture> frameOver(Texture::createFromPixels(64, 64, std::move(framePixels), "frame"));
         gles2::GlesRenderer whole;
         whole.setViewport(kWidth, kHeight);
         m_renderer->setPartialRedraw(mode);
@@ -247,6 +254,8 @@ TEST_F(GlRenderer, PartialRedrawsGiveTheSamePictureAsWholeOnes) {
             if (frame % 6 < 3)
                 list.add(quad(ring.get(), 240, 300, 100, 100, 0, Color4B(0, 255, 0, 200)));  // comes and goes
             list.add(quad(ramp.get(), 100, 200 + float(frame % 4), 50, 30, 0, Color4B(), kBlendSrcAlpha, kBlendOne));
+            list.add(quad(frameOver.get(), 240, 400, 480, 800, 0, Color4B()));
+            list.add(quad(nullptr, 240, 400 + float(frame), 80, 80, 0, Color4B(0, 0, 255, 0)));  // never seen
             m_renderer->drawFrame(list);
             ASSERT_TRUE(m_renderer->frameDrawn()) << frame;
             if (frame > 0) partialShare += m_renderer->lastFrameStats().redrawnShare;

@@ -126,12 +126,24 @@ public:
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
 
 private:
+    // Where a texture is wholly clear: one flag a block of kClearBlock x kClearBlock texels, rows from the
+    // picture's top (empty when not known).
+    static constexpr int kClearBlock = 16;
+    struct ClearMap {
+        int columns = 0, rows = 0;
+        std::vector<uint8_t> clear;  // 1: every texel of the block has alpha 0
+    };
     struct GpuTexture {
         unsigned name = 0;
         uint64_t lastUsed = 0;
         int rowsUploaded = 0;      // rows handed to GL so far (the texture's height once it is whole)
         bool keepsPixels = false;  // uploaded ahead: the decoded pixels go at the first draw
+        std::shared_ptr<const ClearMap> clearMap;
     };
+    static std::shared_ptr<const ClearMap> clearMapOf(const Texture& t);
+    // Drops from m_boxList the commands that leave the pixels of `area` (design points) as they are:
+    // ordinary alpha blending of a colour with alpha 0, or of a part of a texture that is wholly clear there.
+    void dropInvisible(const Rect& area);
     // Hands GL rows [from, to) of `t` (its storage made already).
     static void uploadRows(const Texture& t, int from, int to);
     // Samples `texture` once into a pixel of our own: a GL that keeps uploads staged until the texture
