@@ -263,12 +263,11 @@ async function playTaps(page, kind, taps) {
     const canvas = Module.canvas;
     window.qvReplays = 0;
     window.qvBursting = 0;
-    const at = (x, y) => {
-      const r = canvas.getBoundingClientRect();
-      const k = Math.min(r.width / design.width, r.height / design.height);
+    const at = (x, y) => {  // the design is fitted into the window (the canvas covers only its part)
+      const k = Math.min(innerWidth / design.width, innerHeight / design.height);
       const w = Math.round(design.width * k), h = Math.round(design.height * k);
-      return [r.left + Math.floor((r.width - w) / 2) + (x / design.width) * w,
-              r.top + Math.floor((r.height - h) / 2) + (1 - y / design.height) * h];
+      return [Math.floor((innerWidth - w) / 2) + (x / design.width) * w,
+              Math.floor((innerHeight - h) / 2) + (1 - y / design.height) * h];
     };
     const send = (type, p) => {  // type: down, move, up
       const [cx, cy] = at(p.x, p.y);

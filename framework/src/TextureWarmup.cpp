@@ -79,14 +79,34 @@ uint64_t TextureCache::pixelsDecoded() const {
     return pixels;
 }
 
+bool TextureCache::warmIdle() {
+    if (!m_warm || !m_warm->decoding || m_warm->job->done.load(std::memory_order_acquire)) return false;
+    if (m_warm->decoding->hasPixels()) {  // drawn meanwhile, and so decoded on the spot
+        m_warm->job.reset();
+        m_warm->decoding.reset();
+        return false;
+    }
+    m_warm->job->run();
+    return true;
+}
+
 bool TextureCache::warmingNow() const { return m_warm && m_warm->decoding; }
 
 size_t TextureCache::warmedAhead() const { return m_warm ? m_warm->ahead.size() : 0; }
+
+std::vector<const Texture*> TextureCache::warmedPictures() const {
+    std::vector<const Texture*> out;
+    if (m_warm)
+        for (const Warming::Ahead& a : m_warm->ahead)
+            if (a.texture->hasPixels()) out.push_back(a.texture.get());
+    return out;
+}
 
 void TextureCache::finishWarming() {
     if (!m_warm || !m_warm->decoding) return;
     if (m_warm->helper.joinable()) m_warm->helper.join();
     Warming::Job& job = *m_warm->job;
+    if (!job.done.load(std::memory_order_acquire)) job.run();  // still waiting for an idle slot
     Texture* t = m_warm->decoding.get();
     // Drawn meanwhile (and so decoded on the spot), or now of another size: this copy is not needed.
     if (job.ok && !t->hasPixels() && job.width == t->width() && job.height == t->height()) {
@@ -121,10 +141,13 @@ void TextureCache::warmStep(const DrawList& drawn) {
             ++it;
         }
     }
-    // The next picture wanted that is not decoded yet and fits.
+    // The next picture wanted that is not decoded yet, not drawn now (the renderer holds it) and fits.
     for (const RefPtr<Texture>& next : w.wanted) {
         Texture* t = next.get();
         if (t->hasPixels() || t->m_decodeFailed || t->source().empty() || Warming::holds(w.failed, t)) continue;
+        if (std::any_of(drawn.commands().begin(), drawn.commands().end(),
+                        [t](const DrawCommand& c) { return c.texture == t; }))
+            continue;
         if (pixelsDecoded() + uint64_t(t->width()) * uint64_t(t->height()) > kMostPixelsHeld) return;
         auto bytes = readResource(t->source());
         if (!bytes) return;  // the first use names the missing file
@@ -138,7 +161,9 @@ void TextureCache::warmStep(const DrawList& drawn) {
                 started = true;
             } catch (const std::system_error&) {}
         }
-        if (!started) w.job->run();  // no thread to be had: decoded in this idle slot
+        // A thread that could not be started: decoded in this idle slot. A build without threads leaves
+        // it to warmIdle, which its backend calls when the page has time.
+        if (!started && kHaveThreads) w.job->run();
         return;
     }
 }

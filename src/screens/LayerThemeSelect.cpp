@@ -21,6 +21,7 @@ const fw::Rect kTapArea(80, 290, 280, 270);
 // The screen's backdrop and title.
 const char* const kBackdrop = "selectmap.png";
 const char* const kTitle = "selectmaptitle.png";
+const char* const kPlayerLevelsCard = "ml_page.png";
 }  // namespace
 
 LayerThemeSelect* LayerThemeSelect::create(int page) {
@@ -60,7 +61,9 @@ bool LayerThemeSelect::mayEnter(int page, int m) {
     return LevelSelectLayer::levelOf(page, 1) <= m;
 }
 
-std::vector<std::string> LayerThemeSelect::pictures() { return {kBackdrop, kTitle}; }
+// The player's levels card is on the last page, drawn from the first frame on (its sheet is loaded by
+// ui::loadPlayerLevelsSheet).
+std::vector<std::string> LayerThemeSelect::pictures() { return {kBackdrop, kTitle, kPlayerLevelsCard}; }
 
 bool LayerThemeSelect::init() {
     if (!fw::Layer::init()) return false;
@@ -78,7 +81,7 @@ bool LayerThemeSelect::init() {
         m_pageContainer->addChild(item, 0, t);
     }
     if (ui::loadPlayerLevelsSheet()) {
-        if (fw::Sprite* card = ui::frame("ml_page.png")) {
+        if (fw::Sprite* card = ui::frame(kPlayerLevelsCard)) {
             card->setPosition((float(myLevelsPage()) - 0.5f) * w, h / 2 - 20);
             m_pageContainer->addChild(card, 0, myLevelsPage());
         }

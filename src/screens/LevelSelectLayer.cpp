@@ -131,7 +131,10 @@ bool LevelSelectLayer::isLocked(int theme, int index, int maxLevel) {
     return maxLevel < levelOf(theme, index);
 }
 
-std::vector<std::string> LevelSelectLayer::pictures() { return {kBackdrop, kPlank}; }
+// The level numbers' digits are on the play scene's sheet.
+std::vector<std::string> LevelSelectLayer::pictures() {
+    return {kBackdrop, kPlank, digitPicture(AFENumberSingle5::kStyle, 1)};
+}
 
 bool LevelSelectLayer::init() {
     if (!fw::Layer::init()) return false;

@@ -22,6 +22,7 @@
 #include "screens/SaveNotice.h"
 #include "screens/SettingsLayer.h"
 #include "widgets/AFEMenu.h"
+#include "widgets/GlyphText.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ bool StartLayer::init() {
 
     fw::SpriteFrameCache& cache = fw::SpriteFrameCache::instance();
     cache.addSpriteFramesWithFiles({std::begin(kSheets), std::end(kSheets)});  // atlases decoded side by side
-    // Behind Play and behind the gear.
+    // Behind Play and behind the gear (theme selection's last page shows the player's levels sheet).
+    ui::loadPlayerLevelsSheet();
     std::vector<std::string> ahead = LayerThemeSelect::pictures();
     for (const std::string& name : SettingsLayer::pictures()) ahead.push_back(name);
     fw::warmPictures(ahead);

@@ -89,6 +89,8 @@ const std::string& digitFrame(const AFENumberStyle& style, int digit) {
 }
 }  // namespace
 
+std::string digitPicture(const AFENumberStyle& style, int digit) { return digitFrame(style, digit); }
+
 bool AFENumberSingle::init(int digit, int spacing) {
     // The key must be in place before any encrypted texture that shows these digits is loaded.
     if (fw::Sprite::init())

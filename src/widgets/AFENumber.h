@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "fw/Node.h"
@@ -108,3 +109,6 @@ QV_AFE_NUMBER_FAMILY(4)
 QV_AFE_NUMBER_FAMILY(5)
 
 #undef QV_AFE_NUMBER_FAMILY
+
+// The sprite frame that shows `digit` (0-9) in `style` (a screen names it to have its sheet decoded ahead).
+std::string digitPicture(const AFENumberStyle& style, int digit);

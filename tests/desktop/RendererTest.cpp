@@ -189,6 +189,27 @@ TEST_F(GlRenderer, AnUnusedTextureIsLetGoAndUploadedAgainWhenItReturns) {
     EXPECT_EQ(m_renderer->lastFrameStats().textureUploads, 1u);
 }
 
+// A picture handed to GL ahead in bands of rows (the browser's idle time) draws exactly as one uploaded
+// at its first draw, whether its last band went in before that draw or the draw brings the rest.
+TEST_F(GlRenderer, APictureUploadedAheadInBandsDrawsAsOneUploadedAtItsFirstDraw) {
+    RefPtr<Texture> big = texture("big", 120, 90, true);
+    DrawList list;
+    list.add(quad(big.get(), 240, 400, 360, 270, 15, Color4B()));
+    const render::Image reference = drawAndRead(list);
+    const size_t band = size_t(120) * 4 * 8;  // eight rows a call: twelve calls for the whole picture
+    for (int calls : {12, 5}) {
+        SCOPED_TRACE(calls);
+        m_renderer->releaseDeviceObjects();
+        m_renderer = std::make_unique<gles2::GlesRenderer>();
+        m_renderer->setViewport(kWidth, kHeight);
+        for (int i = 0; i < calls; ++i) EXPECT_GT(m_renderer->uploadAhead({big.get()}, band), 0u);
+        if (calls == 12) EXPECT_EQ(m_renderer->uploadAhead({big.get()}, band), 0u) << "nothing left to upload";
+        const render::Image drawn = drawAndRead(list);
+        EXPECT_EQ(m_renderer->lastFrameStats().textureUploads, calls == 12 ? 0u : 1u);
+        EXPECT_EQ(drawn.rgba, reference.rgba);
+    }
+}
+
 TEST_F(GlRenderer, AnUnknownBlendFactorIsLoggedOnceAndDrawnAsAlphaBlending) {
     RefPtr<Texture> a = texture("a", 4, 4, false);
     DrawList good, bad;
@@ -212,6 +233,13 @@ TEST_F(GlRenderer, PartialRedrawsGiveTheSamePictureAsWholeOnes) {
         m_renderer->setViewport(kWidth, kHeight);
         RefPtr<Texture> ramp = texture("ramp", 16, 8, false);
         RefPtr<Texture> ring = texture("ring", 9, 9, true);
+        // A frame over everything, clear but for its edge (a partial redraw inside it leaves it out).
+        std::vector<uint8_t> framePixels(64 * 64 * 4, 0);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (x < 6 || y < 6 || x >= 58 || y >= 58)
+                    std::fill_n(framePixels.begin() + (y * 64 + x) * 4, 4, uint8_t(160 + x));
+        RefPtr<Texture> frameOver(Texture::createFromPixels(64, 64, std::move(framePixels), "frame"));
         gles2::GlesRenderer whole;
         whole.setViewport(kWidth, kHeight);
         m_renderer->setPartialRedraw(mode);
@@ -226,6 +254,8 @@ TEST_F(GlRenderer, PartialRedrawsGiveTheSamePictureAsWholeOnes) {
             if (frame % 6 < 3)
                 list.add(quad(ring.get(), 240, 300, 100, 100, 0, Color4B(0, 255, 0, 200)));  // comes and goes
             list.add(quad(ramp.get(), 100, 200 + float(frame % 4), 50, 30, 0, Color4B(), kBlendSrcAlpha, kBlendOne));
+            list.add(quad(frameOver.get(), 240, 400, 480, 800, 0, Color4B()));
+            list.add(quad(nullptr, 240, 400 + float(frame), 80, 80, 0, Color4B(0, 0, 255, 0)));  // never seen
             m_renderer->drawFrame(list);
             ASSERT_TRUE(m_renderer->frameDrawn()) << frame;
             if (frame > 0) partialShare += m_renderer->lastFrameStats().redrawnShare;

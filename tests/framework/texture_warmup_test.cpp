@@ -146,3 +146,16 @@ TEST_F(TextureWarmupTest, EmptyingTheCacheWhileAPictureIsDecodedWaitsForIt) {
     m_cache.warmStep(fw::DrawList());  // nothing wanted any more
     EXPECT_FALSE(m_cache.warmingNow());
 }
+
+// The next screen often names a sheet the screen showing draws already: the renderer holds its picture
+// (and let its pixels go), so it is not decoded a second time ahead.
+TEST_F(TextureWarmupTest, APictureTheFrameDrawsIsNotDecodedAhead) {
+    fw::Texture* a = load("a.png");
+    m_cache.warmUp({a});
+    for (int i = 0; i < 5; ++i) idleUntilDone(drawing(a));
+    EXPECT_FALSE(a->hasPixels());
+    EXPECT_EQ(m_cache.warmedAhead(), 0u);
+    idleUntilDone();  // no longer drawn: decoded ahead again
+    idleUntilDone();
+    EXPECT_EQ(m_cache.warmedAhead(), 1u);
+}

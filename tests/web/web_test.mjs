@@ -6,7 +6,8 @@
 // by web/serve.py on 127.0.0.1 and opened in Debian's chromium (headless, a fresh profile, WebGL on the
 // software renderer). Checks, in order:
 //
-//   1. the page: title and icon, the canvas covering the window, no scroll bars;
+//   1. the page: title and icon, the canvas covering the design's rectangle (the bands are the page's),
+//      its pixels shown one to one, no scroll bars;
 //   2. the start screen as WebGL drew it equals the software rasteriser's picture of the same frame
 //      (the game frozen on it), and the Play button's green sits where the button belongs;
 //   3. sound: every sound file decodes; nothing plays before the first gesture, the title music does
@@ -20,7 +21,7 @@
 //   7. a page opened on a level (?level=3) whose packed pause-screen sheet was damaged shows that
 //      level and logs the damage in one line;
 //   8. on a phone (390 x 844 CSS pixels, device pixel ratio 3, touch): the canvas's backing store is
-//      1170 x 2532, only the sharp data package is fetched, the manifest (name, 192 and 512 pixel icons,
+//      1170 wide and covers the design's rectangle one to one, only the sharp data package is fetched, the manifest (name, 192 and 512 pixel icons,
 //      portrait, standalone, theme colour) and the service worker are registered, the first tap asks for
 //      fullscreen; a deploy half done (the new page and worker, the old program) is refused and the old
 //      build plays on, and once whole the new build is taken up and shown at the start after (the old
@@ -187,20 +188,45 @@ async function checkPage(page, url) {
   check(iconResponse && iconResponse.ok() && (iconResponse.headers()["content-type"] || "").startsWith("image/png"),
         "the page has its icon");
   const box = await page.evaluate(() => {
-    const r = document.getElementById("canvas").getBoundingClientRect();
     const e = document.documentElement;
     return {
-      left: r.left, top: r.top, width: r.width, height: r.height,
-      innerWidth, innerHeight,
+      innerWidth,
       scrollWidth: e.scrollWidth, scrollHeight: e.scrollHeight, clientWidth: e.clientWidth, clientHeight: e.clientHeight,
       loadingHidden: getComputedStyle(document.getElementById("loading")).display === "none",
     };
   });
-  check(box.left === 0 && box.top === 0 && box.width === box.innerWidth && box.height === box.innerHeight,
-        "the canvas covers the window");
+  checkCanvasBox(await canvasBox(page), "the page");
   check(box.scrollWidth <= box.clientWidth && box.scrollHeight <= box.clientHeight && box.clientWidth === box.innerWidth,
         "the page has no scroll bars");
   check(box.loadingHidden, "the progress bar is gone once the game runs");
+}
+
+// The canvas's box on the page and its drawing buffer.
+function canvasBox(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById("canvas");
+    const r = c.getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, bufferWidth: c.width, bufferHeight: c.height,
+             ratio: devicePixelRatio, innerWidth, innerHeight };
+  });
+}
+
+// The canvas covers the design's rectangle and its rim (the bands beyond are the page's background), on
+// whole device pixels, and its drawing buffer has exactly the pixels it covers (none resampled).
+function checkCanvasBox(b, what) {
+  const k = b.ratio, rim = 2;
+  const device = { width: Math.round(b.innerWidth * k), height: Math.round(b.innerHeight * k) };
+  const r = designRect(device);
+  const [x0, y0, x1, y1] = [b.left, b.top, b.right, b.bottom].map((v) => v * k);
+  const whole = [x0, y0, x1, y1].every((v) => Math.abs(v - Math.round(v)) < 0.02);
+  check(whole && b.bufferWidth === Math.round(x1 - x0) && b.bufferHeight === Math.round(y1 - y0),
+        `${what}: the canvas's ${b.bufferWidth} x ${b.bufferHeight} pixels are shown one to one`);
+  const covers = x0 <= Math.max(0, r.x - rim) && y0 <= Math.max(0, r.y - rim) &&
+                 x1 >= Math.min(device.width, r.x + r.width + rim) && y1 >= Math.min(device.height, r.y + r.height + rim);
+  const banded = r.width < device.width || r.height < device.height;
+  check(covers && x0 >= 0 && y0 >= 0 && x1 <= device.width && y1 <= device.height &&
+        (!banded || (x1 - x0) * (y1 - y0) < device.width * device.height),
+        `${what}: the canvas covers the design's rectangle and its rim, not the bands`);
 }
 
 // Compares the frozen WebGL frame (a screenshot of the page) with the software rasteriser's picture of
@@ -315,9 +341,8 @@ async function checkSound(page) {
 async function checkPlaying(page, out) {
   // Another window shape: the drawing buffer follows it and the design keeps its shape inside it.
   await page.setViewportSize({ width: 360, height: 720 });
-  await page.waitForFunction(() => document.getElementById("canvas").width === 360 &&
-                                   document.getElementById("canvas").height === 720);
-  check(true, "the canvas's drawing buffer follows the window (360 x 720)");
+  await page.waitForFunction(() => innerWidth === 360 && document.getElementById("canvas").width === 360);
+  checkCanvasBox(await canvasBox(page), "a window of 360 x 720");
 
   // The music toggle (music on -> off) is stored at once.
   let s = await waitForScreen(page, "StartLayer");
@@ -849,9 +874,9 @@ async function checkPhone(build, flags, out) {
     context.on("request", (r) => fetched.push(new URL(r.url()).pathname));
     const first = await countBytes(context, context.pages()[0]);
     const { page, errors } = await openGame(context, server.url);
-    const store = await page.evaluate(() => ({ width: Module.canvas.width, height: Module.canvas.height }));
-    check(store.width === 1170 && store.height === 2532,
-          `on a phone the canvas's backing store has the device's pixels (${store.width} x ${store.height})`);
+    const store = await canvasBox(page);
+    check(store.bufferWidth === 1170, `on a phone the canvas's backing store has the device's pixels (${store.bufferWidth} wide)`);
+    checkCanvasBox(store, "on a phone");
     const pack = await page.evaluate(() => document.documentElement.dataset.pack);
     check(pack === "2x" && fetched.includes("/data-2x.data") && !fetched.some((p) => p.startsWith("/data-1x")),
           "the sharp data package is the one fetched (and the ordinary one is not)");

@@ -117,18 +117,25 @@ public:
     // warmUp replaces the list of pictures wanted ahead (the screen that shows names those of the
     // screens it leads to). warmStep is the idle slot of one frame (the director calls it after drawing
     // the frame, `drawn`): it takes the picture whose decoding finished, starts the next one (on a
-    // helper thread; where there are none, it decodes it then and there), one at a time, as long as the
-    // decoded pictures stay within kMostPixelsHeld. A picture decoded ahead that is neither drawn nor
-    // wanted any more for kWarmKeepFrames is let go again, as the renderers let go of what they no
-    // longer draw. The files are read on the calling thread; only the decoding runs on the helper.
+    // helper thread; where one cannot be started, it decodes it then and there), one at a time, as long as
+    // the decoded pictures stay within kMostPixelsHeld, skipping those the frame draws (the renderer holds
+    // them). A picture decoded ahead that is neither drawn nor wanted any more for kWarmKeepFrames is let
+    // go again, as the renderers let go of what they no longer draw. The files are read on the calling
+    // thread; only the decoding runs on the helper. A build without threads (the browser's) leaves the
+    // decoding waiting for warmIdle, which its backend calls when a frame leaves time to spare: it decodes
+    // the picture waiting, if any, there and then (true when it did).
     static constexpr int kWarmKeepFrames = 600;
     void warmUp(const std::vector<Texture*>& textures);
     void warmStep(const DrawList& drawn);
+    bool warmIdle();
     // Waits for a decoding still running and takes its picture (tests; removeAll).
     void finishWarming();
     // What is going on: decoding now, pictures decoded ahead and not drawn yet (tests).
     bool warmingNow() const;
     size_t warmedAhead() const;
+    // The pictures decoded ahead and not drawn yet, with their pixels (a backend's renderer may hand them
+    // to its GPU ahead as well).
+    std::vector<const Texture*> warmedPictures() const;
     // The pixels of the pictures decoded now.
     uint64_t pixelsDecoded() const;
 

@@ -174,6 +174,7 @@ void GlesRenderer::invalidateDeviceObjects() {
     m_indexBuffer = 0;
     m_whiteTexture = 0;
     m_canvasFramebuffer = m_canvasTexture = 0;
+    m_touchFramebuffer = m_touchTexture = 0;
     m_canvasWidth = m_canvasHeight = 0;
     m_canvasValid = false;
     m_projectionLocation = -1;
@@ -186,6 +187,8 @@ void GlesRenderer::releaseDeviceObjects() {
     for (auto& [id, gpu] : m_textures) glDeleteTextures(1, &gpu.name);
     if (m_whiteTexture) glDeleteTextures(1, &m_whiteTexture);
     forgetCanvas();
+    if (m_touchFramebuffer) glDeleteFramebuffers(1, &m_touchFramebuffer);
+    if (m_touchTexture) glDeleteTextures(1, &m_touchTexture);
     if (m_vertexBuffer) glDeleteBuffers(1, &m_vertexBuffer);
     if (m_indexBuffer) glDeleteBuffers(1, &m_indexBuffer);
     if (m_program) glDeleteProgram(m_program);
@@ -214,17 +217,175 @@ bool GlesRenderer::hasDeviceTexture(uint32_t textureId) const {
     return it != m_textures.end() && it->second.name != 0 && glIsTexture(it->second.name) == GL_TRUE;
 }
 
+void GlesRenderer::uploadRows(const Texture& t, int from, int to) {
+    const size_t row = size_t(t.width()) * 4;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, from, t.width(), to - from, GL_RGBA, GL_UNSIGNED_BYTE,
+                    t.pixels().data() + size_t(from) * row);
+}
+
+void GlesRenderer::touchTexture(unsigned texture) {
+    GLint screen = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
+    if (!m_touchFramebuffer) {
+        const uint8_t black[4] = {0, 0, 0, 255};
+        m_touchTexture = makeTexture(1, 1, black);
+        glGenFramebuffers(1, &m_touchFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_touchFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_touchTexture, 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m_touchFramebuffer);
+    glViewport(0, 0, 1, 1);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(m_program);
+    glUniform4f(m_projectionLocation, 2.f, 2.f, -1.f, -1.f);
+    glUniform1i(m_samplerLocation, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // One quad over the pixel, sampling the whole texture.
+    const Vertex quad[4] = {{0, 0, 0, 0, 255, 255, 255, 255},
+                            {1, 0, 1, 0, 255, 255, 255, 255},
+                            {1, 1, 1, 1, 255, 255, 255, 255},
+                            {0, 1, 0, 1, 255, 255, 255, 255}};
+    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(quad)), quad, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(kPosition);
+    glEnableVertexAttribArray(kTexCoord);
+    glEnableVertexAttribArray(kColor);
+    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, r)));
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    glDisableVertexAttribArray(kPosition);
+    glDisableVertexAttribArray(kTexCoord);
+    glDisableVertexAttribArray(kColor);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screen));
+}
+
+size_t GlesRenderer::uploadAhead(const std::vector<const Texture*>& pictures, size_t bytes) {
+    if (!ensureDeviceObjects()) return 0;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    size_t handed = 0;
+    for (const Texture* t : pictures) {
+        auto it = m_textures.find(t->id());
+        if (it != m_textures.end()) {
+            it->second.lastUsed = m_plan.frame();  // wanted soon: not let go as unused meanwhile
+            if (it->second.rowsUploaded >= t->height() || it->second.name == 0) continue;
+        }
+        if (handed >= bytes) continue;
+        if (!t->hasPixels() || t->width() <= 0 || t->height() <= 0 ||
+            t->pixels().size() != size_t(t->width()) * size_t(t->height()) * 4)
+            continue;
+        if (maxSize > 0 && (t->width() > maxSize || t->height() > maxSize)) continue;  // its first use says why
+        if (it == m_textures.end()) {
+            // The storage first, empty; the rows follow in bands.
+            GLuint name = makeTexture(t->width(), t->height(), nullptr);
+            it = m_textures.emplace(t->id(), GpuTexture{name, m_plan.frame(), 0, true, clearMapOf(*t)}).first;
+        }
+        GpuTexture& gpu = it->second;
+        const size_t row = size_t(t->width()) * 4;
+        const int rows = int(std::max<size_t>(1, (bytes - handed + row - 1) / row));
+        const int to = std::min(t->height(), gpu.rowsUploaded + rows);
+        glBindTexture(GL_TEXTURE_2D, gpu.name);
+        uploadRows(*t, gpu.rowsUploaded, to);
+        touchTexture(gpu.name);
+        handed += size_t(to - gpu.rowsUploaded) * row;
+        gpu.rowsUploaded = to;
+    }
+    return handed;
+}
+
+std::shared_ptr<const GlesRenderer::ClearMap> GlesRenderer::clearMapOf(const Texture& t) {
+    const std::vector<uint8_t>& rgba = t.pixels();
+    if (t.width() <= 0 || t.height() <= 0 || rgba.size() != size_t(t.width()) * size_t(t.height()) * 4) return nullptr;
+    auto map = std::make_shared<ClearMap>();
+    map->columns = (t.width() + kClearBlock - 1) / kClearBlock;
+    map->rows = (t.height() + kClearBlock - 1) / kClearBlock;
+    map->clear.assign(size_t(map->columns) * size_t(map->rows), 1);
+    for (int y = 0; y < t.height(); ++y) {
+        const uint8_t* alpha = rgba.data() + size_t(y) * size_t(t.width()) * 4 + 3;
+        uint8_t* row = map->clear.data() + size_t(y / kClearBlock) * size_t(map->columns);
+        for (int x = 0; x < t.width(); ++x)
+            if (alpha[size_t(x) * 4]) row[x / kClearBlock] = 0;
+    }
+    return map;
+}
+
+void GlesRenderer::dropInvisible(const Rect& area) {
+    std::vector<DrawCommand> kept;
+    bool dropped = false;
+    for (const DrawCommand& c : m_boxList.commands()) {
+        bool invisible = false;
+        if (c.blendSrc == kBlendSrcAlpha && c.blendDst == kBlendOneMinusSrcAlpha) {
+            invisible = c.color.a == 0;
+            auto it = c.texture ? m_textures.find(c.texture->id()) : m_textures.end();
+            const Vec2* p = c.corners;
+            const Vec2* uv = c.uvs;
+            // A picture standing upright (corners and texture coordinates in the same axes): the part of
+            // it inside the area, one texel more around for the filtering, is looked up in its clear map.
+            if (!invisible && it != m_textures.end() && it->second.clearMap && p[0].y == p[1].y && p[2].y == p[3].y &&
+                p[0].x == p[3].x && p[1].x == p[2].x && p[0].x != p[1].x && p[0].y != p[3].y && uv[0].y == uv[1].y &&
+                uv[2].y == uv[3].y && uv[0].x == uv[3].x && uv[1].x == uv[2].x) {
+                const float x0 = std::max(area.minX(), std::min(p[0].x, p[1].x));
+                const float x1 = std::min(area.maxX(), std::max(p[0].x, p[1].x));
+                const float y0 = std::max(area.minY(), std::min(p[0].y, p[3].y));
+                const float y1 = std::min(area.maxY(), std::max(p[0].y, p[3].y));
+                if (x0 < x1 && y0 < y1) {
+                    auto u = [&](float x) { return uv[0].x + (x - p[0].x) / (p[1].x - p[0].x) * (uv[1].x - uv[0].x); };
+                    auto v = [&](float y) { return uv[0].y + (y - p[0].y) / (p[3].y - p[0].y) * (uv[3].y - uv[0].y); };
+                    const ClearMap& map = *it->second.clearMap;
+                    const float w = float(c.texture->width()), h = float(c.texture->height());
+                    const int tx0 = std::max(0, int(std::floor(std::min(u(x0), u(x1)) * w)) - 1);
+                    const int tx1 = std::min(c.texture->width() - 1, int(std::ceil(std::max(u(x0), u(x1)) * w)) + 1);
+                    const int ty0 = std::max(0, int(std::floor(std::min(v(y0), v(y1)) * h)) - 1);
+                    const int ty1 = std::min(c.texture->height() - 1, int(std::ceil(std::max(v(y0), v(y1)) * h)) + 1);
+                    invisible = tx0 <= tx1 && ty0 <= ty1;
+                    for (int by = ty0 / kClearBlock; invisible && by <= ty1 / kClearBlock; ++by)
+                        for (int bx = tx0 / kClearBlock; invisible && bx <= tx1 / kClearBlock; ++bx)
+                            invisible = map.clear[size_t(by) * size_t(map.columns) + size_t(bx)] != 0;
+                }
+            }
+        }
+        if (invisible)
+            dropped = true;
+        else
+            kept.push_back(c);
+    }
+    if (!dropped) return;
+    m_boxList.clear();
+    for (const DrawCommand& c : kept) m_boxList.add(c);
+}
+
 unsigned GlesRenderer::textureFor(const Batch& batch) {
     if (!batch.texture) return m_whiteTexture;
+    const Texture& t = *batch.texture;
     auto it = m_textures.find(batch.textureId);
     if (it != m_textures.end()) {
-        it->second.lastUsed = m_plan.frame();
-        return it->second.name;
+        GpuTexture& gpu = it->second;
+        gpu.lastUsed = m_plan.frame();
+        if (gpu.name && gpu.rowsUploaded < t.height()) {
+            // Uploaded ahead but not whole yet: the rest now.
+            glBindTexture(GL_TEXTURE_2D, gpu.name);
+            if (t.pixels().size() == size_t(t.width()) * size_t(t.height()) * 4)
+                uploadRows(t, gpu.rowsUploaded, t.height());
+            gpu.rowsUploaded = t.height();
+            ++m_stats.textureUploads;
+        }
+        if (gpu.keepsPixels) {
+            t.releasePixels();
+            gpu.keepsPixels = false;
+        }
+        return gpu.name;
     }
-    const Texture& t = *batch.texture;
     if (t.width() <= 0 || t.height() <= 0 || t.pixels().size() != size_t(t.width()) * size_t(t.height()) * 4) {
         fw::warn("gles2: texture '%s' has no usable pixels; not drawn", t.name().c_str());
-        m_textures[batch.textureId] = GpuTexture{0, m_plan.frame()};
+        m_textures[batch.textureId] = GpuTexture{0, m_plan.frame(), 0, false, nullptr};
         return 0;
     }
     GLint maxSize = 0;
@@ -232,14 +393,15 @@ unsigned GlesRenderer::textureFor(const Batch& batch) {
     if (maxSize > 0 && (t.width() > maxSize || t.height() > maxSize)) {
         fw::warn("gles2: texture '%s' (%dx%d) is larger than this device allows (%d); not drawn", t.name().c_str(),
                  t.width(), t.height(), int(maxSize));
-        m_textures[batch.textureId] = GpuTexture{0, m_plan.frame()};
+        m_textures[batch.textureId] = GpuTexture{0, m_plan.frame(), 0, false, nullptr};
         return 0;
     }
     GLuint name = makeTexture(t.width(), t.height(), t.pixels().data());
+    std::shared_ptr<const ClearMap> clearMap = clearMapOf(t);
     // GL holds its own copy now; a texture that can decode its file again lets its pixels go (they come
     // back if it is uploaded again: after eviction, or on a re-created surface).
     t.releasePixels();
-    m_textures[batch.textureId] = GpuTexture{name, m_plan.frame()};
+    m_textures[batch.textureId] = GpuTexture{name, m_plan.frame(), t.height(), false, std::move(clearMap)};
     ++m_stats.textureUploads;
     return name;
 }
@@ -407,6 +569,9 @@ void GlesRenderer::drawFrame(const DrawList& list) {
         if (!work.whole) {
             // A box is drawn with only the commands that reach it.
             render::FramePlan::commandsReaching(list, m_fit, b, m_boxList);
+            const float sx = float(area.width) / m_fit.design.width, sy = float(area.height) / m_fit.design.height;
+            dropInvisible(Rect(float(b.x0 - 1) / sx, m_fit.design.height - float(b.y1 + 1) / sy,
+                               float(b.x1 - b.x0 + 2) / sx, float(b.y1 - b.y0 + 2) / sy));
             uploadBatches(m_boxList);
         }
         drawBatches();

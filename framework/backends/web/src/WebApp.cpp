@@ -20,6 +20,8 @@
 #include "fw/HostBridge.h"
 #include "fw/Log.h"
 #include "fw/Session.h"
+#include "fw/Texture.h"
+#include "fw/render/FramePlan.h"
 
 namespace fw::web {
 
@@ -57,32 +59,73 @@ EM_JS(void, qv_pageEnded, (), {
 });
 // clang-format on
 
-// The canvas's box on the page in CSS pixels: left, top, width, height.
+// The window's size in CSS pixels: width, height.
 // clang-format off
-EM_JS(void, qv_canvasRect, (double* out), {
-    var canvas = Module.canvas || document.getElementById("canvas");
-    var r = canvas.getBoundingClientRect();
-    HEAPF64[(out >> 3) + 0] = r.left;
-    HEAPF64[(out >> 3) + 1] = r.top;
-    HEAPF64[(out >> 3) + 2] = r.width;
-    HEAPF64[(out >> 3) + 3] = r.height;
+EM_JS(void, qv_windowSize, (double* out), {
+    HEAPF64[(out >> 3) + 0] = window.innerWidth;
+    HEAPF64[(out >> 3) + 1] = window.innerHeight;
 });
 // clang-format on
 
-// The drawing buffer follows the canvas's size on the screen, in device pixels (returned too).
+// The canvas's place and size on the page in CSS pixels, and the page's colour around it (the bands).
+// clang-format off
+EM_JS(void, qv_placeCanvas, (double left, double top, double width, double height, int r, int g, int b), {
+    var canvas = Module.canvas || document.getElementById("canvas");
+    var style = canvas.style;
+    style.left = left + "px";
+    style.top = top + "px";
+    style.width = width + "px";
+    style.height = height + "px";
+    var colour = "rgb(" + r + "," + g + "," + b + ")";
+    document.documentElement.style.background = colour;
+    document.body.style.background = colour;
+});
+// clang-format on
+
+// `box` (device pixels) widened to the nearest edges that are whole CSS pixels and whole device pixels
+// at once, where the ratio allows that within a few CSS pixels, or the window's own edges: a canvas placed
+// there is shown pixel for pixel, not resampled.
+render::PixelBox onWholePixels(render::PixelBox box, double ratio, int width, int height) {
+    int step = 1;  // CSS pixels between edges that land on whole device pixels
+    while (step < 8 && std::fabs(step * ratio - std::round(step * ratio)) > 1e-6) ++step;
+    auto down = [&](int device) { return int(std::floor(device / ratio / step)) * step; };
+    auto up = [&](int device) { return int(std::ceil(device / ratio / step)) * step; };
+    auto toDevice = [&](int css, int limit) { return std::clamp(int(std::lround(css * ratio)), 0, limit); };
+    return render::PixelBox{toDevice(down(box.x0), width), toDevice(down(box.y0), height),
+                            box.x1 >= width ? width : toDevice(up(box.x1), width),
+                            box.y1 >= height ? height : toDevice(up(box.y1), height)};
+}
+
+// The game's surface is the window, in device pixels: the design is fitted into it (Director's viewport)
+// and touches are placed on it. The canvas covers only the design's rectangle and the rim around it; the
+// bands beyond are the page's own background in the band colour. Every presented frame costs the browser
+// the canvas's pixels (it reads them back and composites them), so the bands are not among them.
 Size fitCanvas() {
     WebSession& s = *g_session;
-    double rect[4] = {0, 0, 480, 800};
-    qv_canvasRect(rect);
-    double ratio = emscripten_get_device_pixel_ratio();
-    int width = std::max(1, int(std::lround(rect[2] * ratio)));
-    int height = std::max(1, int(std::lround(rect[3] * ratio)));
+    double window[2] = {480, 800};
+    qv_windowSize(window);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const int width = std::max(1, int(std::lround(window[0] * ratio)));
+    const int height = std::max(1, int(std::lround(window[1] * ratio)));
+    platform().surfaceSize = Size(float(width), float(height));
+    const Viewport fit = Director::instance().getViewport();
+    render::PixelBox box =
+        fit.hasBands() ? render::bandsOf(fit, s.renderer->bandColor()).rimBox : render::PixelBox{0, 0, width, height};
+    box = onWholePixels(box, ratio, width, height);
+    Viewport onCanvas = fit;
+    onCanvas.surfaceWidth = box.x1 - box.x0;
+    onCanvas.surfaceHeight = box.y1 - box.y0;
+    onCanvas.rect.x = fit.rect.x - box.x0;
+    onCanvas.rect.y = fit.rect.y - box.y0;
     int oldWidth = 0, oldHeight = 0;
     emscripten_get_canvas_element_size("#canvas", &oldWidth, &oldHeight);
-    if (width != oldWidth || height != oldHeight) emscripten_set_canvas_element_size("#canvas", width, height);
-    platform().surfaceSize = Size(float(width), float(height));
-    s.renderer->setFit(Director::instance().getViewport());
-    s.input.setCanvasRect(rect[0], rect[1], rect[2], rect[3]);
+    if (onCanvas.surfaceWidth != oldWidth || onCanvas.surfaceHeight != oldHeight)
+        emscripten_set_canvas_element_size("#canvas", onCanvas.surfaceWidth, onCanvas.surfaceHeight);
+    const Color4B band = s.renderer->bandColor();
+    qv_placeCanvas(box.x0 / ratio, box.y0 / ratio, onCanvas.surfaceWidth / ratio, onCanvas.surfaceHeight / ratio,
+                   band.r, band.g, band.b);
+    s.renderer->setFit(onCanvas);
+    s.input.setSurfaceRect(window[0], window[1]);
     return platform().surfaceSize;
 }
 
@@ -173,14 +216,34 @@ void runFrame() {
     if (Director::instance().isEnded()) endGame();
 }
 
+// The page has no threads, so the pictures of the screens one tap away (the next screen's sheets) are
+// decoded and handed to WebGL in what is left of an animation frame after the game's frames: one band of
+// about kUploadAheadBytes of a decoded picture's rows, or else the decoding of the next picture; nothing
+// while a transition runs or when the frame took kIdleWithinMs already. The tap that shows them then
+// waits for neither.
+constexpr size_t kUploadAheadBytes = size_t(2) << 20;
+constexpr double kIdleWithinMs = 6.0;
+
+void idleWork(double frameStartMs) {
+    WebSession& s = *g_session;
+    if (s.contextLost || s.ended || Director::instance().isTransitioning()) return;
+    if (emscripten_get_now() - frameStartMs > kIdleWithinMs) return;
+    TextureCache& cache = TextureCache::instance();
+    const std::vector<const Texture*> pictures = cache.warmedPictures();
+    if (!pictures.empty() && s.renderer->uploadAhead(pictures, kUploadAheadBytes) > 0) return;
+    cache.warmIdle();
+}
+
 void animationFrame() {
     WebSession& s = *g_session;
-    const double now = emscripten_get_now() / 1000.0;
+    const double nowMs = emscripten_get_now();
+    const double now = nowMs / 1000.0;
     if (s.frozen || s.ended) {
         s.pacer.skipTo(now);
         return;
     }
     for (int due = s.pacer.framesDue(now); due > 0 && !s.ended; --due) runFrame();
+    idleWork(nowMs);
 }
 
 }  // namespace
@@ -235,7 +298,7 @@ int runWeb(const fw::LaunchOptions& options, const std::function<fw::Application
         return 1;
     }
     if (afterLaunch) afterLaunch();
-    s.renderer->setFit(director.getViewport());
+    fitCanvas();
 
     s.input.install(director.getWinSize(), [] {
         if (g_session && !g_session->ended) runFrame();

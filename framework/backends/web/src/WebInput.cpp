@@ -134,21 +134,15 @@ void WebInput::uninstall() {
     g_input = nullptr;
 }
 
-void WebInput::setCanvasRect(double left, double top, double width, double height) {
-    m_left = left;
-    m_top = top;
+void WebInput::setSurfaceRect(double width, double height) {
     m_width = width;
     m_height = height;
 }
 
-Vec2 WebInput::toPixel(double canvasX, double canvasY) const {
-    const Viewport fit = Director::instance().getViewport();
-    return windowPointToPixel(Vec2(float(canvasX), float(canvasY)), Size(float(m_width), float(m_height)),
-                              fit.surfaceWidth, fit.surfaceHeight);
-}
-
 Vec2 WebInput::clientToPixel(double clientX, double clientY) const {
-    return toPixel(clientX - m_left, clientY - m_top);
+    const Viewport fit = Director::instance().getViewport();
+    return windowPointToPixel(Vec2(float(clientX), float(clientY)), Size(float(m_width), float(m_height)),
+                              fit.surfaceWidth, fit.surfaceHeight);
 }
 
 bool WebInput::pressAt(Pointer who, Vec2 pixel) {
@@ -162,7 +156,7 @@ bool WebInput::pressAt(Pointer who, Vec2 pixel) {
 EM_BOOL WebInput::onMouseDown(int, const EmscriptenMouseEvent* e, void* self) {
     auto* in = static_cast<WebInput*>(self);
     if (e->button != 0) return EM_FALSE;
-    in->pressAt(Pointer::Mouse, in->toPixel(e->targetX, e->targetY));
+    in->pressAt(Pointer::Mouse, in->clientToPixel(e->clientX, e->clientY));
     return EM_TRUE;
 }
 
@@ -187,7 +181,7 @@ EM_BOOL WebInput::onWheel(int, const EmscriptenWheelEvent* e, void* self) {
     auto* in = static_cast<WebInput*>(self);
     const float notches = wheelNotches(e->deltaY, int(e->deltaMode));
     const Viewport fit = Director::instance().getViewport();
-    const Vec2 pixel = in->toPixel(e->mouse.targetX, e->mouse.targetY);
+    const Vec2 pixel = in->clientToPixel(e->mouse.clientX, e->mouse.clientY);
     if (notches != 0.f && fit.showsPixel(pixel)) {
         InputEvent w;
         w.type = InputEvent::Type::Wheel;
@@ -204,11 +198,11 @@ EM_BOOL WebInput::onTouch(int type, const EmscriptenTouchEvent* e, void* self) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
         if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-            if (in->pressAt(Pointer::Finger, in->toPixel(t.targetX, t.targetY))) in->m_finger = t.identifier;
+            if (in->pressAt(Pointer::Finger, in->clientToPixel(t.clientX, t.clientY))) in->m_finger = t.identifier;
             continue;
         }
         if (in->m_pointer != Pointer::Finger || t.identifier != in->m_finger) continue;
-        Vec2 p = Director::instance().getViewport().pixelToDesign(in->toPixel(t.targetX, t.targetY));
+        Vec2 p = Director::instance().getViewport().pixelToDesign(in->clientToPixel(t.clientX, t.clientY));
         if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
             in->push(InputEvent::Type::TouchMove, p);
         } else {

@@ -33,8 +33,9 @@ public:
     void install(Size design, std::function<void()> runFrameNow);
     // Stops taking input and lets the browser's back navigation leave the page again.
     void uninstall();
-    // The canvas's place on the page in CSS pixels (after every resize).
-    void setCanvasRect(double left, double top, double width, double height);
+    // The window's size in CSS pixels, which the game's surface covers (after every resize). The canvas
+    // covers only the design's part of it, so every position is taken from the window's corner.
+    void setSurfaceRect(double width, double height);
     // The browser stepped back from the page's history entry.
     void backNavigation() { push(InputEvent::Type::Back); }
     // Reads the pads' buttons and sticks (once a frame, before the frame runs).
@@ -56,14 +57,13 @@ private:
 
     void push(InputEvent::Type type, Vec2 point = Vec2());
     void pushKey(InputEvent::Type type, Key key);
-    // A point of the canvas in CSS pixels (origin top left) in the drawing buffer's pixels.
-    Vec2 toPixel(double canvasX, double canvasY) const;
+    // A point of the window in CSS pixels (origin top left) in the surface's pixels.
     Vec2 clientToPixel(double clientX, double clientY) const;
     // Presses: a touch down only on the design, not in a band.
     bool pressAt(Pointer who, Vec2 pixel);
 
     Size m_design{480.f, 800.f};
-    double m_left = 0, m_top = 0, m_width = 1, m_height = 1;
+    double m_width = 1, m_height = 1;
     Pointer m_pointer = Pointer::None;
     long m_finger = 0;
     bool m_hidden = false;

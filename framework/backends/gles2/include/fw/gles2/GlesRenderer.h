@@ -70,6 +70,7 @@ public:
     void setClearColor(Color4B color);
     // The bands beside the design (the rim along its edge is a lighter shade of it).
     void setBandColor(Color4B color);
+    Color4B bandColor() const { return m_band; }
     void setSkipUnchanged(bool on) { m_skipUnchanged = on; }
     enum class PartialRedraw { Off, Screen, Canvas };
     void setPartialRedraw(PartialRedraw mode);
@@ -94,8 +95,16 @@ public:
     // current (its objects are alive), it keeps them and only uploads what `inUse` lacks. Shaders that
     // could not be built before (no context was current, say) are tried again here.
     bool restoreDeviceObjects(const DrawList& inUse);
-    // Whether the current context holds the picture of a texture (by Texture::id()).
+    // Whether the current context holds the picture of a texture (by Texture::id()), whole or (uploaded
+    // ahead) in part.
     bool hasDeviceTexture(uint32_t textureId) const;
+
+    // Uploads ahead of their first use (a backend's idle time between frames) the pictures of `pictures`
+    // whose pixels are decoded, a band of rows at a time, up to about `bytes` of pixels in all; returns
+    // the bytes handed to GL (0 when every one of them is held already). A texture uploaded ahead keeps
+    // its decoded pixels until it is first drawn (so the decoder ahead does not decode it again) and
+    // stays held while it is named here; one drawn before its last band is in gets the rest at once.
+    size_t uploadAhead(const std::vector<const Texture*>& pictures, size_t bytes);
 
     // The pixels of the screen's buffer the last drawn frame changed, in GL's window coordinates (origin
     // lower left): the whole viewport when it was drawn whole. A window that can present parts of its
@@ -117,10 +126,29 @@ public:
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
 
 private:
+    // Where a texture is wholly clear: one flag a block of kClearBlock x kClearBlock texels, rows from the
+    // picture's top (empty when not known).
+    static constexpr int kClearBlock = 16;
+    struct ClearMap {
+        int columns = 0, rows = 0;
+        std::vector<uint8_t> clear;  // 1: every texel of the block has alpha 0
+    };
     struct GpuTexture {
         unsigned name = 0;
         uint64_t lastUsed = 0;
+        int rowsUploaded = 0;      // rows handed to GL so far (the texture's height once it is whole)
+        bool keepsPixels = false;  // uploaded ahead: the decoded pixels go at the first draw
+        std::shared_ptr<const ClearMap> clearMap;
     };
+    static std::shared_ptr<const ClearMap> clearMapOf(const Texture& t);
+    // Drops from m_boxList the commands that leave the pixels of `area` (design points) as they are:
+    // ordinary alpha blending of a colour with alpha 0, or of a part of a texture that is wholly clear there.
+    void dropInvisible(const Rect& area);
+    // Hands GL rows [from, to) of `t` (its storage made already).
+    static void uploadRows(const Texture& t, int from, int to);
+    // Samples `texture` once into a pixel of our own: a GL that keeps uploads staged until the texture
+    // is first drawn (ANGLE does) takes them in now, not in the frame that first shows it.
+    void touchTexture(unsigned texture);
     bool ensureDeviceObjects();
     unsigned textureFor(const Batch& batch);
     // Batches `list` into m_vertices / m_batches and hands the vertices to GL.
@@ -150,6 +178,8 @@ private:
     unsigned m_vertexBuffer = 0;
     unsigned m_indexBuffer = 0;
     unsigned m_whiteTexture = 0;
+    unsigned m_touchFramebuffer = 0;  // one pixel, for touchTexture
+    unsigned m_touchTexture = 0;
     unsigned m_canvasFramebuffer = 0;
     unsigned m_canvasTexture = 0;
     int m_canvasWidth = 0, m_canvasHeight = 0;
