@@ -203,7 +203,9 @@ TEST_F(GlRenderer, APictureUploadedAheadInBandsDrawsAsOneUploadedAtItsFirstDraw)
         m_renderer = std::make_unique<gles2::GlesRenderer>();
         m_renderer->setViewport(kWidth, kHeight);
         for (int i = 0; i < calls; ++i) EXPECT_GT(m_renderer->uploadAhead({big.get()}, band), 0u);
-        if (calls == 12) EXPECT_EQ(m_renderer->uploadAhead({big.get()}, band), 0u) << "nothing left to upload";
+        if (calls == 12) {
+            EXPECT_EQ(m_renderer->uploadAhead({big.get()}, band), 0u) << "nothing left to upload";
+        }
         const render::Image drawn = drawAndRead(list);
         EXPECT_EQ(m_renderer->lastFrameStats().textureUploads, calls == 12 ? 0u : 1u);
         EXPECT_EQ(drawn.rgba, reference.rgba);
