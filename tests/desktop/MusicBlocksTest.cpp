@@ -96,7 +96,8 @@ std::unique_ptr<Mp3Source> mp3(const std::string& name) {
 // Every sample of a source, to its end.
 std::vector<uint8_t> whole(PcmSource& s) {
     std::vector<uint8_t> out, buffer(5000 * size_t(s.format().frameBytes()));
-    while (size_t n = s.read(buffer.data(), buffer.size())) out.insert(out.end(), buffer.begin(), buffer.begin() + long(n));
+    while (size_t n = s.read(buffer.data(), buffer.size()))
+        out.insert(out.end(), buffer.begin(), buffer.begin() + long(n));
     return out;
 }
 
@@ -127,7 +128,8 @@ TEST(MusicBlocksTest, BlocksJoinedAreThePieceAgainAndAgain) {
                                         << (c.loop ? ", looped" : ""));
         const std::vector<uint8_t> piece = numberedFrames(c.pieceFrames);
         for (size_t most : {size_t(1) << 20, size_t(12)}) {  // read whole, or three frames at a time
-            std::unique_ptr<MusicReader> r = reader(std::make_unique<PieceSource>(piece, kStereo16, most), kStereo16, c.loop);
+            std::unique_ptr<MusicReader> r =
+                reader(std::make_unique<PieceSource>(piece, kStereo16, most), kStereo16, c.loop);
             std::vector<size_t> sizes;
             const std::vector<uint8_t> joined = MusicBlocks::fillAll(*r, size_t(c.blockFrames) * 4, c.blocks, sizes);
             std::vector<int> frames;
@@ -172,7 +174,8 @@ TEST(MusicBlocksTest, LoopConvertedIsOneContinuousStream) {
     const size_t blockBytes = 1024 * size_t(to.frameBytes());
     std::vector<size_t> sizes, twiceSizes;
     std::unique_ptr<MusicReader> looped = reader(std::make_unique<PieceSource>(piece, from, 500), to, true);
-    std::unique_ptr<MusicReader> twice = reader(std::make_unique<PieceSource>(repeated(piece, piece.size() * 3), from), to, false);
+    std::unique_ptr<MusicReader> twice =
+        reader(std::make_unique<PieceSource>(repeated(piece, piece.size() * 3), from), to, false);
     const std::vector<uint8_t> a = MusicBlocks::fillAll(*looped, blockBytes, 48, sizes);
     const std::vector<uint8_t> b = MusicBlocks::fillAll(*twice, blockBytes, 60, twiceSizes);
     ASSERT_EQ(a.size(), 48 * blockBytes);

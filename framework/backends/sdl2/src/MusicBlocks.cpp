@@ -27,7 +27,9 @@ struct Mp3Reader {
     }
     static off_t seek(void* handle, off_t offset, int whence) {
         auto* s = static_cast<Mp3Source*>(handle);
-        const off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off_t(s->m_position) : off_t(s->m_bytes.size());
+        const off_t base = whence == SEEK_SET   ? 0
+                           : whence == SEEK_CUR ? off_t(s->m_position)
+                                                : off_t(s->m_bytes.size());
         const off_t to = base + offset;
         if (to < 0 || to > off_t(s->m_bytes.size())) return -1;
         s->m_position = size_t(to);
@@ -56,7 +58,8 @@ std::unique_ptr<Mp3Source> Mp3Source::open(std::vector<uint8_t> bytes, std::stri
     const long* rates = nullptr;
     size_t count = 0;
     mpg123_rates(&rates, &count);
-    for (size_t i = 0; i < count; ++i) mpg123_format(s->m_handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    for (size_t i = 0; i < count; ++i)
+        mpg123_format(s->m_handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     if (mpg123_replace_reader_handle(s->m_handle, &Mp3Reader::read, &Mp3Reader::seek, nullptr) != MPG123_OK ||
         !s->start(error))
         return nullptr;
@@ -134,8 +137,8 @@ std::unique_ptr<MusicReader> MusicReader::open(std::unique_ptr<PcmSource> source
     r->m_to = to;
     r->m_loop = loop;
     if (!(from == to)) {
-        r->m_stream = SDL_NewAudioStream(from.format, Uint8(from.channels), from.rate, to.format, Uint8(to.channels),
-                                         to.rate);
+        r->m_stream =
+            SDL_NewAudioStream(from.format, Uint8(from.channels), from.rate, to.format, Uint8(to.channels), to.rate);
         if (!r->m_stream) {
             error = SDL_GetError();
             return nullptr;
@@ -261,9 +264,7 @@ void MusicBlocks::run(std::string path, PcmFormat to, bool loop, Opener open) {
     }
 }
 
-void MusicBlocks::mix(void* self, Uint8* stream, int bytes) {
-    static_cast<MusicBlocks*>(self)->mixInto(stream, bytes);
-}
+void MusicBlocks::mix(void* self, Uint8* stream, int bytes) { static_cast<MusicBlocks*>(self)->mixInto(stream, bytes); }
 
 void MusicBlocks::mixInto(uint8_t* stream, int bytes) {
     if (m_paused.load(std::memory_order_relaxed)) return;
@@ -299,7 +300,8 @@ bool MusicBlocks::finished() const {
            m_consumed.load(std::memory_order_acquire) == m_filled.load(std::memory_order_acquire);
 }
 
-std::vector<uint8_t> MusicBlocks::fillAll(MusicReader& reader, size_t blockBytes, int most, std::vector<size_t>& sizes) {
+std::vector<uint8_t> MusicBlocks::fillAll(MusicReader& reader, size_t blockBytes, int most,
+                                          std::vector<size_t>& sizes) {
     std::vector<uint8_t> joined;
     std::vector<uint8_t> block(blockBytes);
     for (int i = 0; i < most; ++i) {

@@ -30,9 +30,7 @@ struct PcmFormat {
     SDL_AudioFormat format = 0;
     int channels = 0;
     int frameBytes() const { return SDL_AUDIO_BITSIZE(format) / 8 * channels; }
-    bool operator==(const PcmFormat& o) const {
-        return rate == o.rate && format == o.format && channels == o.channels;
-    }
+    bool operator==(const PcmFormat& o) const { return rate == o.rate && format == o.format && channels == o.channels; }
 };
 
 class PcmSource {
@@ -133,12 +131,13 @@ public:
     // ones ahead (tests).
     bool allFilled() const { return m_ended.load(std::memory_order_acquire) || failed(); }
     // Blocks filled and not played yet (tests).
-    int blocksAhead() const { return int(m_filled.load(std::memory_order_acquire) - m_consumed.load(std::memory_order_acquire)); }
+    int blocksAhead() const {
+        return int(m_filled.load(std::memory_order_acquire) - m_consumed.load(std::memory_order_acquire));
+    }
 
     // Fills blocks from `reader` on the calling thread, as the helper does (tests): the block sizes in
     // order and their bytes joined, up to `most` blocks or the end.
-    static std::vector<uint8_t> fillAll(MusicReader& reader, size_t blockBytes, int most,
-                                        std::vector<size_t>& sizes);
+    static std::vector<uint8_t> fillAll(MusicReader& reader, size_t blockBytes, int most, std::vector<size_t>& sizes);
 
 private:
     struct Block {
