@@ -6,6 +6,9 @@
 #include "MusicBlocks.h"
 
 #include <mpg123.h>
+#if defined(__linux__)
+#include <pthread.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -231,6 +234,9 @@ MusicBlocks::~MusicBlocks() {
 }
 
 void MusicBlocks::run(std::string path, PcmFormat to, bool loop, Opener open) {
+#if defined(__linux__)
+    pthread_setname_np(pthread_self(), "qv-music");  // told apart from the game's thread in top and perf
+#endif
     std::string error;
     std::unique_ptr<MusicReader> reader = open(path, to, loop, error);
     if (!reader) {
