@@ -181,7 +181,8 @@ TEST(DeferredAudioTest, ClosingWhileTheDeviceStillOpensWaitsForItAndLetsItGo) {
 }
 
 // The real mixer, on SDL's dummy driver (no sound card needed): the music is decoded beside the frames
-// and plays once it is; pausing, stopping and a music changed before its decoding finished.
+// and plays once it is; pausing, stopping, a music changed before its decoding finished, and a file of
+// another kind played by SDL_mixer.
 TEST(MixerAudioTest, MusicDecodedBesideTheFramesPlaysFromBlocks) {
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     fw::setResourceRoot(QV_RESOURCES);
@@ -218,5 +219,8 @@ TEST(MixerAudioTest, MusicDecodedBesideTheFramesPlaysFromBlocks) {
     EXPECT_TRUE(mixer->musicPlaying());
     mixer->playMusic("sound/no-such-music.mp3", true);  // one log line, then silence
     EXPECT_FALSE(frames(30));
+    mixer->playMusic("sound/dagersnd.wav", true);  // not an MP3: SDL_mixer decodes it as it plays
+    EXPECT_TRUE(frames(30));
+    EXPECT_FALSE(mixer->musicInBlocks());
     mixer.reset();
 }
