@@ -54,7 +54,7 @@ public:
     PcmFormat format() const override { return m_format; }
     size_t read(uint8_t* out, size_t bytes) override {
         const size_t n = std::min({bytes, m_piece.size() - m_at, m_most});
-        std::memcpy(out, m_piece.data() + m_at, n);
+        if (n > 0) std::memcpy(out, m_piece.data() + m_at, n);
         m_at += n;
         return n;
     }
