@@ -166,6 +166,10 @@ AutoplayReport playLevels(const AutoplayOptions& options) {
     // Without a data folder of the caller's the store would go to a temporary folder removed at the end:
     // it lives in memory only instead, and no landing waits for a file to reach the disk.
     if (options.dataDir.empty()) platform.storeMedium.reset();
+    // Nothing is drawn, so no picture's pixels are ever asked for: the files are only read and checked
+    // (their sizes lay the screens out), and the sheets are never decoded (about 20 MiB and a fifth of
+    // the launch).
+    platform.decodePicturesOnUse = true;
     director().reset();
     director().setDrawing(false);  // nobody looks: frames run without a draw list
 

@@ -85,7 +85,8 @@ for name, what in (("game", "the game, level 1 with bursts"), ("peer", "the peer
                    ("bare", "a bare window (sample scene)"), ("gl", "the game drawing through GL")):
     cpu, x, rss = med[name]
     each = " ".join("%.3f" % r[0] for r in rows[name])
-    print("%-32s CPU/wall %.3f (of %s)  X server %.3f  peak RSS %.1f MiB" % (what, cpu, each, x, rss))
+    each_rss = " ".join("%.1f" % r[2] for r in rows[name])
+    print("%-32s CPU/wall %.3f (of %s)  X server %.3f  peak RSS %.1f MiB (of %s)" % (what, cpu, each, x, rss, each_rss))
 g, p, b = med["game"], med["peer"], med["bare"]
 print("ratio game/peer: CPU %.2f (goal <= 0.5), peak RSS %.2f (goal <= 1)" % (g[0] / p[0], g[2] / p[2]))
 print("the game's own memory (its peak minus the bare window's): %.1f MiB (goal < 15)" % (g[2] - b[2]))

@@ -19,7 +19,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev
-  libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  libsdl2-dev libsdl2-mixer-dev libmpg123-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   openjdk-17-jdk-headless
   xvfb xauth xdotool openbox
   emscripten librapidxml-dev chromium

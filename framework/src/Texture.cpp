@@ -232,13 +232,108 @@ bool Texture::pictureSize(const std::vector<uint8_t>& bytes, int& width, int& he
     return inspectPicture(bytes, plain, data, size, width, height, error);
 }
 
+namespace {
+
+// The predictor of the rows' Paeth filter.
+uint8_t paeth(int a, int b, int c) {
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// An 8-bit RGBA PNG without interlacing (what every sheet and picture of ours is) decoded into `rgba` and
+// nowhere else: its rows are inflated into the picture's own memory (one filter byte more a row) and
+// unfiltered where they lie, moved down over the filter bytes, so a decoding takes the picture's memory
+// and not three times it (stb_image inflates into one buffer, unfilters into another, and the pixels
+// were then copied). False, with `rgba` left empty, for any other PNG, or where anything is amiss:
+// stb_image decodes it then, and names what is wrong.
+bool decodeRgbaPng(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba) {
+    if (size < 8 + 25 || std::memcmp(data, kPngSignature, 8) != 0 || bigEndian32(data + 8) != 13 ||
+        std::memcmp(data + 12, "IHDR", 4) != 0)
+        return false;
+    const uint32_t w = bigEndian32(data + 16), h = bigEndian32(data + 20);
+    const uint8_t* kind = data + 24;  // depth, colour type, compression, filter method, interlace
+    if (w == 0 || h == 0 || w > 8192 || h > 8192 || kind[0] != 8 || kind[1] != 6 || kind[2] || kind[3] || kind[4])
+        return false;
+    std::vector<uint8_t> compressed;
+    for (size_t at = 8; at + 12 <= size;) {
+        const uint32_t length = bigEndian32(data + at);
+        const uint8_t* type = data + at + 4;
+        if (length > size - at - 12) return false;
+        if (std::memcmp(type, "IDAT", 4) == 0) compressed.insert(compressed.end(), type + 4, type + 4 + length);
+        if (std::memcmp(type, "CgBI", 4) == 0) return false;  // Apple's variant: stb_image's
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+        at += 12 + size_t(length);
+    }
+    const size_t stride = size_t(w) * 4, rows = size_t(h) * (stride + 1);
+    if (compressed.empty() || compressed.size() > size_t(0x7fffffff) || rows > size_t(0x7fffffff)) return false;
+    rgba.resize(rows);
+    const int inflated =
+        stbi_zlib_decode_buffer(reinterpret_cast<char*>(rgba.data()), int(rows),
+                                reinterpret_cast<const char*>(compressed.data()), int(compressed.size()));
+    if (inflated != int(rows)) {
+        rgba.clear();
+        return false;
+    }
+    for (size_t y = 0; y < h; ++y) {
+        const uint8_t filter = rgba[y * (stride + 1)];
+        uint8_t* row = rgba.data() + y * stride;
+        std::memmove(row, row + y + 1, stride);  // over the filter bytes of this row and the ones above
+        const uint8_t* up = y > 0 ? row - stride : nullptr;
+        switch (filter) {
+            case 0: break;
+            case 1:
+                for (size_t x = 4; x < stride; ++x) row[x] = uint8_t(row[x] + row[x - 4]);
+                break;
+            case 2:
+                if (up)
+                    for (size_t x = 0; x < stride; ++x) row[x] = uint8_t(row[x] + up[x]);
+                break;
+            case 3:
+                for (size_t x = 0; x < stride; ++x)
+                    row[x] = uint8_t(row[x] + ((x >= 4 ? row[x - 4] : 0) + (up ? up[x] : 0)) / 2);
+                break;
+            case 4:
+                for (size_t x = 0; x < stride; ++x)
+                    row[x] =
+                        uint8_t(row[x] + paeth(x >= 4 ? row[x - 4] : 0, up ? up[x] : 0, x >= 4 && up ? up[x - 4] : 0));
+                break;
+            default: rgba.clear(); return false;
+        }
+    }
+    rgba.resize(size_t(h) * stride);  // the memory stays: a smaller copy would cost the picture again
+    return true;
+}
+
+}  // namespace
+
 bool Texture::decodePixels(const std::vector<uint8_t>& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
                            std::string& error) {
     std::vector<uint8_t> plain;
     const uint8_t* data = nullptr;
     size_t size = 0;
-    int w = 0, h = 0, comp = 0;
+    int w = 0, h = 0;
     if (!inspectPicture(bytes, plain, data, size, w, h, error)) return false;
+    if (decodeRgbaPng(data, size, rgba)) {
+        width = w;
+        height = h;
+        return true;
+    }
+    return decodeWithStb(data, size, width, height, rgba, error);
+}
+
+bool Texture::decodePixelsWithStb(const std::vector<uint8_t>& bytes, int& width, int& height,
+                                  std::vector<uint8_t>& rgba, std::string& error) {
+    std::vector<uint8_t> plain;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    int w = 0, h = 0;
+    if (!inspectPicture(bytes, plain, data, size, w, h, error)) return false;
+    return decodeWithStb(data, size, width, height, rgba, error);
+}
+
+bool Texture::decodeWithStb(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba,
+                            std::string& error) {
+    int w = 0, h = 0, comp = 0;
     unsigned char* pixels = stbi_load_from_memory(data, int(size), &w, &h, &comp, 4);
     if (!pixels) {
         error = std::string("cannot decode (") + stbi_failure_reason() + ")";

@@ -87,8 +87,6 @@ bool ControlLayer::isPausePanelShown() {
     return scene && hasPanel(scene);
 }
 
-void ControlLayer::nothingFunc(fw::Ref*) {}
-
 void ControlLayer::restorePauseButton() {
     if (!m_pauseItem) return;
     fw::Sprite* normal = ui::frame("pausebtn1.png");
@@ -111,7 +109,7 @@ void ControlLayer::openPause(bool click) {
     }
 
     const fw::Size win = fw::Director::instance().getWinSize();
-    fw::MenuItem* blockerItem = ui::fileItem("dowawq.png", "dowawq.png", this, &ControlLayer::nothingFunc);
+    fw::MenuItem* blockerItem = ui::shadeItem();
     if (fw::Menu* blocker =
             ui::addMenu(this, blockerItem, fw::Vec2(win.width / 2, win.height / 2), kBlockerDepth, kBlockerTag))
         blocker->setOpacity(200);
@@ -198,12 +196,11 @@ PauseLayer* PauseLayer::create(int level) {
 }
 
 namespace {
-// The pause page's own pictures: the shade over the play scene and the panel.
-const char* const kPauseShade = "dowawq.png";
+// The pause page's panel (beside the shade over the play scene).
 const char* const kPausePanel = "pausebg.png";
 }  // namespace
 
-std::vector<std::string> PauseLayer::pictures() { return {kPauseShade, kPausePanel}; }
+std::vector<std::string> PauseLayer::pictures() { return {ui::kShadePicture, kPausePanel}; }
 
 bool PauseLayer::init() {
     if (!fw::Layer::init()) return false;
@@ -211,7 +208,7 @@ bool PauseLayer::init() {
     const fw::Size visible = director.getVisibleSize();
     const fw::Vec2 origin = director.getVisibleOrigin();
 
-    fw::MenuItem* blocker = ui::inertItem(ui::file(kPauseShade), ui::file(kPauseShade));
+    fw::MenuItem* blocker = ui::shadeItem();
     if (!blocker) return false;
     blocker->setOpacity(150);
     if (!ui::addMenu(this, blocker, fw::Vec2(visible.width / 2, visible.height / 2 + origin.y), 0)) return false;

@@ -36,7 +36,6 @@ public:
     void pauseFun(fw::Node* node);
     void resumeGames(fw::Node* node);
     void removeFun(fw::Node* node);
-    void nothingFunc(fw::Ref* sender);
 
     // True while a pause panel is up somewhere in the running scene.
     static bool isPausePanelShown();

@@ -22,8 +22,7 @@
 
 namespace {
 
-// The overlay's own pictures: the shade over the play scene and the panel.
-const char* const kShade = "dowawq.png";
+// The overlay's panel (beside the shade over the play scene).
 const char* const kPanel = "gameoverbg.png";
 
 // True when the overlay sits in a play scene, which already clicks on every Back key.
@@ -49,7 +48,7 @@ LevelCompleteLayer* LevelCompleteLayer::create(int shotCount, int levelNumber, i
     return nullptr;
 }
 
-std::vector<std::string> LevelCompleteLayer::pictures() { return {kShade, kPanel}; }
+std::vector<std::string> LevelCompleteLayer::pictures() { return {ui::kShadePicture, kPanel}; }
 
 bool LevelCompleteLayer::init() {
     if (!fw::Layer::init()) return false;
@@ -57,9 +56,7 @@ bool LevelCompleteLayer::init() {
     const float w = visible.width, h = visible.height;
 
     // The shade dims the play scene and takes the touches that would reach it.
-    if (fw::Menu* shade =
-            ui::addMenu(this, ui::inertItem(ui::file(kShade), ui::file(kShade)), fw::Vec2(w / 2, h / 2 + 160), 0))
-        shade->setOpacity(150);
+    if (fw::Menu* shade = ui::addMenu(this, ui::shadeItem(), fw::Vec2(w / 2, h / 2 + 160), 0)) shade->setOpacity(150);
 
     ui::addPicture(this, ui::frame(kPanel), fw::Vec2(240, 400), 2);
     ui::addPicture(this, ui::frame("completed.png"), fw::Vec2(233, 472), 3);

@@ -15,12 +15,11 @@
 
 namespace {
 const fw::Vec2 kMorePageHidden(0, -800);
-// The overlay's own pictures: the shade over the play scene and the panel.
-const char* const kShade = "dowawq.png";
+// The overlay's panel (beside the shade over the play scene).
 const char* const kPanel = "gameoverbg.png";
 }  // namespace
 
-std::vector<std::string> LevelFailedLayer::pictures() { return {kShade, kPanel}; }
+std::vector<std::string> LevelFailedLayer::pictures() { return {ui::kShadePicture, kPanel}; }
 
 LevelFailedLayer* LevelFailedLayer::create(int levelNumber, int score) {
     LevelFailedLayer* layer = new (std::nothrow) LevelFailedLayer();
@@ -49,8 +48,8 @@ bool LevelFailedLayer::init() {
     const fw::Size visible = director.getVisibleSize();
     const fw::Vec2 origin = director.getVisibleOrigin();
 
-    if (fw::Menu* shade = ui::addMenu(this, ui::inertItem(ui::file(kShade), ui::file(kShade)),
-                                      fw::Vec2(visible.width / 2, visible.height / 2 + origin.y), 0))
+    if (fw::Menu* shade =
+            ui::addMenu(this, ui::shadeItem(), fw::Vec2(visible.width / 2, visible.height / 2 + origin.y), 0))
         shade->setOpacity(150);
 
     ui::addPicture(this, ui::frame(kPanel), fw::Vec2(240, 400), 1);

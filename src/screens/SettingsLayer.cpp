@@ -22,8 +22,7 @@ constexpr float kMinusX = 96.f, kBarX = 244.f, kPlusX = 384.f, kSwitchX = 370.f;
 constexpr float kMusicY = 556.f, kEffectsY = 466.f, kFirstSwitchY = 390.f, kSwitchRowHeight = 72.f;
 constexpr float kLabelAbove = 36.f;  // a volume's label sits over its slider
 constexpr float kDoneY = 222.f;
-// The panel's own pictures: the shade over the screen that opens it and the panel.
-const char* const kShade = "dowawq.png";
+// The panel's own picture (beside the shade over the screen that opens it).
 const char* const kPanel = "settingsbg.png";
 
 std::string barFrame(int percent) {
@@ -65,7 +64,7 @@ SettingsLayer* SettingsLayer::create(std::function<void()> musicSwitchedOn, std:
     return nullptr;
 }
 
-std::vector<std::string> SettingsLayer::pictures() { return {kShade, kPanel}; }
+std::vector<std::string> SettingsLayer::pictures() { return {ui::kShadePicture, kPanel}; }
 
 bool SettingsLayer::init() {
     if (!fw::Layer::init()) return false;
@@ -73,7 +72,7 @@ bool SettingsLayer::init() {
     const fw::Size visible = director.getVisibleSize();
     const fw::Vec2 origin = director.getVisibleOrigin();
 
-    fw::MenuItem* shade = ui::inertItem(ui::file(kShade), ui::file(kShade));
+    fw::MenuItem* shade = ui::shadeItem();
     if (!shade) return false;
     shade->setOpacity(190);
     if (!ui::addMenu(this, shade, fw::Vec2(visible.width / 2, visible.height / 2 + origin.y), 0)) return false;

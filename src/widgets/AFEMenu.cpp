@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <new>
+#include <utility>
+
+#include "rules/Grid.h"
 
 AFEMenu* AFEMenu::create() {
     AFEMenu* menu = new (std::nothrow) AFEMenu();
@@ -71,6 +74,16 @@ AFEMenu* addListMenu(fw::Node* parent, fw::MenuItem* item, const fw::Vec2& posit
     menu->setPosition(position);
     parent->addChild(menu, z);
     return menu;
+}
+
+fw::MenuItem* shadeItem(fw::MenuFn activated) {
+    fw::Sprite* shade = file(kShadePicture);
+    if (!shade) return nullptr;
+    const fw::Size picture = shade->getContentSize();
+    if (picture.width > 0) shade->setScaleX(float(grid::kScreenWidth) / picture.width);
+    fw::MenuItem* item = fw::MenuItem::create(shade, nullptr, nullptr, std::move(activated));
+    if (item) item->setContentSize(fw::Size(float(grid::kScreenWidth), picture.height));
+    return item;
 }
 
 fw::Sprite* addPicture(fw::Node* parent, fw::Sprite* sprite, const fw::Vec2& position, int z, int tag) {

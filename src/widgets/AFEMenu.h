@@ -41,6 +41,15 @@ inline fw::Sprite* frame(const std::string& name) { return fw::Sprite::createWit
 // A sprite of an image file of its own.
 inline fw::Sprite* file(const std::string& path) { return fw::Sprite::create(path); }
 
+// The shade that dims a whole screen under a panel and takes the touches meant for it: an item as wide as
+// the design and as tall as the shade's picture, centred where it is placed. The picture is one point wide
+// (its colours change only from top to bottom) and stretched across, so it is decoded in a few kilobytes.
+// `activated` runs for a tap on the shade (none: the tap only stops there). Null when the picture is
+// missing.
+fw::MenuItem* shadeItem(fw::MenuFn activated = nullptr);
+// The shade's picture, for the lists of pictures decoded ahead.
+inline const char* const kShadePicture = "dowawq.png";
+
 // A menu item from two pictures; null when either picture is missing.
 template <class T>
 fw::MenuItem* item(fw::Sprite* normal, fw::Sprite* selected, T* target, void (T::*member)(fw::Ref*)) {

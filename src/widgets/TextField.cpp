@@ -63,8 +63,7 @@ bool TextField::build(const std::string& question) {
     const fw::Size visible = director.getVisibleSize();
     const fw::Vec2 origin = director.getVisibleOrigin();
     // A tap on the shade, beside the plank, cancels.
-    fw::MenuItem* shade =
-        fw::MenuItem::create(ui::file("dowawq.png"), nullptr, nullptr, [this](fw::Ref*) { close(false); });
+    fw::MenuItem* shade = ui::shadeItem([this](fw::Ref*) { close(false); });
     if (!shade || !shade->getNormalImage()) return false;
     shade->setOpacity(200);
     shade->setKeyFocusable(false);

@@ -1,6 +1,6 @@
 // The sound device opens beside the first frames: nothing the game asks of it waits, the music asked for
 // meanwhile starts once it is open, only the effects of the last frame still play; and the mixer plays
-// its music decoded whole from memory.
+// its music from blocks decoded ahead.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -181,8 +181,9 @@ TEST(DeferredAudioTest, ClosingWhileTheDeviceStillOpensWaitsForItAndLetsItGo) {
 }
 
 // The real mixer, on SDL's dummy driver (no sound card needed): the music is decoded beside the frames
-// and plays once it is; pausing, stopping and a music changed before its decoding finished.
-TEST(MixerAudioTest, MusicDecodedBesideTheFramesPlaysFromMemory) {
+// and plays once it is; pausing, stopping, a music changed before its decoding finished, and a file of
+// another kind played by SDL_mixer.
+TEST(MixerAudioTest, MusicDecodedBesideTheFramesPlaysFromBlocks) {
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     fw::setResourceRoot(QV_RESOURCES);
     std::string warning;
@@ -199,7 +200,7 @@ TEST(MixerAudioTest, MusicDecodedBesideTheFramesPlaysFromMemory) {
     mixer->playMusic("sound/bg_game_1.mp3", true);
     mixer->playMusic("sound/bg_game_2.mp3", true);  // changed at once: the first decoding is let go
     EXPECT_TRUE(frames(300));
-    EXPECT_TRUE(mixer->musicHeldWhole());
+    EXPECT_TRUE(mixer->musicInBlocks());
     mixer->pauseMusic();
     EXPECT_FALSE(mixer->musicPlaying());
     mixer->resumeMusic();
@@ -218,5 +219,8 @@ TEST(MixerAudioTest, MusicDecodedBesideTheFramesPlaysFromMemory) {
     EXPECT_TRUE(mixer->musicPlaying());
     mixer->playMusic("sound/no-such-music.mp3", true);  // one log line, then silence
     EXPECT_FALSE(frames(30));
+    mixer->playMusic("sound/dagersnd.wav", true);  // not an MP3: SDL_mixer decodes it as it plays
+    EXPECT_TRUE(frames(30));
+    EXPECT_FALSE(mixer->musicInBlocks());
     mixer.reset();
 }

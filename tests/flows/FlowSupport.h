@@ -125,7 +125,7 @@ inline const std::string& blankResourceRoot() {
             int w, h;
         };
         std::vector<F> files = {
-            {"dowawq.png", 480, 800},
+            {"dowawq.png", 1, 1200},
             {"exit/bgbg.png", 480, 800},
             {"exit/promptbg.png", 400, 600},
             {"exit/exittitle.png", 300, 40},

@@ -1,6 +1,10 @@
 // Textures: decoding, encrypted files, the cache and the key.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "Crypt.h"
 #include "framework/fixtures/TestFiles.h"
 #include "fw/Files.h"
@@ -255,4 +259,65 @@ TEST_F(TextureTest, KeyParts) {
     fw::setTextureKeyPart(2, 0xdeadbeefu);
     EXPECT_EQ(fw::getTextureKeyPart(2), 0xdeadbeefu);
     EXPECT_EQ(fw::getTextureKeyPart(3), kKey[3]);
+}
+
+// PNG decoding: the rows inflated into the picture's own memory and unfiltered in place give the very
+// pixels stb_image gives, whatever filter each row was written with, at sizes whose rows are no whole
+// number of words; a PNG of another kind (RGB) is left to stb_image, and a damaged one is refused.
+TEST(PngDecoding, EveryRowFilterGivesStbImagesPixels) {
+    struct Case {
+        int filter;  // forced on every row; -1: the encoder chooses a row's filter
+        int w, h;
+    };
+    const Case cases[] = {{0, 37, 23}, {1, 37, 23}, {2, 37, 23}, {3, 37, 23}, {4, 37, 23}, {-1, 64, 64}, {4, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "filter " << c.filter << ", " << c.w << "x" << c.h);
+        std::vector<uint8_t> rgba(size_t(c.w) * size_t(c.h) * 4);
+        for (size_t i = 0; i < rgba.size(); ++i)
+            rgba[i] = uint8_t((i * 37 + (i / 4 / size_t(c.w)) * 11) ^ (i % 7 * 40));
+        stbi_write_force_png_filter = c.filter;
+        const std::vector<uint8_t> png = fwtest::encodePng(c.w, c.h, rgba);
+        stbi_write_force_png_filter = -1;
+        int w = 0, h = 0;
+        std::vector<uint8_t> ours;
+        std::string error;
+        ASSERT_TRUE(fw::Texture::decodePixels(png, w, h, ours, error)) << error;
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        EXPECT_EQ(ours, rgba);
+    }
+    std::vector<uint8_t> rgb = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+    std::vector<uint8_t> rgbPng;
+    stbi_write_png_to_func(fwtest::appendBytes, &rgbPng, 2, 2, 3, rgb.data(), 6);
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels;
+    std::string error;
+    ASSERT_TRUE(fw::Texture::decodePixels(rgbPng, w, h, pixels, error)) << error;
+    EXPECT_EQ(pixels, (std::vector<uint8_t>{10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255, 100, 110, 120, 255}));
+
+    std::vector<uint8_t> damaged = fwtest::encodePng(16, 16, std::vector<uint8_t>(16 * 16 * 4, 77));
+    for (size_t i = 45; i < 60 && i < damaged.size(); ++i) damaged[i] ^= 0x5a;  // inside the picture data
+    EXPECT_FALSE(fw::Texture::decodePixels(damaged, w, h, pixels, error));
+    EXPECT_FALSE(error.empty());
+}
+
+// Every picture the game ships decodes to stb_image's pixels.
+TEST(PngDecoding, EveryShippedPictureAsStbImage) {
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(QV_RESOURCES)) {
+        if (entry.path().extension() != ".png") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        SCOPED_TRACE(entry.path().filename().string());
+        int w = 0, h = 0, sw = 0, sh = 0;
+        std::vector<uint8_t> ours, theirs;
+        std::string error;
+        ASSERT_TRUE(fw::Texture::decodePixels(bytes, w, h, ours, error)) << error;
+        ASSERT_TRUE(fw::Texture::decodePixelsWithStb(bytes, sw, sh, theirs, error)) << error;
+        EXPECT_EQ(w, sw);
+        EXPECT_EQ(h, sh);
+        EXPECT_TRUE(ours == theirs);
+        ++checked;
+    }
+    EXPECT_GE(checked, 5);  // the sheets and the shade
 }

@@ -27,9 +27,10 @@ GAMES = [
 
 
 def dim_picture():
-    """dowawq.png: a dark, opaque sheet; drawn at opacity 150-200 it dims whatever is under it. 480 x 1200,
-    so it covers the screen even when centred at (240, 560)."""
-    return vgradient(480, 1200, [(0, rgb("#0b1030")), (1, rgb("#141a48"))])
+    """dowawq.png: a dark, opaque shade; drawn at opacity 150-200 it dims whatever is under it. 1200 tall,
+    so it covers the screen even when centred at (240, 560); one point wide, as its colours change only
+    from top to bottom: the game stretches it across the screen (a few kilobytes decoded, not 2 MiB)."""
+    return vgradient(1, 1200, [(0, rgb("#0b1030")), (1, rgb("#141a48"))])
 
 
 def app_icon(i, d=88):

@@ -38,6 +38,10 @@ public:
     // several pictures may be decoded on threads of their own at once. False with `error` set.
     static bool decodePixels(const std::vector<uint8_t>& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
                              std::string& error);
+    // The same always through stb_image, which decodePixels leaves the PNGs to that are not 8-bit RGBA
+    // without interlacing, and every JPEG (tests hold the two to the same pixels).
+    static bool decodePixelsWithStb(const std::vector<uint8_t>& bytes, int& width, int& height,
+                                    std::vector<uint8_t>& rgba, std::string& error);
 
     // Pixels.
     int width() const { return m_width; }
@@ -63,6 +67,8 @@ public:
     uint32_t id() const { return m_id; }
 
 private:
+    static bool decodeWithStb(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgba,
+                              std::string& error);
     friend class TextureCache;
     Texture() = default;
     // A texture whose pixels are decoded from its file (m_source, set by the cache) when first asked for.

@@ -1,7 +1,7 @@
 // SDL2_mixer sound (see MixerAudio.h).
 //
 //   [device]    opening at the device's own format, closing
-//   [music]     decoded whole on a helper thread, played from memory as a wave
+//   [music]     decoded in blocks on a helper thread (MusicBlocks), or by SDL_mixer as it plays
 //   [effects]   decoded once, the same effect at once sounds once
 //   [deferred]  the stand-in while the device opens
 #include "MixerAudio.h"
@@ -31,9 +31,6 @@ constexpr uint32_t kSameEffectGapMs = 30;
 // Frames of the device's buffer: about 45 ms, the most an effect starts after it is asked for. The sound
 // thread wakes about 22 times a second (half as often as with 1024, at half the cost).
 constexpr int kBufferFrames = 2048;
-// Music whose decoded samples would take more than this (about 95 s of 16-bit stereo at 44.1 kHz) is
-// decoded as it plays instead of held whole.
-constexpr uint32_t kMostMusicBytes = 16u << 20;
 
 // ----- [device]
 
@@ -84,122 +81,24 @@ std::string formatName(Uint16 format) {
 
 // ----- [music]
 
-}  // namespace
-
-MixerAudio::Decoded MixerAudio::decode(const std::string& path) {
-    Decoded out;
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-    out.samples = file ? Mix_LoadWAV_RW(file, 1) : nullptr;
-    if (!out.samples) out.error = Mix_GetError();  // SDL's error is the thread's own: read it here
-    return out;
-}
-
-namespace {
-
-// A wave file in memory: its 44-byte header, then the decoded samples, read through SDL's stream calls
-// so that the mixer plays it as music (its pause, volume and loop) without a copy of the samples. The
-// stream owns the samples and frees them when the music is freed.
-struct MemoryWave {
-    uint8_t header[44];
-    Mix_Chunk* samples;
-    Sint64 position;
-    Sint64 size() const { return Sint64(sizeof header) + Sint64(samples->alen); }
-};
-
-MemoryWave* waveOf(SDL_RWops* rw) { return static_cast<MemoryWave*>(rw->hidden.unknown.data1); }
-
-Sint64 waveSize(SDL_RWops* rw) { return waveOf(rw)->size(); }
-
-Sint64 waveSeek(SDL_RWops* rw, Sint64 offset, int whence) {
-    MemoryWave* w = waveOf(rw);
-    const Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? w->position : w->size();
-    const Sint64 to = base + offset;
-    if (to < 0) return SDL_SetError("seek before the start of the music");
-    w->position = std::min(to, w->size());
-    return w->position;
-}
-
-size_t waveRead(SDL_RWops* rw, void* out, size_t size, size_t count) {
-    MemoryWave* w = waveOf(rw);
-    if (size == 0) return 0;
-    const size_t whole = std::min(count, size_t(w->size() - w->position) / size);
-    size_t left = whole * size;
-    auto* to = static_cast<uint8_t*>(out);
-    while (left > 0) {
-        const Sint64 at = w->position;
-        const uint8_t* from =
-            at < Sint64(sizeof w->header) ? w->header + at : w->samples->abuf + (at - Sint64(sizeof w->header));
-        const size_t run = at < Sint64(sizeof w->header) ? std::min(left, size_t(Sint64(sizeof w->header) - at)) : left;
-        std::memcpy(to, from, run);
-        to += run;
-        left -= run;
-        w->position += Sint64(run);
-    }
-    return whole;
-}
-
-size_t waveWrite(SDL_RWops*, const void*, size_t, size_t) {
-    SDL_SetError("the music in memory cannot be written");
-    return 0;
-}
-
-int waveClose(SDL_RWops* rw) {
-    MemoryWave* w = waveOf(rw);
-    Mix_FreeChunk(w->samples);
-    delete w;
-    SDL_FreeRW(rw);
-    return 0;
-}
-
-void putLittle(uint8_t* at, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) at[i] = uint8_t(value >> (8 * i));
-}
-
-// The wave header for samples of the mixer's format; false for a format a wave file does not hold as it
-// is (big-endian or unsigned 16-bit samples).
-bool waveHeader(uint8_t (&h)[44], uint32_t bytes, int rate, Uint16 format, int channels) {
-    const bool isFloat = SDL_AUDIO_ISFLOAT(format);
-    const int bits = SDL_AUDIO_BITSIZE(format);
-    const bool plain = bits == 8 ? !SDL_AUDIO_ISSIGNED(format) : SDL_AUDIO_ISSIGNED(format) || isFloat;
-    if (SDL_AUDIO_ISBIGENDIAN(format) || !plain || (isFloat && bits != 32)) return false;
-    const uint32_t block = uint32_t(channels * bits / 8);
-    std::memcpy(h, "RIFF", 4);
-    putLittle(h + 4, 36 + bytes, 4);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    putLittle(h + 16, 16, 4);
-    putLittle(h + 20, isFloat ? 3 : 1, 2);  // PCM or IEEE float
-    putLittle(h + 22, uint32_t(channels), 2);
-    putLittle(h + 24, uint32_t(rate), 4);
-    putLittle(h + 28, uint32_t(rate) * block, 4);
-    putLittle(h + 32, block, 2);
-    putLittle(h + 34, uint32_t(bits), 2);
-    std::memcpy(h + 36, "data", 4);
-    putLittle(h + 40, bytes, 4);
-    return true;
-}
-
-// Music that plays the decoded samples from memory; null (the samples freed) where they cannot be.
-Mix_Music* musicFromMemory(Mix_Chunk* samples) {
-    int rate = 0, channels = 0;
-    Uint16 format = 0;
-    auto* wave = new MemoryWave{{}, samples, 0};
-    SDL_RWops* rw = nullptr;
-    if (samples->alen <= kMostMusicBytes && Mix_QuerySpec(&rate, &format, &channels) &&
-        waveHeader(wave->header, samples->alen, rate, format, channels))
-        rw = SDL_AllocRW();
-    if (!rw) {
-        Mix_FreeChunk(samples);
-        delete wave;
+// Opens a piece for the blocks, on their helper thread: an MP3 file is read whole (it stays compressed)
+// and decoded as the blocks are filled. Null with the reason for anything else.
+std::unique_ptr<MusicReader> openMusicFile(const std::string& path, const PcmFormat& to, bool loop,
+                                           std::string& error) {
+    size_t size = 0;
+    void* data = SDL_LoadFile(path.c_str(), &size);
+    if (!data) {
+        error = SDL_GetError();  // the thread's own error: read here
         return nullptr;
     }
-    rw->size = waveSize;
-    rw->seek = waveSeek;
-    rw->read = waveRead;
-    rw->write = waveWrite;
-    rw->close = waveClose;
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->hidden.unknown.data1 = wave;
-    return Mix_LoadMUSType_RW(rw, MUS_WAV, 1);  // closes the stream when it fails, or when freed
+    std::vector<uint8_t> bytes(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    SDL_free(data);
+    if (!Mp3Source::looksLikeMp3(bytes)) {
+        error = "not an MP3 file";
+        return nullptr;
+    }
+    std::unique_ptr<Mp3Source> source = Mp3Source::open(std::move(bytes), error);
+    return source ? MusicReader::open(std::move(source), to, loop, error) : nullptr;
 }
 
 }  // namespace
@@ -227,6 +126,8 @@ std::shared_ptr<MixerAudio> MixerAudio::open(std::string& warning) {
     int rate = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&rate, &format, &channels);
+    audio->m_format = PcmFormat{rate, format, channels};
+    audio->m_musicLevel = kMusicVolume;
     const char* driver = SDL_GetCurrentAudioDriver();
     audio->m_description = std::string(driver ? driver : "?") + ", " + std::to_string(rate) + " Hz, " +
                            std::to_string(channels) + " channels, " + formatName(format) + " samples, " +
@@ -256,31 +157,36 @@ void MixerAudio::playMusic(const std::string& file, bool loop) {
     m_musicFile = file;
     m_musicLoop = loop;
     m_musicPaused = false;
-    // The decoding (a few tens of milliseconds) runs beside the frames; the music starts at the first
-    // frame after it.
+    // The file is opened and its first blocks decoded beside the frames (a few milliseconds); the music
+    // begins with the first sound buffer after that, at its first sample.
     try {
-        m_decoding = std::async(std::launch::async, [path]() { return decode(path); });
+        m_blocks = std::make_unique<MusicBlocks>(path, m_format, loop, &openMusicFile);
     } catch (const std::system_error&) {
-        std::promise<Decoded> now;  // no thread to be had: decoded here
-        now.set_value(decode(path));
-        m_decoding = now.get_future();
+        m_blocks.reset();  // no thread to be had: SDL_mixer decodes it as it plays
+        startMixerMusic();
+        return;
     }
+    m_blocks->setVolume(m_musicLevel);
+    Mix_HookMusic(&MusicBlocks::mix, m_blocks.get());
 }
 
 void MixerAudio::update() {
-    using namespace std::chrono_literals;
-    if (m_decoding.valid() && m_decoding.wait_for(0s) == std::future_status::ready) startDecodedMusic();
-}
-
-void MixerAudio::startDecodedMusic() {
-    Decoded decoded = m_decoding.get();
-    if (!decoded.samples) {
-        fw::warn("audio: cannot play music '%s': %s", m_musicFile.c_str(), decoded.error.c_str());
+    if (!m_blocks) return;
+    if (m_blocks->failed()) {
+        const bool opened = m_blocks->opened();
+        const std::string error = m_blocks->error();
+        dropBlocks();
+        if (opened)
+            fw::warn("audio: music '%s' stopped: %s", m_musicFile.c_str(), error.c_str());
+        else
+            startMixerMusic();  // not a file the blocks decode: SDL_mixer plays it
         return;
     }
-    m_music = musicFromMemory(decoded.samples);
-    m_musicHeldWhole = m_music != nullptr;
-    if (!m_music) m_music = Mix_LoadMUS(resourcePath(m_musicFile).c_str());  // decoded as it plays
+    if (m_blocks->finished()) dropBlocks();  // a piece played once, to its end
+}
+
+void MixerAudio::startMixerMusic() {
+    m_music = Mix_LoadMUS(resourcePath(m_musicFile).c_str());
     if (!m_music) {
         fw::warn("audio: cannot play music '%s': %s", m_musicFile.c_str(), Mix_GetError());
         return;
@@ -292,15 +198,17 @@ void MixerAudio::startDecodedMusic() {
     if (m_musicPaused) Mix_PauseMusic();
 }
 
+void MixerAudio::dropBlocks() {
+    if (!m_blocks) return;
+    Mix_HookMusic(nullptr, nullptr);  // under the mixer's lock: the sound thread is done with the blocks
+    m_blocks.reset();                 // waits for the block being decoded
+}
+
 void MixerAudio::freeMusic() {
+    dropBlocks();
     Mix_HaltMusic();
     if (m_music) Mix_FreeMusic(m_music);
     m_music = nullptr;
-    // A decoding still running is waited for (music is rarely changed that quickly) and let go.
-    if (m_decoding.valid()) {
-        Decoded decoded = m_decoding.get();
-        if (decoded.samples) Mix_FreeChunk(decoded.samples);
-    }
 }
 
 void MixerAudio::stopMusic() {
@@ -311,15 +219,20 @@ void MixerAudio::stopMusic() {
 
 void MixerAudio::pauseMusic() {
     m_musicPaused = true;
+    if (m_blocks) m_blocks->setPaused(true);
     Mix_PauseMusic();
 }
 
 void MixerAudio::resumeMusic() {
     m_musicPaused = false;
+    if (m_blocks) m_blocks->setPaused(false);
     Mix_ResumeMusic();
 }
 
-bool MixerAudio::musicPlaying() const { return m_music && Mix_PlayingMusic() && !Mix_PausedMusic(); }
+bool MixerAudio::musicPlaying() const {
+    if (m_blocks) return m_blocks->started() && !m_musicPaused && !m_blocks->finished();
+    return m_music && Mix_PlayingMusic() && !Mix_PausedMusic();
+}
 
 // ----- [effects]
 
@@ -349,7 +262,11 @@ void MixerAudio::playEffect(const std::string& file) {
 
 void MixerAudio::stopAllEffects() { Mix_HaltChannel(-1); }
 
-void MixerAudio::setMusicVolume(float volume) { Mix_VolumeMusic(int(std::lround(kMusicVolume * volume))); }
+void MixerAudio::setMusicVolume(float volume) {
+    m_musicLevel = int(std::lround(kMusicVolume * volume));
+    Mix_VolumeMusic(m_musicLevel);
+    if (m_blocks) m_blocks->setVolume(m_musicLevel);
+}
 
 void MixerAudio::setEffectsVolume(float volume) { Mix_Volume(-1, int(std::lround(kEffectVolume * volume))); }
 

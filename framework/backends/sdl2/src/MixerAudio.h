@@ -4,9 +4,10 @@
 // thread mixes straight into what the device plays (no conversion of every buffer); without a device
 // (a server, a container) it returns null with the one warning line for the log in `warning` (it runs on
 // a thread of its own, where it must not write the log), and the game runs silent. Effects are decoded
-// once and kept; a file that cannot be loaded is named in one log line and then stays silent. A piece of
-// music is decoded whole, once, into the mixer's format on a helper thread, and played from memory (the
-// sound thread only copies it); one too long for that is decoded as it plays. The mix keeps headroom:
+// once and kept; a file that cannot be loaded is named in one log line and then stays silent. An MP3
+// piece of music plays from blocks of a third of a second decoded ahead into the mixer's format on a
+// helper thread (MusicBlocks: the sound thread only copies them, and only a few are held); any other
+// file SDL_mixer decodes as it plays. The mix keeps headroom:
 // music and effects play below full volume, and an effect asked for again within a few milliseconds of
 // itself sounds once.
 //
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "MusicBlocks.h"
 #include "fw/Audio.h"
 
 struct _Mix_Music;
@@ -43,37 +45,30 @@ public:
     // Scale the mix's own levels (the headroom above stays).
     void setMusicVolume(float volume) override;
     void setEffectsVolume(float volume) override;
-    // Starts the music whose decoding finished (called every frame; playMusic only starts the decoding).
+    // Called every frame: a piece the blocks cannot decode goes to SDL_mixer (with its log line when
+    // that fails too), and the blocks of a piece played to its end are let go.
     void update();
     // What the mixer runs at, for the log: "44100 Hz, 2 channels, 16-bit, 2048-frame buffers".
     const std::string& describe() const { return m_description; }
-    // Whether music plays now (decoded, started and not paused), and whether from memory; for tests.
+    // Whether music plays now (begun and not paused), and whether from decoded blocks; for tests.
     bool musicPlaying() const;
-    bool musicHeldWhole() const { return m_music && m_musicHeldWhole; }
+    bool musicInBlocks() const { return m_blocks && m_blocks->opened(); }
+    const MusicBlocks* musicBlocks() const { return m_blocks.get(); }
 
 private:
     MixerAudio() = default;
     Mix_Chunk* effect(const std::string& file);
-    // The decoded music, once its decoding finished: played from memory, or (too long, or not held in a
-    // form the mixer plays from memory) decoded as it plays.
-    void startDecodedMusic();
+    void startMixerMusic();  // m_musicFile through SDL_mixer's own decoding
+    void dropBlocks();
     void freeMusic();
 
-    // A piece of music decoded into the mixer's format, or the reason it could not be.
-    struct Decoded {
-        Mix_Chunk* samples = nullptr;
-        std::string error;
-    };
-
-    // Runs on a helper thread: touches only the mixer's format and the file.
-    static Decoded decode(const std::string& path);
-
-    _Mix_Music* m_music = nullptr;
-    std::future<Decoded> m_decoding;  // the music being decoded, on a helper thread
+    _Mix_Music* m_music = nullptr;          // SDL_mixer's music, or
+    std::unique_ptr<MusicBlocks> m_blocks;  // the music from blocks (the mixer's music hook)
+    PcmFormat m_format;                     // the mixer's
+    int m_musicLevel = 0;                   // the music's volume, 0-128
     std::string m_musicFile;
     bool m_musicLoop = false;
     bool m_musicPaused = false;
-    bool m_musicHeldWhole = false;
     std::string m_description;
     std::map<std::string, Mix_Chunk*> m_effects;       // null: the file could not be loaded
     std::map<const Mix_Chunk*, uint32_t> m_lastStart;  // when each effect last started (SDL ticks, ms)
