@@ -6,9 +6,14 @@
 //   python3 bench/burst_script.py build/quorvantile /tmp/play.txt --seconds 30
 //   QV_PLAY_SCRIPT=/tmp/play.txt build/bench/bench_played_level
 //
+// BM_PlayedLevelResting rests 15 ms before each frame, as the window's loop sleeps to the next frame:
+// what a frame then finds in the caches is what the window's frames find (a frame that follows the last
+// one at once, as in BM_PlayedLevel, finds it all there and takes about a third of the time).
+//
 // Without QV_PLAY_SCRIPT the benchmark says so and is skipped.
 #include <benchmark/benchmark.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -34,8 +39,11 @@ double threadSeconds() {
 // The CPU rasteriser, its time inside drawFrame counted.
 class TimedRenderer : public fw::Renderer {
 public:
-    TimedRenderer() { m_cpu.setFit(fw::fitDesign(fw::Size(480, 800), 480, 800, false)); }
+    explicit TimedRenderer(int idleMicroseconds) : m_idle(idleMicroseconds) {
+        m_cpu.setFit(fw::fitDesign(fw::Size(480, 800), 480, 800, false));
+    }
     void drawFrame(const fw::DrawList& list) override {
+        if (m_idle > 0) usleep(useconds_t(m_idle));
         const double start = threadSeconds();
         m_cpu.drawFrame(list);
         seconds += threadSeconds() - start;
@@ -49,10 +57,11 @@ public:
     long frames = 0, drawn = 0;
 
 private:
+    int m_idle = 0;
     fw::render::CpuRenderer m_cpu;
 };
 
-void BM_PlayedLevel(benchmark::State& state) {
+void playLevel(benchmark::State& state, int idleMicroseconds) {
     const char* script = std::getenv("QV_PLAY_SCRIPT");
     if (!script || !*script) {
         state.SkipWithError("QV_PLAY_SCRIPT names no script (see the top of bench_played_level.cpp)");
@@ -69,8 +78,8 @@ void BM_PlayedLevel(benchmark::State& state) {
         std::shared_ptr<TimedRenderer> renderer;
         const int status = fw::headless::runHeadless(
             options, []() -> fw::Application* { return new AppDelegate(); },
-            [&renderer]() {
-                renderer = std::make_shared<TimedRenderer>();
+            [&renderer, idleMicroseconds]() {
+                renderer = std::make_shared<TimedRenderer>(idleMicroseconds);
                 fw::platform().renderer = renderer;
                 fw::Director::instance().replaceScene(GameScene::create(1));
             });
@@ -88,7 +97,12 @@ void BM_PlayedLevel(benchmark::State& state) {
     state.counters["frames_drawn_%"] = 100.0 * double(drawn) / double(std::max(frames, 1L));
     state.counters["pixels_drawn_again_%"] = 100.0 * share / double(std::max(drawn, 1L));
 }
+void BM_PlayedLevel(benchmark::State& state) { playLevel(state, 0); }
 BENCHMARK(BM_PlayedLevel)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+constexpr int kRestMicroseconds = 15000;
+void BM_PlayedLevelResting(benchmark::State& state) { playLevel(state, kRestMicroseconds); }
+BENCHMARK(BM_PlayedLevelResting)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -720,6 +720,11 @@ void CpuRenderer::prepare(const DrawList& list) {
             p.v[i].s = double(c.uvs[i].x) * p.paint.tex.width - 0.5;
             p.v[i].t = double(c.uvs[i].y) * p.paint.tex.height - 0.5;
         }
+        // Blended over or added, a command that is clear all over (a bubble faded out) leaves every pixel
+        // as it is: it is not drawn.
+        const bool clearKeeps = p.paint.blendSrc == kBlendSrcAlpha &&
+                                (p.paint.blendDst == kBlendOneMinusSrcAlpha || p.paint.blendDst == kBlendOne);
+        if (clearKeeps && (p.paint.tint >> 24) == 0) continue;
         if (finite) m_prepared.push_back(p);
     }
 }

@@ -119,6 +119,9 @@ constexpr int kSettleFrames = 2;
 bool startVideo(bool scripted) {
     // Mouse presses are the mouse's own; fingers come as finger events.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The loop asks for the game pads itself (see pumpEvents): looking for new ones costs system calls
+    // that every frame would pay.
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         fw::warn("desktop: cannot start SDL video (%s); run with --headless where there is no display", SDL_GetError());
         return false;
@@ -307,11 +310,17 @@ void openSoundDevice(DesktopRun& run) {
     });
 }
 
+// While no game pad is attached, pads plugged in are looked for every this many frames (a quarter of
+// a second); with one attached, it is read every frame.
+constexpr uint64_t kPadLookEveryFrames = 15;
+
 // Takes the window's events: input goes to the event queue, the window's own requests are answered
 // here (fullscreen, a new size, a picture to show again) or handed back (quit).
 WindowRequests pumpEvents(DesktopRun& run, InputTranslator& input, std::vector<InputEvent>& events) {
     WindowRequests requests;
     events.clear();
+    static uint64_t pumps = 0;
+    if (SDL_NumJoysticks() > 0 || pumps++ % kPadLookEveryFrames == 0) SDL_GameControllerUpdate();
     const Viewport fit = Director::instance().getViewport();
     SDL_Event e;
     while (SDL_PollEvent(&e)) input.translate(e, run.window.windowSize(), fit, events, requests);

@@ -2,6 +2,9 @@
 #include "Window.h"
 
 #include <SDL_syswm.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,6 +39,37 @@ void setAttributes(const ContextChoice& c) {
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+// How the window's pixels hold the picture's RGBA bytes: as they are, red and blue swapped (X servers
+// of 24 or 32 bits: B, G, R, X in memory), or some other way that SDL converts.
+enum class SurfaceOrder { Same, RedBlueSwapped, Other };
+
+SurfaceOrder orderOf(const SDL_Surface* surface) {
+    switch (surface->format->format) {
+        case SDL_PIXELFORMAT_ABGR8888:  // R, G, B, A in memory: the picture's own
+        case SDL_PIXELFORMAT_XBGR8888: return SurfaceOrder::Same;
+        case SDL_PIXELFORMAT_ARGB8888:  // B, G, R, A in memory
+        case SDL_PIXELFORMAT_XRGB8888: return SurfaceOrder::RedBlueSwapped;
+        default: return SurfaceOrder::Other;
+    }
+}
+
+// n pixels of RGBA bytes to B, G, R, A (alpha is opaque in the picture and ignored by the window).
+void swapRedBlue(uint32_t* to, const uint32_t* from, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i ga = _mm_set1_epi32(int(0xFF00FF00u)), rb = _mm_set1_epi32(0x00FF00FF);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i swapped = _mm_and_si128(_mm_or_si128(_mm_slli_epi32(v, 16), _mm_srli_epi32(v, 16)), rb);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_or_si128(_mm_and_si128(v, ga), swapped));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t v = from[i];
+        to[i] = (v & 0xFF00FF00u) | ((v << 16) & 0x00FF0000u) | ((v >> 16) & 0x000000FFu);
+    }
 }
 
 // A first size larger than the display can show is held to what it shows (the options hold it to 4096 a
@@ -149,6 +183,29 @@ bool Window::showPicture(const uint8_t* rgba, int width, int height, const std::
     if (!m_window || !m_pixels) return false;
     SDL_Surface* surface = SDL_GetWindowSurface(m_window);
     if (!surface || surface->w != width || surface->h != height) return false;
+    const SurfaceOrder order = orderOf(surface);
+    if (order != SurfaceOrder::Other && !SDL_MUSTLOCK(surface)) {
+        // The window's own order written straight into its pixels, row by row.
+        m_parts.clear();
+        const uint32_t* picture = reinterpret_cast<const uint32_t*>(rgba);
+        for (const PixelRect& p : parts) {
+            const int x0 = std::max(p.x, 0), y0 = std::max(p.y, 0);
+            const int x1 = std::min(p.x + p.width, width), y1 = std::min(p.y + p.height, height);
+            if (x0 >= x1 || y0 >= y1) continue;
+            for (int y = y0; y < y1; ++y) {
+                uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                           size_t(y) * size_t(surface->pitch)) +
+                               x0;
+                const uint32_t* from = picture + size_t(y) * size_t(width) + size_t(x0);
+                if (order == SurfaceOrder::Same)
+                    std::memcpy(to, from, size_t(x1 - x0) * sizeof(uint32_t));
+                else
+                    swapRedBlue(to, from, x1 - x0);
+            }
+            m_parts.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
+        }
+        return m_parts.empty() || SDL_UpdateWindowSurfaceRects(m_window, m_parts.data(), int(m_parts.size())) == 0;
+    }
     if (!m_picture || m_pictureFor != rgba || m_picture->w != width || m_picture->h != height) {
         if (m_picture) SDL_FreeSurface(m_picture);
         m_picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, width * 4,
