@@ -323,7 +323,12 @@ WindowRequests pumpEvents(DesktopRun& run, InputTranslator& input, std::vector<I
     if (SDL_NumJoysticks() > 0 || pumps++ % kPadLookEveryFrames == 0) SDL_GameControllerUpdate();
     const Viewport fit = Director::instance().getViewport();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) input.translate(e, run.window.windowSize(), fit, events, requests);
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_SYSWMEVENT)
+            run.window.systemEvent(e);
+        else
+            input.translate(e, run.window.windowSize(), fit, events, requests);
+    }
     for (const InputEvent& ev : events) eventQueue().push(ev);
     // A size can change without an event saying so (leaving fullscreen without a window manager): the
     // drawable's size is checked every frame.

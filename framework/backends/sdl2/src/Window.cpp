@@ -2,9 +2,6 @@
 #include "Window.h"
 
 #include <SDL_syswm.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -55,23 +52,6 @@ SurfaceOrder orderOf(const SDL_Surface* surface) {
     }
 }
 
-// n pixels of RGBA bytes to B, G, R, A (alpha is opaque in the picture and ignored by the window).
-void swapRedBlue(uint32_t* to, const uint32_t* from, int n) {
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i ga = _mm_set1_epi32(int(0xFF00FF00u)), rb = _mm_set1_epi32(0x00FF00FF);
-    for (; i + 4 <= n; i += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        const __m128i swapped = _mm_and_si128(_mm_or_si128(_mm_slli_epi32(v, 16), _mm_srli_epi32(v, 16)), rb);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_or_si128(_mm_and_si128(v, ga), swapped));
-    }
-#endif
-    for (; i < n; ++i) {
-        const uint32_t v = from[i];
-        to[i] = (v & 0xFF00FF00u) | ((v << 16) & 0x00FF0000u) | ((v >> 16) & 0x000000FFu);
-    }
-}
-
 // A first size larger than the display can show is held to what it shows (the options hold it to 4096 a
 // side already): a window's pixels cost memory whether they are seen or not.
 void holdToDisplay(int& width, int& height) {
@@ -102,6 +82,10 @@ bool Window::open(const char* title, int width, int height, bool hidden, std::st
         }
         m_pixels = true;
         m_kind = "no GL: pixels drawn on the CPU";
+        // QV_PRESENT=surface shows them through SDL's window surface even where shared memory would do.
+        const char* present = std::getenv("QV_PRESENT");
+        if (!(present && std::strcmp(present, "surface") == 0) && m_shm.open(m_window))
+            m_kind += ", shown through shared memory";
         return true;
     }
     std::vector<ContextChoice> choices{kGles2, kGl21};
@@ -183,6 +167,7 @@ bool Window::showPicture(const uint8_t* rgba, int width, int height, const std::
     if (!m_window || !m_pixels) return false;
     SDL_Surface* surface = SDL_GetWindowSurface(m_window);
     if (!surface || surface->w != width || surface->h != height) return false;
+    if (m_shm.isOpen() && m_shm.show(rgba, width, height, parts)) return true;
     const SurfaceOrder order = orderOf(surface);
     if (order != SurfaceOrder::Other && !SDL_MUSTLOCK(surface)) {
         // The window's own order written straight into its pixels, row by row.
@@ -223,7 +208,12 @@ bool Window::showPicture(const uint8_t* rgba, int width, int height, const std::
     return m_parts.empty() || SDL_UpdateWindowSurfaceRects(m_window, m_parts.data(), int(m_parts.size())) == 0;
 }
 
+void Window::systemEvent(const SDL_Event& event) {
+    if (event.type == SDL_SYSWMEVENT) m_shm.systemEvent(event.syswm.msg);
+}
+
 void Window::close() {
+    m_shm.close();
     if (m_picture) SDL_FreeSurface(m_picture);
     m_picture = nullptr;
     m_pictureFor = nullptr;
