@@ -313,6 +313,10 @@ void openSoundDevice(DesktopRun& run) {
 // While no game pad is attached, pads plugged in are looked for every this many frames (a quarter of
 // a second); with one attached, it is read every frame.
 constexpr uint64_t kPadLookEveryFrames = 15;
+// SDL gathers the events of the window system (and of the signals, the input methods) when it is asked
+// for events; where the window can tell that its connection holds none, it is asked only every this
+// many frames (a fifteenth of a second), and the events already gathered are taken every frame.
+constexpr uint64_t kGatherEveryFrames = 4;
 
 // Takes the window's events: input goes to the event queue, the window's own requests are answered
 // here (fullscreen, a new size, a picture to show again) or handed back (quit).
@@ -320,10 +324,16 @@ WindowRequests pumpEvents(DesktopRun& run, InputTranslator& input, std::vector<I
     WindowRequests requests;
     events.clear();
     static uint64_t pumps = 0;
-    if (SDL_NumJoysticks() > 0 || pumps++ % kPadLookEveryFrames == 0) SDL_GameControllerUpdate();
+    const uint64_t pump = pumps++;
+    if (SDL_NumJoysticks() > 0 || pump % kPadLookEveryFrames == 0) SDL_GameControllerUpdate();
     const Viewport fit = Director::instance().getViewport();
+    const bool gather = pump % kGatherEveryFrames == 0 || run.window.eventsWaiting();
+    auto next = [gather](SDL_Event& e) {
+        return gather ? SDL_PollEvent(&e) == 1
+                      : SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+    };
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (next(e)) {
         if (e.type == SDL_SYSWMEVENT)
             run.window.systemEvent(e);
         else

@@ -13,6 +13,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #endif
@@ -46,7 +47,7 @@ struct ShmPresenter::X {
     int completion = 0;  // the completion event's type
     XImage* image = nullptr;
     XShmSegmentInfo segment{};
-    bool pending = false;             // parts shown that the server has not said it read
+    bool pending = false;              // parts shown that the server has not said it read
     unsigned long pendingRequest = 0;  // the request of the last of them
 
     bool makeImage(int width, int height);
@@ -99,8 +100,8 @@ bool ShmPresenter::open(SDL_Window* window) {
 
 bool ShmPresenter::X::makeImage(int width, int height) {
     freeImage();
-    XImage* made = XShmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr, &segment,
-                                    unsigned(width), unsigned(height));
+    XImage* made = XShmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr, &segment, unsigned(width),
+                                   unsigned(height));
     if (!made) return false;
     if (made->bits_per_pixel != 32) {
         XDestroyImage(made);
@@ -168,8 +169,9 @@ bool ShmPresenter::show(const uint8_t* rgba, int width, int height, const std::v
         const int x1 = std::min(p.x + p.width, width), y1 = std::min(p.y + p.height, height);
         if (x0 >= x1 || y0 >= y1) continue;
         for (int y = y0; y < y1; ++y)
-            swapRedBlue(reinterpret_cast<uint32_t*>(m_x->image->data + size_t(y) * size_t(m_x->image->bytes_per_line)) + x0,
-                        picture + size_t(y) * size_t(width) + size_t(x0), x1 - x0);
+            swapRedBlue(
+                reinterpret_cast<uint32_t*>(m_x->image->data + size_t(y) * size_t(m_x->image->bytes_per_line)) + x0,
+                picture + size_t(y) * size_t(width) + size_t(x0), x1 - x0);
         m_boxes.push_back(PixelRect{x0, y0, x1 - x0, y1 - y0});
     }
     for (size_t i = 0; i < m_boxes.size(); ++i) {
@@ -177,12 +179,23 @@ bool ShmPresenter::show(const uint8_t* rgba, int width, int height, const std::v
         // The last part asks for the server's word that it has read it (and so every part before it).
         const bool last = i + 1 == m_boxes.size();
         if (last) m_x->pendingRequest = NextRequest(m_x->display);
-        XShmPutImage(m_x->display, m_x->window, m_x->gc, m_x->image, b.x, b.y, b.x, b.y, unsigned(b.width), unsigned(b.height),
-                     last ? True : False);
+        XShmPutImage(m_x->display, m_x->window, m_x->gc, m_x->image, b.x, b.y, b.x, b.y, unsigned(b.width),
+                     unsigned(b.height), last ? True : False);
     }
     m_x->pending = !m_boxes.empty();
     XFlush(m_x->display);
     return true;
+}
+
+bool ShmPresenter::othersWaiting() {
+    if (!m_open) return true;
+    pollfd connection{ConnectionNumber(m_x->display), POLLIN, 0};
+    if (::poll(&connection, 1, 0) != 0) {
+        XEvent e;
+        while (XCheckTypedEvent(m_x->display, m_x->completion, &e))
+            if (e.xany.serial >= m_x->pendingRequest) m_x->pending = false;
+    }
+    return XEventsQueued(m_x->display, QueuedAlready) > 0;
 }
 
 void ShmPresenter::systemEvent(const SDL_SysWMmsg* msg) {
@@ -207,6 +220,7 @@ ShmPresenter::ShmPresenter() = default;
 ShmPresenter::~ShmPresenter() = default;
 bool ShmPresenter::open(SDL_Window*) { return false; }
 bool ShmPresenter::show(const uint8_t*, int, int, const std::vector<PixelRect>&) { return false; }
+bool ShmPresenter::othersWaiting() { return true; }
 void ShmPresenter::systemEvent(const SDL_SysWMmsg*) {}
 void ShmPresenter::close() { m_open = false; }
 

@@ -41,6 +41,9 @@ public:
     // Copies these parts (origin top left) of an RGBA picture to the window. False when the image of
     // that size cannot be made (the window is then shown the other way from now on).
     bool show(const uint8_t* rgba, int width, int height, const std::vector<PixelRect>& parts);
+    // Takes the server's word on the parts shown from the X connection, and says whether other events
+    // wait there for SDL; true when the presenter is not open (it cannot tell).
+    bool othersWaiting();
     // A system event SDL handed over: the server's word that it has read the last parts.
     void systemEvent(const SDL_SysWMmsg* msg);  // SDL_SysWMmsg of SDL_syswm.h
     void close();

@@ -52,6 +52,9 @@ public:
     // drawable's size to the window and shows them. False when the window's surface cannot be had (the
     // size changed and the next frame brings the new one) or has another size than the picture.
     bool showPicture(const uint8_t* rgba, int width, int height, const std::vector<PixelRect>& parts);
+    // Whether the window system may have events for SDL to take (false only where it can tell that it
+    // has none: an X window shown through shared memory).
+    bool eventsWaiting() { return m_shm.othersWaiting(); }
     // A window system's event SDL handed over (SDL_SYSWMEVENT), for the shared memory's presenter.
     void systemEvent(const SDL_Event& event);
     bool vsync() const { return m_vsync; }
