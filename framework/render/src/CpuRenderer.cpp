@@ -146,11 +146,13 @@ void overRow(uint32_t* d, const uint32_t* under, const uint32_t* s, int n) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), vs);
             continue;
         }
-        const __m128i vd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) {
-            if (under != d) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), vd);
+            if (under != d)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i)));
             continue;
         }
+        const __m128i vd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
         const __m128i sl = _mm_unpacklo_epi8(vs, zero), sh = _mm_unpackhi_epi8(vs, zero);
         const __m128i dl = _mm_unpacklo_epi8(vd, zero), dh = _mm_unpackhi_epi8(vd, zero);
         const __m128i wl = weights(sl), wh = weights(sh);
@@ -229,13 +231,14 @@ inline __m128i lanes(uint32_t a, uint32_t b) {
 // row reaches is mixed down once, into 16-bit lanes, and each pixel mixes its two columns across. Rows
 // and columns past the picture's edges are its edge rows and columns, as clamping makes them.
 constexpr int64_t kLevelRowStep = 2 << 16;
+template <bool kClamped>  // false: every column and both rows lie inside the picture
 void levelRow(uint32_t* out, const Texels& tex, const SpanMapping& m, int n) {
     const int64_t sLast = m.s + m.ds * (n - 1);
     const int first = int(std::min(m.s, sLast) >> 16), last = int(std::max(m.s, sLast) >> 16) + 1;
     alignas(16) uint16_t columns[(2 * kPiece + 2) * 4];
     const uint32_t fy = uint32_t(m.t >> 8) & 0xFFu;
-    const uint32_t* r0 = texelRow(tex, m.t >> 16);
-    const uint32_t* r1 = texelRow(tex, (m.t >> 16) + 1);
+    const uint32_t* r0 = kClamped ? texelRow(tex, m.t >> 16) : tex.px + size_t(m.t >> 16) * size_t(tex.width);
+    const uint32_t* r1 = kClamped ? texelRow(tex, (m.t >> 16) + 1) : r0 + tex.width;
     const __m128i zero = _mm_setzero_si128();
     const __m128i up = _mm_set1_epi16(short(256 - fy)), down = _mm_set1_epi16(short(fy));
     auto mixDown = [&](__m128i a, __m128i b) {
@@ -249,12 +252,15 @@ void levelRow(uint32_t* out, const Texels& tex, const SpanMapping& m, int n) {
                          mixDown(_mm_cvtsi32_si128(int(r0[x])), _mm_cvtsi32_si128(int(r1[x]))));
     };
     int c = first;
-    for (; c <= last && c < 0; ++c) column(c);
-    const int lastInside = std::min(last, tex.width - 1);
+    if constexpr (kClamped) {
+        for (; c <= last && c < 0; ++c) column(c);
+        if (c < last && ((c - first) & 1)) column(c++);  // pairs from here lie on 16 bytes
+    }
+    const int lastInside = kClamped ? std::min(last, tex.width - 1) : last;
     for (; c + 1 <= lastInside; c += 2)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(columns + (c - first) * 4),
-                         mixDown(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + c)),
-                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + c))));
+        _mm_store_si128(reinterpret_cast<__m128i*>(columns + (c - first) * 4),
+                        mixDown(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + c)),
+                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + c))));
     for (; c <= last; ++c) column(c);
     int64_t s = m.s;
     int i = 0;
@@ -284,14 +290,17 @@ void levelRow(uint32_t* out, const Texels& tex, const SpanMapping& m, int n) {
 // one.
 void sampledRow(uint32_t* out, const Texels& tex, const SpanMapping& m, int n) {
 #if defined(__SSE2__)
-    if (m.dt == 0 && m.ds > -kLevelRowStep && m.ds < kLevelRowStep) {
-        levelRow(out, tex, m, n);
-        return;
-    }
     auto inside = [&](int i) {
         const int64_t s = m.s + m.ds * i, t = m.t + m.dt * i;
         return s >= 0 && t >= 0 && (s >> 16) <= tex.width - 2 && (t >> 16) <= tex.height - 2;
     };
+    if (m.dt == 0 && m.ds > -kLevelRowStep && m.ds < kLevelRowStep) {
+        if (inside(0) && inside(n - 1))
+            levelRow<false>(out, tex, m, n);
+        else
+            levelRow<true>(out, tex, m, n);
+        return;
+    }
     int from = 0, to = n;  // the run inside: [from, to)
     while (from < n && !inside(from)) ++from;
     while (to > from && !inside(to - 1)) --to;
