@@ -105,6 +105,7 @@ struct DesktopRun {
     int drawableH = 800;
     // Frames still to draw whole and swap after the window changed size (see kSettleFrames).
     int settleFrames = 0;
+    uint64_t pumps = 0;  // times the window's events were taken
 };
 
 // After the window changes size, the window system hands out its buffers of the new size only from the
@@ -323,8 +324,7 @@ constexpr uint64_t kGatherEveryFrames = 4;
 WindowRequests pumpEvents(DesktopRun& run, InputTranslator& input, std::vector<InputEvent>& events) {
     WindowRequests requests;
     events.clear();
-    static uint64_t pumps = 0;
-    const uint64_t pump = pumps++;
+    const uint64_t pump = run.pumps++;
     if (SDL_NumJoysticks() > 0 || pump % kPadLookEveryFrames == 0) SDL_GameControllerUpdate();
     const Viewport fit = Director::instance().getViewport();
     const bool gather = pump % kGatherEveryFrames == 0 || run.window.eventsWaiting();
