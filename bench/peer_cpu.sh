@@ -88,7 +88,7 @@ for name, what in (("game", "the game, level 1 with bursts"), ("peer", "the peer
     each_rss = " ".join("%.1f" % r[2] for r in rows[name])
     print("%-32s CPU/wall %.3f (of %s)  X server %.3f  peak RSS %.1f MiB (of %s)" % (what, cpu, each, x, rss, each_rss))
 g, p, b = med["game"], med["peer"], med["bare"]
-print("ratio game/peer: CPU %.2f (goal <= 0.5), peak RSS %.2f (goal <= 1)" % (g[0] / p[0], g[2] / p[2]))
+print("ratio game/peer: CPU %.2f (goal <= 0.25), peak RSS %.2f (goal <= 1)" % (g[0] / p[0], g[2] / p[2]))
 print("the game's own memory (its peak minus the bare window's): %.1f MiB (goal < 15)" % (g[2] - b[2]))
 print("the game through GL beside the peer: CPU %.2f, peak RSS %.2f" % (med["gl"][0] / p[0], med["gl"][2] / p[2]))
 PY

@@ -290,6 +290,90 @@ TEST(CpuRenderer, AFrameIsDrawnOnlyWhenSomethingChanged) {
     EXPECT_EQ(renderer.changedPixels()[0], (PixelRect{0, 0, 900, 800}));
 }
 
+// A box's first command, when it covers the whole box, is drawn over the clear colour itself instead
+// of over a cleared box: the same bytes as a box cleared first, for every kind of picture and blend.
+// (Under an opaque quad of the clear colour, the same command is drawn over what is there.)
+TEST(CpuRenderer, AFirstCommandOverTheClearColourDrawsWhatAClearedBoxGets) {
+    RefPtr<Texture> ring = texture("ring", 9, 9, true);
+    RefPtr<Texture> fade = fading(64, 50);
+    const Color4B clear(70, 20, 140, 255);
+    struct Case {
+        const char* name;
+        DrawCommand command;
+    };
+    const Case cases[] = {
+        {"half-clear picture stretched", quad(fade.get(), 240, 400, 480, 800, 0, Color4B())},
+        {"picture between pixels", quad(ring.get(), 240.3f, 399.6f, 482, 803, 0, Color4B(255, 255, 255, 255))},
+        {"tinted, half transparent", quad(fade.get(), 240, 400, 480, 800, 0, Color4B(200, 90, 255, 120))},
+        {"solid, half transparent", quad(nullptr, 240, 400, 480, 800, 0, Color4B(10, 200, 30, 100))},
+        {"light added", quad(fade.get(), 240, 400, 480, 800, 0, Color4B(), kBlendSrcAlpha, kBlendOne)},
+        {"colour times colour", quad(ring.get(), 240, 400, 480, 800, 0, Color4B(), kBlendDstColor, kBlendZero)},
+        {"one, one minus source alpha",
+         quad(fade.get(), 240, 400, 480, 800, 0, Color4B(), kBlendOne, kBlendOneMinusSrcAlpha)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawList first, under;
+        under.add(quad(nullptr, 240, 400, 480, 800, 0, clear));
+        for (DrawList* l : {&first, &under}) {
+            l->add(c.command);
+            l->add(quad(ring.get(), 130, 610, 70, 70, 20, Color4B(255, 255, 255, 255)));
+        }
+        render::CpuRenderer a, b;
+        a.setClearColor(clear);
+        b.setClearColor(clear);
+        ASSERT_EQ(drawn(a, first).rgba, drawn(b, under).rgba) << "whole";
+        // Small boxes drawn again (the ring moved) have their first command drawn the same way.
+        for (DrawList* l : {&first, &under}) {
+            DrawCommand moved = l->commands().back();
+            for (Vec2& p : moved.corners) p = Vec2(p.x + 3.5f, p.y - 2.25f);
+            DrawList next;
+            for (size_t i = 0; i + 1 < l->size(); ++i) next.add(l->commands()[i]);
+            next.add(moved);
+            *l = next;
+        }
+        EXPECT_EQ(drawn(a, first).rgba, drawn(b, under).rgba) << "in parts";
+        EXPECT_LT(a.redrawnShare(), 0.1f);
+    }
+}
+
+// Sampled pictures whose samples reach past their edges (a small picture magnified, turned): the
+// clamped edge texels are the ones a picture with its edges repeated outwards gives, texel for texel.
+TEST(CpuRenderer, SamplesPastAPicturesEdgeAreItsEdgeTexels) {
+    // A 16 x 16 picture, and the same in the middle of a 32 x 32 one whose border repeats its edges.
+    RefPtr<Texture> small = texture("small", 16, 16, false);
+    std::vector<uint8_t> px(32 * 32 * 4);
+    const std::vector<uint8_t>& inner = small->pixels();
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const int sx = std::clamp(x - 8, 0, 15), sy = std::clamp(y - 8, 0, 15);
+            std::copy_n(&inner[(size_t(sy) * 16 + size_t(sx)) * 4], 4, &px[(size_t(y) * 32 + size_t(x)) * 4]);
+        }
+    RefPtr<Texture> padded(Texture::createFromPixels(32, 32, std::move(px), "padded"));
+    struct Case {
+        const char* name;
+        float x, y, size, degrees;
+    };
+    const Case cases[] = {
+        {"magnified", 200, 300, 96, 0},
+        {"magnified between pixels", 200.37f, 300.81f, 77, 0},
+        {"a little minified", 100, 100, 12, 0},
+        {"turned", 240, 400, 64, 30},
+        {"turned and small", 330.5f, 600.25f, 20, 75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawList a, b;
+        a.add(quad(nullptr, 240, 400, 480, 800, 0, Color4B(30, 60, 90, 255)));
+        b = a;
+        a.add(quad(small.get(), c.x, c.y, c.size, c.size, c.degrees, Color4B()));
+        DrawCommand middle = quad(padded.get(), c.x, c.y, c.size, c.size, c.degrees, Color4B());
+        for (Vec2& uv : middle.uvs) uv = Vec2(0.25f + uv.x * 0.5f, 0.25f + uv.y * 0.5f);
+        b.add(middle);
+        EXPECT_EQ(drawnAlone(a).rgba, drawnAlone(b).rgba);
+    }
+}
+
 TEST(CpuRenderer, BadCommandsDrawNothingAndNeverReachOutside) {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     RefPtr<Texture> ring = texture("ring", 9, 9, true);

@@ -126,8 +126,8 @@ void lerpRow(uint32_t* out, const uint32_t* a, const uint32_t* b, uint32_t f, in
     for (; i < n; ++i) out[i] = lerp(a[i], b[i], f);
 }
 
-// d[i] = s[i] over d[i] (BlendOver for a row).
-void overRow(uint32_t* d, const uint32_t* s, int n) {
+// d[i] = s[i] over under[i] (BlendOver for a row; `under` is d itself, or what d is drawn on).
+void overRow(uint32_t* d, const uint32_t* under, const uint32_t* s, int n) {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -146,8 +146,13 @@ void overRow(uint32_t* d, const uint32_t* s, int n) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), vs);
             continue;
         }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
-        const __m128i vd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) {
+            if (under != d)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i)));
+            continue;
+        }
+        const __m128i vd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
         const __m128i sl = _mm_unpacklo_epi8(vs, zero), sh = _mm_unpackhi_epi8(vs, zero);
         const __m128i dl = _mm_unpacklo_epi8(vd, zero), dh = _mm_unpackhi_epi8(vd, zero);
         const __m128i wl = weights(sl), wh = weights(sh);
@@ -159,7 +164,7 @@ void overRow(uint32_t* d, const uint32_t* s, int n) {
     }
 #endif
     const BlendOver over;
-    for (; i < n; ++i) d[i] = over(d[i], s[i]);
+    for (; i < n; ++i) d[i] = over(under[i], s[i]);
 }
 
 // The tint on a row: every channel times the tint's, / 255 rounded (as tinted).
@@ -222,16 +227,18 @@ inline __m128i lanes(uint32_t a, uint32_t b) {
 }
 
 // A row of constant t that steps less than two texels a pixel (the most of what a large window samples:
-// pictures magnified, or the sharp set a little minified): each column the row reaches is mixed down
-// once, into 16-bit lanes, and each pixel mixes its two columns across.
+// pictures magnified, or the sharp set a little minified; the particles at every size): each column the
+// row reaches is mixed down once, into 16-bit lanes, and each pixel mixes its two columns across. Rows
+// and columns past the picture's edges are its edge rows and columns, as clamping makes them.
 constexpr int64_t kLevelRowStep = 2 << 16;
+template <bool kClamped>  // false: every column and both rows lie inside the picture
 void levelRow(uint32_t* out, const Texels& tex, const SpanMapping& m, int n) {
     const int64_t sLast = m.s + m.ds * (n - 1);
     const int first = int(std::min(m.s, sLast) >> 16), last = int(std::max(m.s, sLast) >> 16) + 1;
     alignas(16) uint16_t columns[(2 * kPiece + 2) * 4];
     const uint32_t fy = uint32_t(m.t >> 8) & 0xFFu;
-    const uint32_t* r0 = tex.px + size_t(m.t >> 16) * size_t(tex.width);
-    const uint32_t* r1 = r0 + tex.width;
+    const uint32_t* r0 = kClamped ? texelRow(tex, m.t >> 16) : tex.px + size_t(m.t >> 16) * size_t(tex.width);
+    const uint32_t* r1 = kClamped ? texelRow(tex, (m.t >> 16) + 1) : r0 + tex.width;
     const __m128i zero = _mm_setzero_si128();
     const __m128i up = _mm_set1_epi16(short(256 - fy)), down = _mm_set1_epi16(short(fy));
     auto mixDown = [&](__m128i a, __m128i b) {
@@ -239,14 +246,22 @@ void levelRow(uint32_t* out, const Texels& tex, const SpanMapping& m, int n) {
                                             _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), down)),
                               8);
     };
+    auto column = [&](int c) {  // one column, its index clamped to the picture
+        const int x = clampIndex(c, tex.width);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(columns + (c - first) * 4),
+                         mixDown(_mm_cvtsi32_si128(int(r0[x])), _mm_cvtsi32_si128(int(r1[x]))));
+    };
     int c = first;
-    for (; c + 1 <= last; c += 2)
+    if constexpr (kClamped) {
+        for (; c <= last && c < 0; ++c) column(c);
+        if (c < last && ((c - first) & 1)) column(c++);  // pairs from here lie on 16 bytes
+    }
+    const int lastInside = kClamped ? std::min(last, tex.width - 1) : last;
+    for (; c + 1 <= lastInside; c += 2)
         _mm_store_si128(reinterpret_cast<__m128i*>(columns + (c - first) * 4),
                         mixDown(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + c)),
                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + c))));
-    if (c == last)
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(columns + (c - first) * 4),
-                         mixDown(_mm_cvtsi32_si128(int(r0[c])), _mm_cvtsi32_si128(int(r1[c]))));
+    for (; c <= last; ++c) column(c);
     int64_t s = m.s;
     int i = 0;
     auto pair = [&](int64_t at) {
@@ -269,50 +284,58 @@ void levelRow(uint32_t* out, const Texels& tex, const SpanMapping& m, int n) {
 }
 #endif
 
-// n sampled texels (n <= kPiece). Where every sample of the piece and its neighbours lies inside the
-// picture, nothing is clamped and the four texels are mixed in registers, with the same arithmetic.
+// n sampled texels (n <= kPiece). Where a pixel's four texels lie inside the picture (on a row, one run
+// of pixels: each coordinate moves evenly), nothing is clamped and they are mixed in registers, two
+// pixels at a time, with the same arithmetic; the pixels before and after that run are clamped one by
+// one.
 void sampledRow(uint32_t* out, const Texels& tex, const SpanMapping& m, int n) {
-    const int64_t sLast = m.s + m.ds * (n - 1), tLast = m.t + m.dt * (n - 1);
-    const bool inside = std::min(m.s, sLast) >= 0 && std::min(m.t, tLast) >= 0 &&
-                        (std::max(m.s, sLast) >> 16) <= tex.width - 2 && (std::max(m.t, tLast) >> 16) <= tex.height - 2;
+#if defined(__SSE2__)
+    auto inside = [&](int i) {
+        const int64_t s = m.s + m.ds * i, t = m.t + m.dt * i;
+        return s >= 0 && t >= 0 && (s >> 16) <= tex.width - 2 && (t >> 16) <= tex.height - 2;
+    };
+    if (m.dt == 0 && m.ds > -kLevelRowStep && m.ds < kLevelRowStep) {
+        if (inside(0) && inside(n - 1))
+            levelRow<false>(out, tex, m, n);
+        else
+            levelRow<true>(out, tex, m, n);
+        return;
+    }
+    int from = 0, to = n;  // the run inside: [from, to)
+    while (from < n && !inside(from)) ++from;
+    while (to > from && !inside(to - 1)) --to;
     int64_t s = m.s, t = m.t;
     int i = 0;
-#if defined(__SSE2__)
-    if (inside && m.dt == 0 && m.ds > -kLevelRowStep && m.ds < kLevelRowStep) {
-        levelRow(out, tex, m, n);
-        return;
+    for (; i < from; ++i, s += m.ds, t += m.dt) out[i] = sampleBilinear(tex, s, t);
+    const __m128i zero = _mm_setzero_si128();
+    // A texel and its right neighbour in 16-bit lanes, each mixed down with the one below it.
+    auto downAt = [&](int64_t ss, int64_t tt) {
+        const uint32_t* r0 = tex.px + size_t(tt >> 16) * size_t(tex.width) + size_t(ss >> 16);
+        const uint32_t fy = uint32_t(tt >> 8) & 0xFFu;
+        const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
+        const __m128i bottom =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + tex.width)), zero);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - fy))),
+                                            _mm_mullo_epi16(bottom, _mm_set1_epi16(short(fy)))),
+                              8);
+    };
+    for (; i + 2 <= to; i += 2, s += 2 * m.ds, t += 2 * m.dt) {
+        const int64_t s1 = s + m.ds, t1 = t + m.dt;
+        const uint32_t fa = uint32_t(s >> 8) & 0xFFu, fb = uint32_t(s1 >> 8) & 0xFFu;
+        const __m128i a = _mm_mullo_epi16(downAt(s, t), lanes(256 - fa, fa));
+        const __m128i b = _mm_mullo_epi16(downAt(s1, t1), lanes(256 - fb, fb));
+        const __m128i mixed = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(mixed, zero));
     }
-    if (inside) {
-        const __m128i zero = _mm_setzero_si128();
-        // A texel and its right neighbour in 16-bit lanes, each mixed down with the one below it.
-        auto downAt = [&](int64_t ss, int64_t tt) {
-            const uint32_t* r0 = tex.px + size_t(tt >> 16) * size_t(tex.width) + size_t(ss >> 16);
-            const uint32_t fy = uint32_t(tt >> 8) & 0xFFu;
-            const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero);
-            const __m128i bottom =
-                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + tex.width)), zero);
-            return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - fy))),
-                                                _mm_mullo_epi16(bottom, _mm_set1_epi16(short(fy)))),
-                                  8);
-        };
-        for (; i + 2 <= n; i += 2, s += 2 * m.ds, t += 2 * m.dt) {
-            const int64_t s1 = s + m.ds, t1 = t + m.dt;
-            const uint32_t fa = uint32_t(s >> 8) & 0xFFu, fb = uint32_t(s1 >> 8) & 0xFFu;
-            const __m128i a = _mm_mullo_epi16(downAt(s, t), lanes(256 - fa, fa));
-            const __m128i b = _mm_mullo_epi16(downAt(s1, t1), lanes(256 - fb, fb));
-            const __m128i mixed = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)), 8);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(mixed, zero));
-        }
-        for (; i < n; ++i, s += m.ds, t += m.dt) {
-            const uint32_t f = uint32_t(s >> 8) & 0xFFu;
-            const __m128i a = _mm_mullo_epi16(downAt(s, t), lanes(256 - f, f));
-            const __m128i mixed = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_si128(a, 8)), 8);
-            out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, zero)));
-        }
-        return;
+    for (; i < to; ++i, s += m.ds, t += m.dt) {
+        const uint32_t f = uint32_t(s >> 8) & 0xFFu;
+        const __m128i a = _mm_mullo_epi16(downAt(s, t), lanes(256 - f, f));
+        const __m128i mixed = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_si128(a, 8)), 8);
+        out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, zero)));
     }
 #else
-    (void)inside;
+    int64_t s = m.s, t = m.t;
+    int i = 0;
 #endif
     for (; i < n; ++i, s += m.ds, t += m.dt) out[i] = sampleBilinear(tex, s, t);
 }
@@ -355,17 +378,17 @@ const uint32_t* uprightRow(uint32_t* out, const Texels& tex, int64_t tx, int64_t
 }
 
 template <class Blend>
-void blendRow(uint32_t* d, const uint32_t* src, int n, Blend blend) {
+void blendRow(uint32_t* d, const uint32_t* under, const uint32_t* src, int n, Blend blend) {
     if constexpr (std::is_same_v<Blend, BlendOver>) {
-        overRow(d, src, n);
+        overRow(d, under, src, n);
     } else {
-        for (int i = 0; i < n; ++i) d[i] = blend(d[i], src[i]);
+        for (int i = 0; i < n; ++i) d[i] = blend(under[i], src[i]);
     }
 }
 
 template <class Blend>
-void spanSolid(uint32_t* d, int n, uint32_t color, Blend blend) {
-    for (int i = 0; i < n; ++i) d[i] = blend(d[i], color);
+void spanSolid(uint32_t* d, const uint32_t* under, int n, uint32_t color, Blend blend) {
+    for (int i = 0; i < n; ++i) d[i] = blend(under[i], color);
 }
 
 // ----- [triangles]
@@ -457,14 +480,16 @@ bool mappingOf(const Corner& c0, const Corner& c1, const Corner& c2, Mapping& m)
     return true;
 }
 
-// Pixels lo..hi of row y.
+// Pixels lo..hi of row y, blended over what is there, or (`onto`, kPiece pixels of one colour, or null)
+// over that colour instead.
 template <class Blend>
 void drawSpan(uint32_t* canvas, int pitch, int64_t y, int64_t lo, int64_t hi, const Paint& paint, const Mapping& m,
-              Blend blend) {
+              Blend blend, const uint32_t* onto) {
     uint32_t* d = canvas + size_t(y) * size_t(pitch) + size_t(lo);
     const int n = int(hi - lo + 1);
     if (!paint.textured) {
-        spanSolid(d, n, paint.tint, blend);
+        for (int done = 0; done < n; done += kPiece)
+            spanSolid(d + done, onto ? onto : d + done, std::min(kPiece, n - done), paint.tint, blend);
         return;
     }
     const bool tint = paint.tint != 0xFFFFFFFFu;
@@ -497,7 +522,7 @@ void drawSpan(uint32_t* canvas, int pitch, int64_t y, int64_t lo, int64_t hi, co
             tintRow(piece, k, paint.tint);
             texels = piece;
         }
-        blendRow(d + done, texels, k, blend);
+        blendRow(d + done, onto ? onto : d + done, texels, k, blend);
         done += k;
     }
 }
@@ -533,7 +558,7 @@ void fillTriangle(uint32_t* canvas, int pitch, Corner a, Corner b, Corner c, con
             e0.clip(py, lo, hi);
             e1.clip(py, lo, hi);
             e2.clip(py, lo, hi);
-            if (lo <= hi) drawSpan(canvas, pitch, y, lo, hi, paint, m, blend);
+            if (lo <= hi) drawSpan(canvas, pitch, y, lo, hi, paint, m, blend, nullptr);
         }
     });
 }
@@ -541,30 +566,43 @@ void fillTriangle(uint32_t* canvas, int pitch, Corner a, Corner b, Corner c, con
 // A quad whose sides run along the pixels' rows and columns, with a picture mapped evenly over it (what
 // every sprite that is not turned is): its two triangles cover exactly the pixels whose centres lie in
 // it, left and top edges included, right and bottom not, so it is drawn a row at a time without the
-// triangles. False when it is not such a quad.
-bool fillUprightQuad(uint32_t* canvas, int pitch, const Corner* v, const PixelBox& clip, const Paint& paint) {
+// triangles.
+struct UprightQuad {
+    bool upright = false;  // false: not such a quad (drawn as its two triangles)
+    PixelBox pixels;       // the pixels it covers within the clip (empty: none)
+    Mapping m;
+};
+
+UprightQuad uprightQuadOf(const Corner* v, const PixelBox& clip, const Paint& paint) {
+    UprightQuad q;
     const bool rows = v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[3].x && v[1].x == v[2].x;
     const bool columns = v[0].x == v[1].x && v[2].x == v[3].x && v[0].y == v[3].y && v[1].y == v[2].y;
-    if (!rows && !columns) return false;
+    if (!rows && !columns) return q;
     // The picture's mapping is one plane only when its corners form a parallelogram too.
     constexpr double kEven = 1e-6;
     if (std::fabs(v[0].s + v[2].s - v[1].s - v[3].s) > kEven || std::fabs(v[0].t + v[2].t - v[1].t - v[3].t) > kEven)
-        return false;
+        return q;
+    q.upright = true;
     const int64_t x0 = std::min(v[0].x, v[2].x), x1 = std::max(v[0].x, v[2].x);
     const int64_t y0 = std::min(v[0].y, v[2].y), y1 = std::max(v[0].y, v[2].y);
-    if (x0 == x1 || y0 == y1) return true;  // no area: nothing to draw
+    if (x0 == x1 || y0 == y1) return q;  // no area: nothing to draw
     // Pixel x is inside when x0 <= x + 1/2 < x1.
     const int64_t lo = std::max<int64_t>(clip.x0, ceilDiv(x0 - kSub / 2, kSub));
     const int64_t hi = std::min<int64_t>(clip.x1, ceilDiv(x1 - kSub / 2, kSub)) - 1;
     const int64_t top = std::max<int64_t>(clip.y0, ceilDiv(y0 - kSub / 2, kSub));
     const int64_t bottom = std::min<int64_t>(clip.y1, ceilDiv(y1 - kSub / 2, kSub)) - 1;
-    if (lo > hi || top > bottom) return true;
-    Mapping m;
-    if (paint.textured && !mappingOf(v[0], v[1], v[2], m)) return true;
+    if (lo > hi || top > bottom) return q;
+    if (paint.textured && !mappingOf(v[0], v[1], v[2], q.m)) return q;
+    q.pixels = PixelBox{int(lo), int(top), int(hi) + 1, int(bottom) + 1};
+    return q;
+}
+
+void fillUprightQuad(uint32_t* canvas, int pitch, const UprightQuad& q, const Paint& paint, const uint32_t* onto) {
+    if (q.pixels.empty()) return;
     withBlend(paint, [&](auto blend) {
-        for (int64_t y = top; y <= bottom; ++y) drawSpan(canvas, pitch, y, lo, hi, paint, m, blend);
+        for (int64_t y = q.pixels.y0; y < q.pixels.y1; ++y)
+            drawSpan(canvas, pitch, y, q.pixels.x0, q.pixels.x1 - 1, paint, q.m, blend, onto);
     });
-    return true;
 }
 
 }  // namespace
@@ -581,9 +619,24 @@ namespace {
 
 // Draws `c` within `clip`; writes no pixel outside it and reads nothing that another band writes.
 void drawPrepared(uint32_t* canvas, int pitch, const PreparedCommand& c, const PixelBox& clip) {
-    if (fillUprightQuad(canvas, pitch, c.v, clip, c.paint)) return;
+    const UprightQuad q = uprightQuadOf(c.v, clip, c.paint);
+    if (q.upright) {
+        fillUprightQuad(canvas, pitch, q, c.paint, nullptr);
+        return;
+    }
     fillTriangle(canvas, pitch, c.v[0], c.v[1], c.v[2], clip, c.paint);
     fillTriangle(canvas, pitch, c.v[0], c.v[2], c.v[3], clip, c.paint);
+}
+
+// Draws `c` over the colour of `onto` (kPiece pixels of it) instead of what is there, when it covers the
+// whole of `clip` and is an upright quad: every pixel of the box is then written once, with what a clear
+// to that colour and `c` drawn over it give. False (nothing written) otherwise.
+bool drawPreparedOnto(uint32_t* canvas, int pitch, const PreparedCommand& c, const PixelBox& clip,
+                      const uint32_t* onto) {
+    const UprightQuad q = uprightQuadOf(c.v, clip, c.paint);
+    if (!q.upright || !(q.pixels == clip)) return false;
+    fillUprightQuad(canvas, pitch, q, c.paint, onto);
+    return true;
 }
 
 uint32_t opaque(Color4B c) { return pack(c) | kOpaque; }
@@ -676,6 +729,11 @@ void CpuRenderer::prepare(const DrawList& list) {
             p.v[i].s = double(c.uvs[i].x) * p.paint.tex.width - 0.5;
             p.v[i].t = double(c.uvs[i].y) * p.paint.tex.height - 0.5;
         }
+        // Blended over or added, a command that is clear all over (a bubble faded out) leaves every pixel
+        // as it is: it is not drawn.
+        const bool clearKeeps = p.paint.blendSrc == kBlendSrcAlpha &&
+                                (p.paint.blendDst == kBlendOneMinusSrcAlpha || p.paint.blendDst == kBlendOne);
+        if (clearKeeps && (p.paint.tint >> 24) == 0) continue;
         if (finite) m_prepared.push_back(p);
     }
 }
@@ -684,9 +742,17 @@ void CpuRenderer::drawBox(const PixelBox& box) {
     uint32_t* canvas = m_canvas.data();
     const int pitch = m_fit.surfaceWidth;
     const uint32_t clear = opaque(m_clear);
+    if (m_clearRow.empty() || m_clearRow[0] != clear) m_clearRow.assign(kPiece, clear);
+    const uint32_t* onto = m_clearRow.data();
     auto draw = [&](const PixelBox& part) {
-        fillBox(part, clear);
-        for (const PreparedCommand& c : m_prepared) drawPrepared(canvas, pitch, c, part);
+        // The first command, when it covers the whole box (the background, mostly), is drawn over the
+        // clear colour itself: the box is not cleared first.
+        size_t first = 0;
+        if (!m_prepared.empty() && drawPreparedOnto(canvas, pitch, m_prepared[0], part, onto))
+            first = 1;
+        else
+            fillBox(part, clear);
+        for (size_t i = first; i < m_prepared.size(); ++i) drawPrepared(canvas, pitch, m_prepared[i], part);
     };
     // Bands of whole rows, split the same way every time (the picture does not depend on it anyway).
     const int rows = box.y1 - box.y0;

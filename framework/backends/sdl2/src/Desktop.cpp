@@ -105,6 +105,7 @@ struct DesktopRun {
     int drawableH = 800;
     // Frames still to draw whole and swap after the window changed size (see kSettleFrames).
     int settleFrames = 0;
+    uint64_t pumps = 0;  // times the window's events were taken
 };
 
 // After the window changes size, the window system hands out its buffers of the new size only from the
@@ -119,6 +120,9 @@ constexpr int kSettleFrames = 2;
 bool startVideo(bool scripted) {
     // Mouse presses are the mouse's own; fingers come as finger events.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The loop asks for the game pads itself (see pumpEvents): looking for new ones costs system calls
+    // that every frame would pay.
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         fw::warn("desktop: cannot start SDL video (%s); run with --headless where there is no display", SDL_GetError());
         return false;
@@ -307,14 +311,34 @@ void openSoundDevice(DesktopRun& run) {
     });
 }
 
+// While no game pad is attached, pads plugged in are looked for every this many frames (a quarter of
+// a second); with one attached, it is read every frame.
+constexpr uint64_t kPadLookEveryFrames = 15;
+// SDL gathers the events of the window system (and of the signals, the input methods) when it is asked
+// for events; where the window can tell that its connection holds none, it is asked only every this
+// many frames (a fifteenth of a second), and the events already gathered are taken every frame.
+constexpr uint64_t kGatherEveryFrames = 4;
+
 // Takes the window's events: input goes to the event queue, the window's own requests are answered
 // here (fullscreen, a new size, a picture to show again) or handed back (quit).
 WindowRequests pumpEvents(DesktopRun& run, InputTranslator& input, std::vector<InputEvent>& events) {
     WindowRequests requests;
     events.clear();
+    const uint64_t pump = run.pumps++;
+    if (SDL_NumJoysticks() > 0 || pump % kPadLookEveryFrames == 0) SDL_GameControllerUpdate();
     const Viewport fit = Director::instance().getViewport();
+    const bool gather = pump % kGatherEveryFrames == 0 || run.window.eventsWaiting();
+    auto next = [gather](SDL_Event& e) {
+        return gather ? SDL_PollEvent(&e) == 1
+                      : SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+    };
     SDL_Event e;
-    while (SDL_PollEvent(&e)) input.translate(e, run.window.windowSize(), fit, events, requests);
+    while (next(e)) {
+        if (e.type == SDL_SYSWMEVENT)
+            run.window.systemEvent(e);
+        else
+            input.translate(e, run.window.windowSize(), fit, events, requests);
+    }
     for (const InputEvent& ev : events) eventQueue().push(ev);
     // A size can change without an event saying so (leaving fullscreen without a window manager): the
     // drawable's size is checked every frame.

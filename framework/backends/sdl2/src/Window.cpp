@@ -38,6 +38,20 @@ void setAttributes(const ContextChoice& c) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 
+// How the window's pixels hold the picture's RGBA bytes: as they are, red and blue swapped (X servers
+// of 24 or 32 bits: B, G, R, X in memory), or some other way that SDL converts.
+enum class SurfaceOrder { Same, RedBlueSwapped, Other };
+
+SurfaceOrder orderOf(const SDL_Surface* surface) {
+    switch (surface->format->format) {
+        case SDL_PIXELFORMAT_ABGR8888:  // R, G, B, A in memory: the picture's own
+        case SDL_PIXELFORMAT_XBGR8888: return SurfaceOrder::Same;
+        case SDL_PIXELFORMAT_ARGB8888:  // B, G, R, A in memory
+        case SDL_PIXELFORMAT_XRGB8888: return SurfaceOrder::RedBlueSwapped;
+        default: return SurfaceOrder::Other;
+    }
+}
+
 // A first size larger than the display can show is held to what it shows (the options hold it to 4096 a
 // side already): a window's pixels cost memory whether they are seen or not.
 void holdToDisplay(int& width, int& height) {
@@ -68,6 +82,10 @@ bool Window::open(const char* title, int width, int height, bool hidden, std::st
         }
         m_pixels = true;
         m_kind = "no GL: pixels drawn on the CPU";
+        // QV_PRESENT=surface shows them through SDL's window surface even where shared memory would do.
+        const char* present = std::getenv("QV_PRESENT");
+        if (!(present && std::strcmp(present, "surface") == 0) && m_shm.open(m_window))
+            m_kind += ", shown through shared memory";
         return true;
     }
     std::vector<ContextChoice> choices{kGles2, kGl21};
@@ -149,6 +167,30 @@ bool Window::showPicture(const uint8_t* rgba, int width, int height, const std::
     if (!m_window || !m_pixels) return false;
     SDL_Surface* surface = SDL_GetWindowSurface(m_window);
     if (!surface || surface->w != width || surface->h != height) return false;
+    if (m_shm.isOpen() && m_shm.show(rgba, width, height, parts)) return true;
+    const SurfaceOrder order = orderOf(surface);
+    if (order != SurfaceOrder::Other && !SDL_MUSTLOCK(surface)) {
+        // The window's own order written straight into its pixels, row by row.
+        m_parts.clear();
+        const uint32_t* picture = reinterpret_cast<const uint32_t*>(rgba);
+        for (const PixelRect& p : parts) {
+            const int x0 = std::max(p.x, 0), y0 = std::max(p.y, 0);
+            const int x1 = std::min(p.x + p.width, width), y1 = std::min(p.y + p.height, height);
+            if (x0 >= x1 || y0 >= y1) continue;
+            for (int y = y0; y < y1; ++y) {
+                uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                           size_t(y) * size_t(surface->pitch)) +
+                               x0;
+                const uint32_t* from = picture + size_t(y) * size_t(width) + size_t(x0);
+                if (order == SurfaceOrder::Same)
+                    std::memcpy(to, from, size_t(x1 - x0) * sizeof(uint32_t));
+                else
+                    swapRedBlue(to, from, x1 - x0);
+            }
+            m_parts.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
+        }
+        return m_parts.empty() || SDL_UpdateWindowSurfaceRects(m_window, m_parts.data(), int(m_parts.size())) == 0;
+    }
     if (!m_picture || m_pictureFor != rgba || m_picture->w != width || m_picture->h != height) {
         if (m_picture) SDL_FreeSurface(m_picture);
         m_picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, width * 4,
@@ -166,7 +208,12 @@ bool Window::showPicture(const uint8_t* rgba, int width, int height, const std::
     return m_parts.empty() || SDL_UpdateWindowSurfaceRects(m_window, m_parts.data(), int(m_parts.size())) == 0;
 }
 
+void Window::systemEvent(const SDL_Event& event) {
+    if (event.type == SDL_SYSWMEVENT) m_shm.systemEvent(event.syswm.msg);
+}
+
 void Window::close() {
+    m_shm.close();
     if (m_picture) SDL_FreeSurface(m_picture);
     m_picture = nullptr;
     m_pictureFor = nullptr;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ShmPresenter.h"
 #include "fw/Types.h"
 #include "fw/Viewport.h"
 
@@ -51,6 +52,11 @@ public:
     // drawable's size to the window and shows them. False when the window's surface cannot be had (the
     // size changed and the next frame brings the new one) or has another size than the picture.
     bool showPicture(const uint8_t* rgba, int width, int height, const std::vector<PixelRect>& parts);
+    // Whether the window system may have events for SDL to take (false only where it can tell that it
+    // has none: an X window shown through shared memory).
+    bool eventsWaiting() { return m_shm.othersWaiting(); }
+    // A window system's event SDL handed over (SDL_SYSWMEVENT), for the shared memory's presenter.
+    void systemEvent(const SDL_Event& event);
     bool vsync() const { return m_vsync; }
     const std::string& contextKind() const { return m_kind; }
 
@@ -63,6 +69,7 @@ private:
     SDL_Surface* m_picture = nullptr;
     const uint8_t* m_pictureFor = nullptr;
     std::vector<SDL_Rect> m_parts;
+    ShmPresenter m_shm;  // where the window is an X window on this machine
     bool m_vsync = false;
     std::string m_kind;
     // glXCopySubBufferMESA and what it needs, found when the window opens (null without it).

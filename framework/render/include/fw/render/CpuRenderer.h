@@ -100,6 +100,7 @@ private:
     std::vector<PixelRect> m_changed;
     DrawList m_boxList;
     std::vector<PreparedCommand> m_prepared;
+    std::vector<uint32_t> m_clearRow;  // a row of the clear colour that a box's first command is drawn on
 
     struct Held {
         RefPtr<Texture> texture;
