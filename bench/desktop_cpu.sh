@@ -144,7 +144,7 @@ measure level "$TMP/play.txt" --level "$LEVEL"
 measure still "$TMP/still.txt"
 measure sample "$TMP/sample.txt" --sample
 echo "wake-ups per second while the level plays (60 frames a second): $(wakeups "$TMP/play.txt" --level "$LEVEL")"
-echo "goal for the level: CPU/wall at most half the peer's (bench/peer_cpu.sh prints both)"
+echo "goal for the level: CPU/wall at most a quarter of the peer's (bench/peer_cpu.sh prints both)"
 # What the level run played (the same script headless plays the same game).
 "$BIN" --headless --level "$LEVEL" --script "$TMP/play.txt" --dump - 2>/dev/null |
   awk '/"game": \{/ { g = 1 } g && /"(shotCount|score|gameOver|level)":/ { gsub(/[ ,]/, ""); printf "%s ", $0 } END { print "" }' |
