@@ -21,6 +21,9 @@ after a new size are swapped whole, never copied in parts out of a buffer of the
 started with --fullscreen must end well even where no window manager gives the window the screen's size
 (Xvfb alone): nothing is copied in parts while the real window and the drawable differ in size.
 A window asked larger than the screen (4000 x 3000) opens no larger than what a fullscreen run shows.
+What the X window itself shows, read back from the server mid-run, is the game's picture: through
+shared memory and through SDL's window surface (QV_PRESENT=surface) with the game's own pixels, and
+through GL.
 
     xvfb-run -a env SDL_AUDIODRIVER=dummy /usr/bin/python3 tests/desktop/screenshot_test.py BUILD_DIR
 
@@ -249,6 +252,60 @@ def check_held_to_display(binary, env):
     return 1, 0
 
 
+def check_window_shows_picture(binary, env, out_dir, drawing):
+    """What reaches the X window itself (read back from the server) is the picture the game drew: the
+    game's own screenshot comes from its picture in memory, so this is the check on the way the pixels
+    go to the window (through shared memory, and through SDL's window surface with QV_PRESENT=surface;
+    GL's buffers for GL). Level 1 at rest, read back mid-run; returns (checked, failures)."""
+    from PIL import ImageGrab
+    ways = [("shared memory", {}), ("window surface", {"QV_PRESENT": "surface"})] if drawing == "pixels" else [
+        ("GL", {})]
+    checked = failures = 0
+    for way, extra_env in ways:
+        checked += 1
+        name = f"window-{drawing}-{way.replace(' ', '-')}"
+        with tempfile.TemporaryDirectory() as tmp:
+            script_path, shot_path = os.path.join(tmp, "script.txt"), os.path.join(tmp, "shot.png")
+            with open(script_path, "w") as f:
+                f.write("frames 420\n")
+            proc = subprocess.Popen([binary, "--level", "1", "--script", script_path, "--data-dir",
+                                     os.path.join(tmp, "d"), "--screenshot", shot_path],
+                                    env=dict(env, **extra_env), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                    text=True)
+            try:
+                time.sleep(4)  # the level shown and at rest
+                found = subprocess.run(["xdotool", "search", "--name", "^Quorvantile$", "getwindowgeometry",
+                                        "--shell"], env=env, capture_output=True, text=True, timeout=30).stdout
+                geometry = dict(line.split("=", 1) for line in found.split() if "=" in line)
+                box = tuple(int(geometry[k]) for k in ("X", "Y")) if "X" in geometry else None
+                grabbed = ImageGrab.grab(xdisplay=env["DISPLAY"]).convert("RGB") if box else None
+                _, err = proc.communicate(timeout=60)
+            except (OSError, subprocess.TimeoutExpired) as e:
+                proc.kill()
+                print(f"FAIL {name}: {e}")
+                failures += 1
+                continue
+            if proc.returncode != 0 or box is None:
+                print(f"FAIL {name}: the run exited with {proc.returncode}, window found: {box is not None}; "
+                      f"{err.strip()[-300:]}")
+                failures += 1
+                continue
+            shot = Image.open(shot_path).convert("RGB")
+            window_png = os.path.join(out_dir, name + ".png")
+            grabbed.crop((box[0], box[1], box[0] + shot.size[0], box[1] + shot.size[1])).save(window_png)
+            figures, error = compare(window_png, shot_path)
+        if error:
+            print(f"FAIL {name}: {error}")
+            failures += 1
+            continue
+        mean, close, far, _ = figures
+        bad = mean >= MEAN_LIMIT or close < CLOSE_SHARE
+        print(f"{'FAIL' if bad else 'ok  '} {name}: what the window shows against the game's picture: mean "
+              f"difference {mean:.2f} levels, {close:.2%} of pixels close")
+        failures += bad
+    return checked, failures
+
+
 def check_quiet_without_sound(binary, env):
     """Where no sound device answers, the terminal gets the game's one warning and nothing of the sound
     libraries' own; returns (checked, failures)."""
@@ -384,7 +441,8 @@ def check_cases(binary, env, out_dir, drawing):
                   + ("; " + "; ".join(problems) if problems else ""))
             failures += bool(problems)
     for more_checked, more_failures in (check_resizes(binary, env, out_dir, drawing), check_fullscreen(binary, env),
-                                             check_held_to_display(binary, env)):
+                                             check_held_to_display(binary, env),
+                                             check_window_shows_picture(binary, env, out_dir, drawing)):
         checked += more_checked
         failures += more_failures
     return checked, failures
