@@ -573,6 +573,20 @@ async function checkMyLevels(context, url) {
                                               localStorage.getItem("quorvantile.levels/Imported 1.txt")]);
   check(renamed[0] === "name: Imported two\n123456123\n012345610\n" && renamed[1] === null,
         `a name typed on the page renames the level (${JSON.stringify(renamed)})`);
+  // Pasted into the field (Ctrl+V on the page): the pasted text is typed.
+  await clickDesign(page, 240, 640);
+  await clickDesign(page, 240, 640);
+  await waitForState(page, (x) => texts(x).includes("A new name for the level:"), "the name asked again");
+  for (let i = 0; i < 3; i++) await page.keyboard.press("Backspace");
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.setData("text/plain", "three");
+    document.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data }));
+  });
+  await page.keyboard.press("Enter");
+  await waitForState(page, (x) => texts(x).includes("Renamed to Imported three."), "the pasted name taken");
+  check(await page.evaluate(() => localStorage.getItem("quorvantile.levels/Imported three.txt")) !== null,
+        "a name pasted into the field renames the level");
   await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("quorvantile.levels/"))
     .forEach((k) => localStorage.removeItem(k)));
   await page.close();

@@ -203,6 +203,7 @@ void endGame() {
 
 void runFrame() {
     g_session->input.pollPads();
+    g_session->input.pollPaste();
     Director::instance().mainLoop();
     const gles2::GlesRenderer& renderer = *g_session->renderer;
     if (renderer.frameDrawn()) {

@@ -122,8 +122,9 @@ EM_JS(void, qv_storageKeysRead, (char* out, int size), { stringToUTF8(Module.qvK
 // clang-format on
 
 // The page's clipboard: what the game copied last or what the player pasted into the page since (the
-// browser lets a page read the clipboard only inside a paste). Writing also goes to the system's
-// clipboard where the browser allows it.
+// browser lets a page read the clipboard only inside a paste); each paste is also counted, so that an
+// open text field takes the pasted text. Writing also goes to the system's clipboard where the browser
+// allows it.
 // clang-format off
 EM_JS(void, qv_clipboardWatch, (), {
     if (Module.qvClipboardWatched) return;
@@ -131,7 +132,9 @@ EM_JS(void, qv_clipboardWatch, (), {
     document.addEventListener("paste", function(event) {
         var data = event.clipboardData || window.clipboardData;
         var text = data ? data.getData("text") : "";
-        if (text) Module.qvClipboard = text;
+        if (!text) return;
+        Module.qvClipboard = text;
+        Module.qvPastes = (Module.qvPastes || 0) + 1;  // the input takes it as typed text (WebInput::pollPaste)
     });
 });
 // clang-format on

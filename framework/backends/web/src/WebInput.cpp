@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fw/Clipboard.h"
 #include "fw/Director.h"
 #include "fw/Log.h"
 #include "fw/Viewport.h"
@@ -216,6 +217,7 @@ EM_BOOL WebInput::onTouch(int type, const EmscriptenTouchEvent* e, void* self) {
 // The game's keys are the game's own (Tab moves no focus, Space scrolls nothing); others are the page's.
 EM_BOOL WebInput::onKeyDown(int, const EmscriptenKeyboardEvent* e, void* self) {
     auto* in = static_cast<WebInput*>(self);
+    in->pollPaste();  // a paste before this key is typed before it
     Key key;
     if (std::strcmp(e->key, "Escape") == 0) {
         if (!e->repeat) in->push(InputEvent::Type::Back);
@@ -271,6 +273,24 @@ void WebInput::focusChanged(bool focused) {
     if (focused != m_unfocused) return;
     m_unfocused = !focused;
     push(focused ? InputEvent::Type::FocusGained : InputEvent::Type::FocusLost);
+}
+
+// clang-format off
+EM_JS(int, qv_pasteCount, (), { return Module.qvPastes || 0; });
+// clang-format on
+
+// Ctrl+V on the page (or the browser's Paste): the pasted text as typed text, as on the desktop (an open
+// text field takes it; nothing else does). The page hears of a paste only in its paste event, which
+// comes after the key, so the count of pastes is looked at every frame and before every key.
+void WebInput::pollPaste() {
+    const int count = qv_pasteCount();
+    if (count == m_pastes) return;
+    m_pastes = count;
+    const std::optional<std::string> text = clipboardText();
+    if (!text || text->empty()) return;
+    InputEvent t = event(InputEvent::Type::Text, Vec2());
+    t.text = *text;
+    eventQueue().push(t);
 }
 
 void WebInput::pollPads() {

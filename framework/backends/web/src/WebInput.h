@@ -3,6 +3,7 @@
 // arrows, Space, Enter, Tab and Shift as keys, the wheel over the design, the page's visibility as
 // background and foreground, the window's blur and focus (and a hidden page) as the loss and return of
 // the keyboard focus, and the pads of the Gamepad API (read once a frame) as pad buttons and the stick.
+// Text pasted into the page (Ctrl+V) is typed text for an open text field.
 #pragma once
 
 #include <emscripten/html5.h>
@@ -40,6 +41,8 @@ public:
     void backNavigation() { push(InputEvent::Type::Back); }
     // Reads the pads' buttons and sticks (once a frame, before the frame runs).
     void pollPads();
+    // Text pasted into the page since the last frame, as typed text.
+    void pollPaste();
 
 private:
     enum class Pointer { None, Mouse, Finger };
@@ -71,6 +74,7 @@ private:
     static constexpr int kPadButtons = 16;
     std::map<long, std::array<bool, kPadButtons>> m_padButtons;  // by pad index: pressed last frame
     StickReport m_stickReport;
+    int m_pastes = 0;  // pastes into the page taken so far
     std::function<void()> m_runFrameNow;
 };
 
