@@ -22,8 +22,8 @@ started with --fullscreen must end well even where no window manager gives the w
 (Xvfb alone): nothing is copied in parts while the real window and the drawable differ in size.
 A window asked larger than the screen (4000 x 3000) opens no larger than what a fullscreen run shows.
 What the X window itself shows, read back from the server mid-run, is the game's picture: through
-shared memory and through SDL's window surface (QV_PRESENT=surface) with the game's own pixels, and
-through GL.
+shared memory, through SDL's window surface (QV_PRESENT=surface) and on an X server of its own without
+shared memory (Xvfb without MIT-SHM) with the game's own pixels, and through GL.
 
     xvfb-run -a env SDL_AUDIODRIVER=dummy /usr/bin/python3 tests/desktop/screenshot_test.py BUILD_DIR
 
@@ -256,54 +256,95 @@ def check_window_shows_picture(binary, env, out_dir, drawing):
     """What reaches the X window itself (read back from the server) is the picture the game drew: the
     game's own screenshot comes from its picture in memory, so this is the check on the way the pixels
     go to the window (through shared memory, and through SDL's window surface with QV_PRESENT=surface;
-    GL's buffers for GL). Level 1 at rest, read back mid-run; returns (checked, failures)."""
-    from PIL import ImageGrab
+    GL's buffers for GL), and where the X server has no shared memory. Level 1 at rest, read back
+    mid-run; returns (checked, failures)."""
     ways = [("shared memory", {}), ("window surface", {"QV_PRESENT": "surface"})] if drawing == "pixels" else [
         ("GL", {})]
+    if drawing == "pixels":
+        ways.append(("a server without shared memory", None))
     checked = failures = 0
     for way, extra_env in ways:
         checked += 1
         name = f"window-{drawing}-{way.replace(' ', '-')}"
-        with tempfile.TemporaryDirectory() as tmp:
-            script_path, shot_path = os.path.join(tmp, "script.txt"), os.path.join(tmp, "shot.png")
-            with open(script_path, "w") as f:
-                f.write("frames 420\n")
-            proc = subprocess.Popen([binary, "--level", "1", "--script", script_path, "--data-dir",
-                                     os.path.join(tmp, "d"), "--screenshot", shot_path],
-                                    env=dict(env, **extra_env), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                    text=True)
-            try:
-                time.sleep(4)  # the level shown and at rest
-                found = subprocess.run(["xdotool", "search", "--name", "^Quorvantile$", "getwindowgeometry",
-                                        "--shell"], env=env, capture_output=True, text=True, timeout=30).stdout
-                geometry = dict(line.split("=", 1) for line in found.split() if "=" in line)
-                box = tuple(int(geometry[k]) for k in ("X", "Y")) if "X" in geometry else None
-                grabbed = ImageGrab.grab(xdisplay=env["DISPLAY"]).convert("RGB") if box else None
-                _, err = proc.communicate(timeout=60)
-            except (OSError, subprocess.TimeoutExpired) as e:
-                proc.kill()
-                print(f"FAIL {name}: {e}")
+        server = None
+        if extra_env is None:
+            # An X server of its own without the shared-memory extension: the window falls back to SDL's
+            # way by itself.
+            server, display = start_server_without_shm()
+            if server is None:
+                print(f"FAIL {name}: no X server without shared memory could be started ({display})")
                 failures += 1
                 continue
-            if proc.returncode != 0 or box is None:
-                print(f"FAIL {name}: the run exited with {proc.returncode}, window found: {box is not None}; "
-                      f"{err.strip()[-300:]}")
-                failures += 1
-                continue
-            shot = Image.open(shot_path).convert("RGB")
-            window_png = os.path.join(out_dir, name + ".png")
-            grabbed.crop((box[0], box[1], box[0] + shot.size[0], box[1] + shot.size[1])).save(window_png)
-            figures, error = compare(window_png, shot_path)
-        if error:
-            print(f"FAIL {name}: {error}")
-            failures += 1
-            continue
-        mean, close, far, _ = figures
-        bad = mean >= MEAN_LIMIT or close < CLOSE_SHARE
-        print(f"{'FAIL' if bad else 'ok  '} {name}: what the window shows against the game's picture: mean "
-              f"difference {mean:.2f} levels, {close:.2%} of pixels close")
-        failures += bad
+            extra_env = {"DISPLAY": display}
+        env_way = dict(env, **extra_env)
+        try:
+            failures += window_against_picture(binary, env_way, out_dir, name)
+        finally:
+            if server is not None:
+                server.terminate()
+                server.wait(timeout=30)
     return checked, failures
+
+
+def start_server_without_shm():
+    """Xvfb on a free display without MIT-SHM; (process, ":N"), or (None, why)."""
+    read_end, write_end = os.pipe()
+    try:
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                                   "-extension", "MIT-SHM", "-nolisten", "tcp"], pass_fds=(write_end,),
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    except OSError as e:
+        os.close(read_end)
+        os.close(write_end)
+        return None, str(e)
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        number = f.readline().strip()
+    if not number.isdigit():
+        server.kill()
+        return None, "Xvfb named no display"
+    return server, ":" + number
+
+
+def window_against_picture(binary, env, out_dir, name):
+    """One run of level 1 read back from its window mid-run against its own screenshot; 1 on failure."""
+    from PIL import ImageGrab
+    with tempfile.TemporaryDirectory() as tmp:
+        script_path, shot_path = os.path.join(tmp, "script.txt"), os.path.join(tmp, "shot.png")
+        with open(script_path, "w") as f:
+            f.write("frames 420\n")
+        proc = subprocess.Popen([binary, "--level", "1", "--script", script_path, "--data-dir",
+                                 os.path.join(tmp, "d"), "--screenshot", shot_path],
+                                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                text=True)
+        try:
+            time.sleep(4)  # the level shown and at rest
+            found = subprocess.run(["xdotool", "search", "--name", "^Quorvantile$", "getwindowgeometry",
+                                    "--shell"], env=env, capture_output=True, text=True, timeout=30).stdout
+            geometry = dict(line.split("=", 1) for line in found.split() if "=" in line)
+            box = tuple(int(geometry[k]) for k in ("X", "Y")) if "X" in geometry else None
+            grabbed = ImageGrab.grab(xdisplay=env["DISPLAY"]).convert("RGB") if box else None
+            _, err = proc.communicate(timeout=60)
+        except (OSError, subprocess.TimeoutExpired) as e:
+            proc.kill()
+            print(f"FAIL {name}: {e}")
+            return 1
+        if proc.returncode != 0 or box is None:
+            print(f"FAIL {name}: the run exited with {proc.returncode}, window found: {box is not None}; "
+                  f"{err.strip()[-300:]}")
+            return 1
+        shot = Image.open(shot_path).convert("RGB")
+        window_png = os.path.join(out_dir, name + ".png")
+        grabbed.crop((box[0], box[1], box[0] + shot.size[0], box[1] + shot.size[1])).save(window_png)
+        figures, error = compare(window_png, shot_path)
+    if error:
+        print(f"FAIL {name}: {error}")
+        return 1
+    mean, close, far, _ = figures
+    bad = mean >= MEAN_LIMIT or close < CLOSE_SHARE
+    print(f"{'FAIL' if bad else 'ok  '} {name}: what the window shows against the game's picture: mean "
+          f"difference {mean:.2f} levels, {close:.2%} of pixels close")
+    return int(bad)
 
 
 def check_quiet_without_sound(binary, env):
