@@ -125,6 +125,14 @@ class X11:
         self.lib.XFlush.argtypes = [ctypes.c_void_p]
         self.lib.XFree.argtypes = [ctypes.c_void_p]
         self.lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        # A window can go between listing it and asking its name (the GL set-up opens and closes one of
+        # its own): such an error says only that the window is gone, so it is not the process's end, as
+        # Xlib's own handler would make it.
+        handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        self._ignore_errors = handler(lambda display, event: 0)  # kept alive with the object
+        self.lib.XSetErrorHandler.argtypes = [handler]
+        self.lib.XSetErrorHandler.restype = ctypes.c_void_p
+        self.lib.XSetErrorHandler(self._ignore_errors)
         self.display = self.lib.XOpenDisplay(None)
         if not self.display:
             raise AssertionError("cannot open the X display")
