@@ -433,3 +433,68 @@ TEST(CpuRenderer, PicturesNotDrawnForAWhileAreLetGo) {
     EXPECT_EQ(renderer.texturesHeld(), 2u);
     EXPECT_TRUE(a->hasPixels());
 }
+
+// A fade between two screens (a plain colour over the whole design area on top, its alpha changing every
+// frame) is blended over the picture kept beneath it: each frame gives exactly the whole picture, with
+// the screen beneath changing or not, a dimming colour under the fade, the next screen at the half, on a
+// window with bands and on several threads. A cover that is not a plain colour blended over is drawn the
+// ordinary way.
+TEST(CpuRenderer, AFadeOverTheScreenGivesTheWholePicture) {
+    RefPtr<Texture> ramp = texture("ramp", 16, 8, false);
+    RefPtr<Texture> ring = texture("ring", 9, 9, true);
+    auto screen = [&](int which, float shift) {
+        DrawList list;
+        list.add(quad(ramp.get(), 240, 400, 480, 800, 0, which ? Color4B(90, 200, 255, 255) : Color4B()));
+        list.add(quad(ring.get(), 120 + shift, 300, 60, 60, 15, Color4B(255, 255, 255, 220)));
+        list.add(quad(nullptr, 380, 650, 90, 40, 0, Color4B(40, 180, 60, 255)));
+        return list;
+    };
+    auto with = [](DrawList list, const DrawCommand& top) {
+        list.add(top);
+        return list;
+    };
+    auto fade = [](int alpha) { return quad(nullptr, 240, 400, 480, 800, 0, Color4B(0, 0, 0, uint8_t(alpha))); };
+    const DrawCommand dim = quad(nullptr, 240, 400, 480, 800, 0, Color4B(20, 30, 40, 100));
+    struct Step {
+        const char* name;
+        DrawList list;
+        bool blended;
+    };
+    const std::vector<Step> steps = {
+        {"the screen", screen(0, 0), false},
+        {"the fade starts", with(screen(0, 0), fade(30)), true},
+        {"darker", with(screen(0, 0), fade(90)), true},
+        {"darker while the ring moves beneath", with(screen(0, 7.5f), fade(150)), true},
+        {"black at the half, the next screen beneath", with(screen(1, 0), fade(255)), true},
+        {"lighter", with(screen(1, 0), fade(140)), true},
+        {"the fade ends", screen(1, 0), false},
+        {"a dimming colour over the screen", with(screen(1, 0), dim), true},
+        {"a fade over the dimmed screen", with(with(screen(1, 0), dim), fade(60)), true},
+        {"the dimming colour goes under the fade", with(screen(1, 0), fade(61)), true},
+        {"a picture over everything", with(screen(1, 0), quad(ramp.get(), 240, 400, 480, 800, 0, Color4B())), false},
+        {"added light over everything",
+         with(screen(1, 0), quad(nullptr, 240, 400, 480, 800, 0, Color4B(9, 9, 9, 90), kBlendSrcAlpha, kBlendOne)),
+         false},
+        {"a colour short of the whole area",
+         with(screen(1, 0), quad(nullptr, 240, 400, 478, 800, 0, Color4B(0, 0, 0, 90))), false},
+        {"a fade again", with(screen(1, 0), fade(20)), true},
+    };
+    for (const Viewport& fit : {fitDesign(kDesign, 480, 800, false), fitDesign(kDesign, 1280, 800, false)}) {
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(std::to_string(fit.surfaceWidth) + " wide on " + std::to_string(threads) + " threads");
+            render::CpuRenderer renderer;
+            renderer.setFit(fit);
+            renderer.setClearColor(kClear);
+            renderer.setThreads(threads);
+            for (const Step& s : steps) {
+                const render::Image got = drawn(renderer, s.list);
+                EXPECT_EQ(renderer.lastFrameBlendedOver(), s.blended) << s.name;
+                ASSERT_EQ(worstChannel(got, drawnAlone(s.list, fit)), 0) << s.name;
+                if (s.blended) {
+                    ASSERT_EQ(renderer.changedPixels().size(), 1u) << s.name;
+                    EXPECT_EQ(renderer.changedPixels()[0], fit.rect) << s.name;
+                }
+            }
+        }
+    }
+}

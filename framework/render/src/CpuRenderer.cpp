@@ -5,6 +5,7 @@
 //   [triangles] GL's fill rule in 8-bit fixed point, the texel mapping of a triangle
 //   [commands]  a command prepared on the drawing thread, drawn clipped on any
 //   [frame]     drawFrame: the frame plan's boxes, bands, the bands of rows on the pool's threads
+//   [cover]     a plain colour over the whole design area (a fade) blended over the picture kept beneath
 #include "fw/render/CpuRenderer.h"
 
 #include <algorithm>
@@ -642,8 +643,20 @@ bool drawPreparedOnto(uint32_t* canvas, int pitch, const PreparedCommand& c, con
 uint32_t opaque(Color4B c) { return pack(c) | kOpaque; }
 
 int defaultThreads() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return 1;  // a page without threads: its bands would only take turns on this one
+#else
     const unsigned offered = std::thread::hardware_concurrency();
     return std::clamp(int(offered), 1, 4);
+#endif
+}
+
+// Whether `c` is a plain colour blended over every pixel of `area` (surface pixels): a screen's fade.
+bool coversWithColour(const PreparedCommand& c, const PixelBox& area) {
+    if (c.paint.textured || c.paint.blendSrc != kBlendSrcAlpha || c.paint.blendDst != kBlendOneMinusSrcAlpha)
+        return false;
+    const UprightQuad q = uprightQuadOf(c.v, area, c.paint);
+    return q.upright && q.pixels == area;
 }
 
 }  // namespace
@@ -771,6 +784,16 @@ void CpuRenderer::drawFrame(const DrawList& list) {
     const bool fresh = m_plan.dirty();
     const FrameWork& work = m_plan.plan(list, m_fit, true, true);
     if (!work.draw) return;
+    m_blendedOver = drawCoverOver(list, fresh);
+    if (m_blendedOver) {
+        m_redrawnShare = float(work.share);
+        m_plan.drawn(list);
+        letGoUnused(m_plan, m_textures, [](Held& held) { held.texture->releasePixels(); });
+        m_frameDrawn = true;
+        ++m_framesDrawn;
+        return;
+    }
+    if (m_beneathKept) letGoOfBeneath();
     const PixelRect& area = m_fit.rect;
     m_changed.clear();
     if (fresh) {
@@ -793,6 +816,71 @@ void CpuRenderer::drawFrame(const DrawList& list) {
     letGoUnused(m_plan, m_textures, [](Held& held) { held.texture->releasePixels(); });
     m_frameDrawn = true;
     ++m_framesDrawn;
+}
+
+// ----- [cover]
+// A screen's fade is a plain colour over the whole design area on top of the screen, its alpha changing
+// every frame, so every frame of it is whole. While one shows, the picture of the list beneath it is kept
+// (m_beneath, as m_beneathPlan knows it): a frame draws there only what changed beneath, as any frame
+// does, and blends the colour over it into the picture. Pixel for pixel that is what drawing the frame
+// whole gives: the colour is the last command and covers every pixel, and whatever lies beneath is the
+// picture of the list without it.
+
+bool CpuRenderer::drawCoverOver(const DrawList& list, bool fresh) {
+    if (fresh || list.size() == 0) return false;
+    const PixelRect& r = m_fit.rect;
+    const PixelBox area{std::max(r.x, 0), std::max(r.y, 0), std::min(r.x + r.width, m_fit.surfaceWidth),
+                        std::min(r.y + r.height, m_fit.surfaceHeight)};
+    if (area.empty()) return false;
+    m_boxList.clear();
+    m_boxList.add(list.commands().back());
+    prepare(m_boxList);
+    if (m_prepared.size() != 1 || !coversWithColour(m_prepared[0], area)) return false;
+    const uint32_t colour = m_prepared[0].paint.tint;
+
+    m_beneathList.clear();
+    for (size_t i = 0; i + 1 < list.size(); ++i) m_beneathList.add(list.commands()[i]);
+    if (!m_beneathKept) {
+        // The picture shows the last list, the one the colour now comes over.
+        m_beneath = m_canvas;
+        m_beneathPlan = FramePlan();
+        m_beneathPlan.drawn(m_plan.lastList());
+        m_beneathKept = true;
+    }
+    const FrameWork& work = m_beneathPlan.plan(m_beneathList, m_fit, true, true);
+    if (work.draw) {
+        m_canvas.swap(m_beneath);
+        if (work.whole) prepare(m_beneathList);
+        for (const PixelBox& b : work.boxes) {
+            if (!work.whole) {
+                FramePlan::commandsReaching(m_beneathList, m_fit, b, m_boxList);
+                prepare(m_boxList);
+            }
+            drawBox(PixelBox{b.x0 + r.x, b.y0 + r.y, b.x1 + r.x, b.y1 + r.y});
+        }
+        m_canvas.swap(m_beneath);
+        m_beneathPlan.drawn(m_beneathList);
+    }
+    // The pictures beneath are drawn in this frame, though none of their pixels were touched again.
+    for (const DrawCommand& c : m_beneathList.commands()) {
+        if (!c.texture) continue;
+        const auto held = m_textures.find(c.texture->id());
+        if (held != m_textures.end()) held->second.lastUsed = m_plan.frame();
+    }
+
+    const size_t pitch = size_t(m_fit.surfaceWidth);
+    for (int y = area.y0; y < area.y1; ++y) {
+        const size_t at = size_t(y) * pitch + size_t(area.x0);
+        spanSolid(m_canvas.data() + at, m_beneath.data() + at, area.x1 - area.x0, colour, BlendOver{});
+    }
+    m_changed.assign(1, PixelRect{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0});
+    return true;
+}
+
+void CpuRenderer::letGoOfBeneath() {
+    m_beneathKept = false;
+    std::vector<uint32_t>().swap(m_beneath);
+    m_beneathPlan = FramePlan();  // its pictures are no longer held for it
 }
 
 bool CpuRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
