@@ -1,9 +1,9 @@
 // The page's run: set-up, the frame loop driven by the browser's animation frames, the end.
 //
 //   [page]      what the page is told (started, failed, ended) and the canvas's place and size
-//   [context]   the WebGL 1 context, its loss and restoration
+//   [context]   the GL way's WebGL context, its loss and restoration (WebDrawing.h: the two ways)
 //   [loop]      game frames of 1/60 s as they come due (fw/FramePacer.h)
-//   [setup]     runWeb: context, devices, platform, the application, callbacks, the loop
+//   [setup]     runWeb: the way of drawing, devices, platform, the application, callbacks, the loop
 #include "fw/web/WebApp.h"
 
 #include <emscripten.h>
@@ -110,7 +110,7 @@ Size fitCanvas() {
     platform().surfaceSize = Size(float(width), float(height));
     const Viewport fit = Director::instance().getViewport();
     render::PixelBox box =
-        fit.hasBands() ? render::bandsOf(fit, s.renderer->bandColor()).rimBox : render::PixelBox{0, 0, width, height};
+        fit.hasBands() ? render::bandsOf(fit, s.drawing.bandColor()).rimBox : render::PixelBox{0, 0, width, height};
     box = onWholePixels(box, ratio, width, height);
     Viewport onCanvas = fit;
     onCanvas.surfaceWidth = box.x1 - box.x0;
@@ -121,10 +121,10 @@ Size fitCanvas() {
     emscripten_get_canvas_element_size("#canvas", &oldWidth, &oldHeight);
     if (onCanvas.surfaceWidth != oldWidth || onCanvas.surfaceHeight != oldHeight)
         emscripten_set_canvas_element_size("#canvas", onCanvas.surfaceWidth, onCanvas.surfaceHeight);
-    const Color4B band = s.renderer->bandColor();
+    const Color4B band = s.drawing.bandColor();
     qv_placeCanvas(box.x0 / ratio, box.y0 / ratio, onCanvas.surfaceWidth / ratio, onCanvas.surfaceHeight / ratio,
                    band.r, band.g, band.b);
-    s.renderer->setFit(onCanvas);
+    s.drawing.setFit(onCanvas);
     s.input.setSurfaceRect(window[0], window[1]);
     return platform().surfaceSize;
 }
@@ -135,38 +135,6 @@ EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
 }
 
 // ----- [context]
-
-// How frames draw only what changed: on the drawing buffer itself, kept from frame to frame (the default),
-// or through an offscreen canvas copied to a buffer the browser may swap; ?redraw=screen, canvas or off
-// decides outright (for measuring one against the other).
-// clang-format off
-EM_JS(int, qv_pageRedrawMode, (), {
-    var mode = new URLSearchParams(location.search).get("redraw");
-    return mode === "canvas" ? 1 : mode === "off" ? 2 : 0;
-});
-// clang-format on
-
-gles2::GlesRenderer::PartialRedraw redrawMode() {
-    using Mode = gles2::GlesRenderer::PartialRedraw;
-    const int mode = qv_pageRedrawMode();
-    return mode == 1 ? Mode::Canvas : mode == 2 ? Mode::Off : Mode::Screen;
-}
-
-EMSCRIPTEN_WEBGL_CONTEXT_HANDLE createContext() {
-    EmscriptenWebGLContextAttributes attributes;
-    emscripten_webgl_init_context_attributes(&attributes);
-    attributes.alpha = EM_FALSE;  // an opaque canvas: the page never shows through
-    attributes.depth = EM_FALSE;
-    attributes.stencil = EM_FALSE;
-    attributes.antialias = EM_FALSE;
-    attributes.premultipliedAlpha = EM_FALSE;
-    // The drawing buffer keeps its picture from one frame to the next, so a frame draws again only the
-    // boxes that changed (the renderer's screen mode); a frame in which nothing changed draws nothing.
-    attributes.preserveDrawingBuffer = redrawMode() == gles2::GlesRenderer::PartialRedraw::Screen ? EM_TRUE : EM_FALSE;
-    attributes.majorVersion = 1;
-    attributes.minorVersion = 0;
-    return emscripten_webgl_create_context("#canvas", &attributes);
-}
 
 // While the context is lost nothing is drawn; once it is back every GL object is made again.
 EM_BOOL onContextLost(int, const void*, void*) {
@@ -181,10 +149,9 @@ EM_BOOL onContextRestored(int, const void*, void*) {
     if (!g_session) return EM_FALSE;
     WebSession& s = *g_session;
     fw::log("web: the WebGL context is back");
-    emscripten_webgl_make_context_current(s.context);
-    s.renderer->invalidateDeviceObjects();
+    s.drawing.contextRestored();
     s.contextLost = false;
-    platform().renderer = s.renderer;
+    platform().renderer = s.drawing.renderer();
     return EM_TRUE;
 }
 
@@ -197,7 +164,7 @@ void endGame() {
     s.input.uninstall();
     fw::log("web: the game has ended");
     s.session.end();
-    if (!s.contextLost) s.renderer->releaseDeviceObjects();
+    if (!s.contextLost) s.drawing.release();
     qv_pageEnded();
 }
 
@@ -205,12 +172,13 @@ void runFrame() {
     g_session->input.pollPads();
     g_session->input.pollPaste();
     Director::instance().mainLoop();
-    const gles2::GlesRenderer& renderer = *g_session->renderer;
-    if (renderer.frameDrawn()) {
-        g_session->redrawnShares += renderer.lastFrameStats().redrawnShare;
-        g_session->drawCalls += renderer.lastFrameStats().drawCalls;
+    WebDrawing& drawing = g_session->drawing;
+    if (!g_session->contextLost) drawing.present();
+    if (drawing.frameDrawn()) {
+        g_session->redrawnShares += drawing.redrawnShare();
+        g_session->drawCalls += drawing.drawCalls();
     }
-    if (!g_session->firstFrameMarked && renderer.framesDrawn() > 0) {
+    if (!g_session->firstFrameMarked && drawing.framesDrawn() > 0) {
         g_session->firstFrameMarked = true;
         qv_pageFirstFrame();
     }
@@ -218,10 +186,10 @@ void runFrame() {
 }
 
 // The page has no threads, so the pictures of the screens one tap away (the next screen's sheets) are
-// decoded and handed to WebGL in what is left of an animation frame after the game's frames: one band of
-// about kUploadAheadBytes of a decoded picture's rows, or else the decoding of the next picture; nothing
-// while a transition runs or when the frame took kIdleWithinMs already. The tap that shows them then
-// waits for neither.
+// decoded (and, the GL way, handed to WebGL) in what is left of an animation frame after the game's
+// frames: one band of about kUploadAheadBytes of a decoded picture's rows, or else the decoding of the next
+// picture; nothing while a transition runs or when the frame took kIdleWithinMs already. The tap that
+// shows them then waits for neither. The canvas way draws from the decoded pixels themselves.
 constexpr size_t kUploadAheadBytes = size_t(2) << 20;
 constexpr double kIdleWithinMs = 6.0;
 
@@ -231,7 +199,7 @@ void idleWork(double frameStartMs) {
     if (emscripten_get_now() - frameStartMs > kIdleWithinMs) return;
     TextureCache& cache = TextureCache::instance();
     const std::vector<const Texture*> pictures = cache.warmedPictures();
-    if (!pictures.empty() && s.renderer->uploadAhead(pictures, kUploadAheadBytes) > 0) return;
+    if (s.drawing.uploadAhead(pictures, kUploadAheadBytes) > 0) return;
     cache.warmIdle();
 }
 
@@ -261,17 +229,11 @@ int runWeb(const fw::LaunchOptions& options, const std::function<fw::Application
     g_session = std::make_unique<WebSession>();
     WebSession& s = *g_session;
 
-    s.context = createContext();
-    if (s.context <= 0) {
-        fw::warn("web: no WebGL 1 context (error %d)", int(s.context));
-        qv_pageFailed("This browser cannot show the game: WebGL is not available.");
+    std::string refusal;
+    if (!s.drawing.start(refusal)) {
+        qv_pageFailed(refusal.c_str());
         return 1;
     }
-    emscripten_webgl_make_context_current(s.context);
-    fw::log("web: %s", gles2::GlesRenderer::contextDescription().c_str());
-    s.renderer = std::make_shared<gles2::GlesRenderer>();
-    s.renderer->setSkipUnchanged(true);
-    s.renderer->setPartialRedraw(redrawMode());
     // The page fetched the package of the sharp pictures (and says --hd) when the design is drawn at
     // kHdFromDrawnScale times its size or more; the canvas may change size later, the pictures stay those of the
     // package.
@@ -280,8 +242,10 @@ int runWeb(const fw::LaunchOptions& options, const std::function<fw::Application
     Platform p;
     p.name = "web";
     p.clock = std::make_shared<RealClock>();
-    p.renderer = s.renderer;
-    p.decodePicturesOnUse = true;  // WebGL keeps the pictures: only the ones a screen draws are decoded
+    p.renderer = s.drawing.renderer();
+    // Only the pictures a screen draws are decoded (WebGL keeps them; the rasteriser lets go of the ones
+    // it has not drawn for a while).
+    p.decodePicturesOnUse = true;
     p.audio = std::make_shared<WebAudio>();
     auto store = std::make_shared<LocalStorageMedium>(appInfo().name + ".store");
     store->watchOtherTabs();  // the storage event comes later, between frames
@@ -305,8 +269,10 @@ int runWeb(const fw::LaunchOptions& options, const std::function<fw::Application
         if (g_session && !g_session->ended) runFrame();
     });
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
-    emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, onContextLost);
-    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, onContextRestored);
+    if (s.drawing.kind() == WebDrawing::Kind::Gl) {
+        emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, onContextLost);
+        emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, onContextRestored);
+    }
 
     s.pacer.restart(emscripten_get_now() / 1000.0);  // the first animation frame draws at once
     emscripten_set_main_loop(animationFrame, 0, EM_FALSE);

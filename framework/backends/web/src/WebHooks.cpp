@@ -32,8 +32,8 @@ EMSCRIPTEN_KEEPALIVE void qv_setFrozen(int frozen) {
 EMSCRIPTEN_KEEPALIVE const uint8_t* qv_rasterize(int width, int height) {
     static std::vector<uint8_t> pixels;
     fw::web::WebSession* s = fw::web::session();
-    if (!s || !s->renderer || s->renderer->framesDrawn() == 0 || width <= 0 || height <= 0) return nullptr;
-    fw::render::Image image = fw::render::rasterize(s->renderer->lastDrawList(), width, height);
+    if (!s || s->drawing.framesDrawn() == 0 || width <= 0 || height <= 0) return nullptr;
+    fw::render::Image image = fw::render::rasterize(s->drawing.lastDrawList(), width, height);
     pixels = std::move(image.rgba);
     return pixels.data();
 }
@@ -41,10 +41,10 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* qv_rasterize(int width, int height) {
 EMSCRIPTEN_KEEPALIVE const double* qv_drawStats() {
     static double stats[7];
     fw::web::WebSession* s = fw::web::session();
-    if (!s || !s->renderer) return nullptr;
+    if (!s || !s->drawing.renderer()) return nullptr;
     stats[0] = double(fw::Director::instance().frameCount());
-    stats[1] = double(s->renderer->framesDrawn());
-    stats[2] = double(s->renderer->lastFrameStats().redrawnShare);
+    stats[1] = double(s->drawing.framesDrawn());
+    stats[2] = double(s->drawing.redrawnShare());
     stats[3] = s->redrawnShares;
     stats[4] = fw::Director::instance().isTransitioning() ? 1.0 : 0.0;
     stats[5] = double(reinterpret_cast<uintptr_t>(fw::Director::instance().getRunningScene()));

@@ -1,5 +1,6 @@
-// The game in a web page: emscripten's html5 callbacks, a WebGL 1 context for the shared GLES2 renderer,
-// Web Audio and localStorage.
+// The game in a web page: emscripten's html5 callbacks, the frames drawn by the shared GLES2 renderer on
+// a WebGL 1 context or, where WebGL would be a software rasteriser, by the game's own rasteriser on a 2D
+// canvas (WebDrawing.h), Web Audio and localStorage.
 //
 // - The canvas "#canvas" fills the page; the design keeps its shape in it, scaled uniformly and centred
 //   between dark bands (?stretch=1, which the page turns into --stretch, stretches it over all of it).
@@ -31,9 +32,10 @@
 namespace fw::web {
 
 // Sets everything up, launches the application and hands the frame loop to the browser. Returns 0 once
-// the loop is installed (main() then returns while the page keeps running), 1 when there is no WebGL or
-// the application did not launch (the page shows why). `afterLaunch` (may be empty) runs once right
-// after the application launched; options.level is honoured through it by the caller.
+// the loop is installed (main() then returns while the page keeps running), 1 when the canvas cannot
+// be drawn on (no WebGL where ?renderer=gl asks for it, no 2D context) or the application did not launch (the page
+// shows why). `afterLaunch` (may be empty) runs once right after the application launched; options.level is honoured
+// through it by the caller.
 int runWeb(const fw::LaunchOptions& options, const std::function<fw::Application*()>& makeApp,
            const std::function<void()>& afterLaunch);
 

@@ -27,8 +27,9 @@ const uint8_t* qv_rasterize(int width, int height);
 // What the frames have cost, for the browser's benchmark: seven numbers, valid until the next call:
 // game frames run, frames drawn (the others were unchanged and drew nothing), the share of the picture's
 // pixels the last drawn frame drew again, the sum of that share over every drawn frame, 1 while a
-// screen transition runs (else 0), a number that changes when the running scene does, and the GL draw
-// calls of every drawn frame summed.
+// screen transition runs (else 0), a number that changes when the running scene does, and the calls
+// into the browser of every drawn frame summed (GL draw calls, or boxes put on the 2D canvas where the
+// page draws with the game's own rasteriser).
 const double* qv_drawStats();
 
 // The browser stepped back from the page's own history entry: the Back key.
