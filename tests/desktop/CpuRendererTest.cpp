@@ -435,10 +435,10 @@ TEST(CpuRenderer, PicturesNotDrawnForAWhileAreLetGo) {
 }
 
 // A fade between two screens (a plain colour over the whole design area on top, its alpha changing every
-// frame) is blended over the picture kept beneath it: each frame gives exactly the whole picture, with
-// the screen beneath changing or not, a dimming colour under the fade, the next screen at the half, on a
-// window with bands and on several threads. A cover that is not a plain colour blended over is drawn the
-// ordinary way.
+// frame) is blended over the picture kept beneath it, and the frame after it is that picture: each frame
+// gives exactly the whole picture, with the screen beneath changing or not, a dimming colour under the
+// fade, the next screen at the half, on a window with bands and on several threads. A cover that is not
+// a plain colour blended over is drawn the ordinary way.
 TEST(CpuRenderer, AFadeOverTheScreenGivesTheWholePicture) {
     RefPtr<Texture> ramp = texture("ramp", 16, 8, false);
     RefPtr<Texture> ring = texture("ring", 9, 9, true);
@@ -458,7 +458,7 @@ TEST(CpuRenderer, AFadeOverTheScreenGivesTheWholePicture) {
     struct Step {
         const char* name;
         DrawList list;
-        bool blended;
+        bool fromBeneath;
     };
     const std::vector<Step> steps = {
         {"the screen", screen(0, 0), false},
@@ -467,17 +467,18 @@ TEST(CpuRenderer, AFadeOverTheScreenGivesTheWholePicture) {
         {"darker while the ring moves beneath", with(screen(0, 7.5f), fade(150)), true},
         {"black at the half, the next screen beneath", with(screen(1, 0), fade(255)), true},
         {"lighter", with(screen(1, 0), fade(140)), true},
-        {"the fade ends", screen(1, 0), false},
-        {"a dimming colour over the screen", with(screen(1, 0), dim), true},
-        {"a fade over the dimmed screen", with(with(screen(1, 0), dim), fade(60)), true},
-        {"the dimming colour goes under the fade", with(screen(1, 0), fade(61)), true},
+        {"the fade ends", screen(1, 0), true},
         {"a picture over everything", with(screen(1, 0), quad(ramp.get(), 240, 400, 480, 800, 0, Color4B())), false},
         {"added light over everything",
          with(screen(1, 0), quad(nullptr, 240, 400, 480, 800, 0, Color4B(9, 9, 9, 90), kBlendSrcAlpha, kBlendOne)),
          false},
         {"a colour short of the whole area",
          with(screen(1, 0), quad(nullptr, 240, 400, 478, 800, 0, Color4B(0, 0, 0, 90))), false},
-        {"a fade again", with(screen(1, 0), fade(20)), true},
+        {"a dimming colour over the screen", with(screen(1, 0), dim), true},
+        {"a fade over the dimmed screen", with(with(screen(1, 0), dim), fade(60)), true},
+        {"the dimming colour goes under the fade", with(screen(1, 0), fade(61)), true},
+        {"the fade ends as the ring moves", screen(1, 3.25f), true},
+        {"the screen alone", with(screen(1, 3.25f), quad(ring.get(), 60, 60, 20, 20, 0, Color4B())), false},
     };
     for (const Viewport& fit : {fitDesign(kDesign, 480, 800, false), fitDesign(kDesign, 1280, 800, false)}) {
         for (int threads : {1, 4}) {
@@ -488,9 +489,9 @@ TEST(CpuRenderer, AFadeOverTheScreenGivesTheWholePicture) {
             renderer.setThreads(threads);
             for (const Step& s : steps) {
                 const render::Image got = drawn(renderer, s.list);
-                EXPECT_EQ(renderer.lastFrameBlendedOver(), s.blended) << s.name;
+                EXPECT_EQ(renderer.lastFrameFromBeneath(), s.fromBeneath) << s.name;
                 ASSERT_EQ(worstChannel(got, drawnAlone(s.list, fit)), 0) << s.name;
-                if (s.blended) {
+                if (s.fromBeneath) {
                     ASSERT_EQ(renderer.changedPixels().size(), 1u) << s.name;
                     EXPECT_EQ(renderer.changedPixels()[0], fit.rect) << s.name;
                 }

@@ -784,8 +784,8 @@ void CpuRenderer::drawFrame(const DrawList& list) {
     const bool fresh = m_plan.dirty();
     const FrameWork& work = m_plan.plan(list, m_fit, true, true);
     if (!work.draw) return;
-    m_blendedOver = drawCoverOver(list, fresh);
-    if (m_blendedOver) {
+    m_fromBeneath = drawCoverOver(list, fresh);
+    if (m_fromBeneath) {
         m_redrawnShare = float(work.share);
         m_plan.drawn(list);
         letGoUnused(m_plan, m_textures, [](Held& held) { held.texture->releasePixels(); });
@@ -824,7 +824,8 @@ void CpuRenderer::drawFrame(const DrawList& list) {
 // (m_beneath, as m_beneathPlan knows it): a frame draws there only what changed beneath, as any frame
 // does, and blends the colour over it into the picture. Pixel for pixel that is what drawing the frame
 // whole gives: the colour is the last command and covers every pixel, and whatever lies beneath is the
-// picture of the list without it.
+// picture of the list without it. The first frame without the colour is the picture beneath, brought up
+// to date the same way.
 
 bool CpuRenderer::drawCoverOver(const DrawList& list, bool fresh) {
     if (fresh || list.size() == 0) return false;
@@ -835,11 +836,12 @@ bool CpuRenderer::drawCoverOver(const DrawList& list, bool fresh) {
     m_boxList.clear();
     m_boxList.add(list.commands().back());
     prepare(m_boxList);
-    if (m_prepared.size() != 1 || !coversWithColour(m_prepared[0], area)) return false;
-    const uint32_t colour = m_prepared[0].paint.tint;
+    const bool covered = m_prepared.size() == 1 && coversWithColour(m_prepared[0], area);
+    if (!covered && !m_beneathKept) return false;
+    const uint32_t colour = covered ? m_prepared[0].paint.tint : 0;
 
     m_beneathList.clear();
-    for (size_t i = 0; i + 1 < list.size(); ++i) m_beneathList.add(list.commands()[i]);
+    for (size_t i = 0; i + (covered ? 1 : 0) < list.size(); ++i) m_beneathList.add(list.commands()[i]);
     if (!m_beneathKept) {
         // The picture shows the last list, the one the colour now comes over.
         m_beneath = m_canvas;
@@ -868,10 +870,16 @@ bool CpuRenderer::drawCoverOver(const DrawList& list, bool fresh) {
         if (held != m_textures.end()) held->second.lastUsed = m_plan.frame();
     }
 
-    const size_t pitch = size_t(m_fit.surfaceWidth);
-    for (int y = area.y0; y < area.y1; ++y) {
-        const size_t at = size_t(y) * pitch + size_t(area.x0);
-        spanSolid(m_canvas.data() + at, m_beneath.data() + at, area.x1 - area.x0, colour, BlendOver{});
+    if (covered) {
+        const size_t pitch = size_t(m_fit.surfaceWidth);
+        for (int y = area.y0; y < area.y1; ++y) {
+            const size_t at = size_t(y) * pitch + size_t(area.x0);
+            spanSolid(m_canvas.data() + at, m_beneath.data() + at, area.x1 - area.x0, colour, BlendOver{});
+        }
+    } else {
+        // The colour has gone: what lies beneath is the frame (the bands and the rim are the same in both).
+        m_canvas.swap(m_beneath);
+        letGoOfBeneath();
     }
     m_changed.assign(1, PixelRect{area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0});
     return true;

@@ -17,7 +17,8 @@
 //
 // A frame whose top command is a plain colour over the whole design area (the fade between two screens)
 // keeps the picture of what lies beneath it: while the colour changes from frame to frame, only what
-// changes beneath is drawn there and the colour is blended over it, the very bytes a whole draw gives.
+// changes beneath is drawn there and the colour is blended over it, the very bytes a whole draw gives;
+// once the colour goes, the picture beneath is the frame.
 //
 // A large box (a whole frame on a big window) is drawn in bands of rows on a few threads of one small
 // pool that lives as long as the process; every pixel's arithmetic depends on its own position only, so
@@ -73,9 +74,9 @@ public:
     // The pixels the last drawn frame changed (origin top left): the window needs only these.
     const std::vector<PixelRect>& changedPixels() const { return m_changed; }
     const DrawList& lastDrawList() const { return m_plan.lastList(); }
-    // Whether the last drawn frame was a plain colour over the whole design area blended over the picture
-    // kept beneath it (a fade), instead of a frame drawn whole.
-    bool lastFrameBlendedOver() const { return m_blendedOver; }
+    // Whether the last drawn frame was made from the picture kept beneath a plain colour over the whole
+    // design area (a fade's colour blended over it, or the fade just gone), not drawn whole.
+    bool lastFrameFromBeneath() const { return m_fromBeneath; }
     Color4B bandColor() const { return m_band; }
 
     // The picture: RGBA bytes (alpha 255), rows top to bottom, fit().surfaceWidth wide.
@@ -95,8 +96,9 @@ private:
     // `box` (surface pixels) cleared and drawn with the prepared commands, in bands where it is large.
     void drawBox(const PixelBox& box);
     const uint32_t* texelsOf(const Texture& texture);
-    // The frame, when its top command is a plain colour over the whole design area and the picture
-    // (`fresh`: made again) is kept: drawn over the picture beneath. False (nothing drawn) otherwise.
+    // The frame, when its top command is a plain colour over the whole design area or the last frame's
+    // was, and the picture is kept (`fresh`: made again): made from the picture beneath. False (nothing
+    // drawn) otherwise.
     bool drawCoverOver(const DrawList& list, bool fresh);
     void letGoOfBeneath();
 
@@ -113,7 +115,7 @@ private:
     DrawList m_boxList;
     std::vector<PreparedCommand> m_prepared;
     std::vector<uint32_t> m_clearRow;  // a row of the clear colour that a box's first command is drawn on
-    bool m_blendedOver = false;
+    bool m_fromBeneath = false;
     // While a colour covers the design area: the picture without it, and what that picture holds.
     bool m_beneathKept = false;
     std::vector<uint32_t> m_beneath;
