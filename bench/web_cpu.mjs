@@ -1,5 +1,8 @@
 // Whole-browser figures of the browser build in headless chromium (WebGL on the software renderer, as on
-// any machine whose GPU the browser does not use), printed at the end:
+// any machine whose GPU the browser does not use), printed at the end for each way of drawing measured
+// (--renderer: the one the page chooses for this browser, the game's own rasteriser on a 2D canvas there,
+// by default; gl or cpu forced with ?renderer=; a list such as chosen,gl measures them in turn, round by
+// round; each line names the way that ran):
 //
 //   - CPU seconds per wall second of all of chromium's processes while level 1 plays with a shot every
 //     1.5 s (at the frames of bench/burst_script.py's script; the aims chosen in the page, every other
@@ -7,14 +10,14 @@
 //     cleared every frame; on a phone viewport (390 x 844 at 3 device pixels, the sharp pictures) and a
 //     desktop one (1280 x 800 at 1); rounds alternate game and floor, medians are printed (goal: at most
 //     1.5 times the floor on both);
-//   - the share of frames drawn at all and of the picture's pixels drawn again in play, and the GL draw
-//     calls of a drawn frame;
+//   - the share of frames drawn at all and of the picture's pixels drawn again in play, and the calls into
+//     the browser of a drawn frame (GL draw calls, or boxes put on the 2D canvas);
 //   - peak memory (VmHWM) of the tab's renderer process and of the GPU process;
 //   - the first frame on a first visit (a fresh profile; goal at most 0.25 s), on both viewports;
 //   - a tap on Play, on the first theme and on level 1 to the end of the first frame of the screen
 //     transition it starts (goal: at most two frames, 33 ms).
 //
-//   node bench/web_cpu.mjs [BUILD_WEB] [--native BUILD] [--seconds S] [--rounds N]
+//   node bench/web_cpu.mjs [BUILD_WEB] [--native BUILD] [--seconds S] [--rounds N] [--renderer chosen|gl|cpu[,...]]
 //
 // BUILD_WEB defaults to build-web (bash tools/web.sh), BUILD (the desktop build, for the script) to build.
 // CPU is read from /proc (utime + stime of every process below this one, the server aside) from 5 s
@@ -46,17 +49,20 @@ const FLAGS = [
 if (process.getuid && process.getuid() === 0) FLAGS.push("--no-sandbox");
 
 function parseArgs(argv) {
-  const a = { build: "build-web", native: "build", seconds: 25, rounds: 3 };
+  const a = { build: "build-web", native: "build", seconds: 25, rounds: 3, renderers: ["chosen"] };
   const positional = [];
   for (let i = 0; i < argv.length; ++i) {
     if (argv[i] === "--native") a.native = argv[++i];
     else if (argv[i] === "--seconds") a.seconds = Number(argv[++i]);
     else if (argv[i] === "--rounds") a.rounds = Number(argv[++i]);
+    else if (argv[i] === "--renderer") a.renderers = String(argv[++i]).split(",");
     else positional.push(argv[i]);
   }
   if (positional.length > 1) throw new Error(`unexpected argument '${positional[1]}'`);
   if (positional.length) a.build = positional[0];
   if (!(a.seconds > WARM_SECONDS + 5) || !(a.rounds >= 1)) throw new Error("--seconds must exceed 10 and --rounds be 1 or more");
+  for (const r of a.renderers)
+    if (!["chosen", "gl", "cpu"].includes(r)) throw new Error(`--renderer takes chosen, gl or cpu (or a list of them), not '${r}'`);
   for (const f of ["index.html", "quorvantile.wasm", "data-2x.data"])
     if (!fs.existsSync(path.join(a.build, f))) throw new Error(`${a.build}/${f} is missing: build it with tools/web.sh`);
   if (!fs.existsSync(path.join(a.native, "quorvantile"))) throw new Error(`${a.native}/quorvantile is missing: the aims need the desktop build`);
@@ -229,10 +235,18 @@ async function tapDesign(page, kind, x, y) {
   else await page.mouse.click(px, py);
 }
 
+// The page's address for a way of drawing (chosen: the page's own choice), with `query` ("a=b&c=d") too.
+function pageUrl(url, renderer, query = "") {
+  const words = [renderer === "chosen" ? "" : `renderer=${renderer}`, query].filter(Boolean);
+  return url + (words.length ? "?" + words.join("&") : "");
+}
+
+// Waits for the game to run; the way of drawing it runs with ("gl" or "canvas").
 async function waitRunning(page) {
   await page.waitForFunction(() => document.documentElement.dataset.game, null, { timeout: 60000 });
   const outcome = await page.evaluate(() => document.documentElement.dataset.game);
   if (outcome !== "running") throw new Error(`the game did not start (${outcome})`);
+  return page.evaluate(() => document.documentElement.dataset.drawing || "gl");
 }
 
 // Plays the shots in the page at the game frames the script fires them (the script's frames count from
@@ -355,11 +369,11 @@ async function playTaps(page, kind, taps) {
 }
 
 // Level 1 with the shots; CPU from WARM_SECONDS into the level to its end.
-async function playLevel(url, kind, taps, seconds, skip) {
+async function playLevel(url, renderer, kind, taps, seconds, skip) {
   const b = await launch(kind);
   try {
-    await b.page.goto(url + "?level=1" + (process.env.QV_BENCH_QUERY ? "&" + process.env.QV_BENCH_QUERY : ""));
-    await waitRunning(b.page);
+    await b.page.goto(pageUrl(url, renderer, ["level=1", process.env.QV_BENCH_QUERY].filter(Boolean).join("&")));
+    const drawing = await waitRunning(b.page);
     const start = Date.now();
     await playTaps(b.page, kind, taps.filter((t) => t.frame < seconds * 60));
     await sleepUntil(start + WARM_SECONDS * 1000);
@@ -370,7 +384,7 @@ async function playLevel(url, kind, taps, seconds, skip) {
     const memory = peakMemory(skip);
     const s = await b.page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._qv_stateJson())).game);
     return { cpu: sumTicks(cpu0, cpu1) / TICKS / ((t1 - t0) / 1000), kinds: kinds(ticksByKind(cpu0, cpu1), (t1 - t0) / 1000),
-             frames, drawnShare: drawn / frames, pixelShare: (stats1.shares - stats0.shares) / frames, memory,
+             drawing, frames, drawnShare: drawn / frames, pixelShare: (stats1.shares - stats0.shares) / frames, memory,
              callsPerDrawn: (stats1.drawCalls - stats0.drawCalls) / Math.max(1, drawn),
              shots: s ? s.shotCount - 1 : -1, replays: await b.page.evaluate(() => window.qvReplays),
              bursting: await b.page.evaluate(() => window.qvBursting) };
@@ -405,10 +419,10 @@ async function playFloor(kind, seconds, skip) {
   }
 }
 
-async function firstFrame(url, kind) {
+async function firstFrame(url, renderer, kind) {
   const b = await launch(kind);
   try {
-    await b.page.goto(url);
+    await b.page.goto(pageUrl(url, renderer));
     await waitRunning(b.page);
     await b.page.waitForFunction(() => document.documentElement.dataset.firstFrame, null, { timeout: 30000 });
     return Number(await b.page.evaluate(() => document.documentElement.dataset.firstFrame)) / 1000;
@@ -452,10 +466,10 @@ async function tapToTransition(page, kind, what, x, y) {
   return t;
 }
 
-async function taps(url, kind) {
+async function taps(url, renderer, kind) {
   const b = await launch(kind);
   try {
-    await b.page.goto(url);
+    await b.page.goto(pageUrl(url, renderer));
     await waitRunning(b.page);
     await b.page.waitForTimeout(1500);
     return { play: await tapToTransition(b.page, kind, "Play", 240, 415),
@@ -479,35 +493,44 @@ async function main() {
     for (const kind of (process.env.QV_BENCH_VIEWPORTS || "phone,desktop").split(",")) {
       const v = VIEWPORTS[kind];
       const name = `${kind} (${v.viewport.width} x ${v.viewport.height} at ${v.deviceScaleFactor})`;
-      const games = [], floors = [];
+      // Round by round: each way of drawing, then the floor.
+      const games = new Map(a.renderers.map((r) => [r, []])), floors = [];
       for (let r = 0; r < a.rounds && !process.env.QV_BENCH_NO_PLAY; ++r) {
-        games.push(await playLevel(server.url, kind, shots, a.seconds, skip));
+        for (const renderer of a.renderers) games.get(renderer).push(await playLevel(server.url, renderer, kind, shots, a.seconds, skip));
         floors.push(await playFloor(kind, a.seconds, skip));
-        const g = games[r], f = floors[r];
-        console.log(`# ${name} round ${r + 1}: game ${g.cpu.toFixed(3)} CPU s per s (${g.replays ? g.replays + " taps on Replay, then " : ""}${g.shots} shots, ${g.bursting} aimed to burst, ` +
-                    `${(g.drawnShare * 100).toFixed(0)}% of ${g.frames} frames drawn, ${(g.pixelShare * 100).toFixed(1)}% of the pixels, ${g.callsPerDrawn.toFixed(1)} draw calls a drawn frame), ` +
-                    `floor ${f.cpu.toFixed(3)}: ${(g.cpu / f.cpu).toFixed(2)} times`);
-        console.log(`#   by process: game ${g.kinds}; floor ${f.kinds}`);
+        const f = floors[r];
+        for (const renderer of a.renderers) {
+          const g = games.get(renderer)[r];
+          console.log(`# ${name} round ${r + 1}, ${renderer} (drawn with ${g.drawing}): game ${g.cpu.toFixed(3)} CPU s per s (${g.replays ? g.replays + " taps on Replay, then " : ""}${g.shots} shots, ${g.bursting} aimed to burst, ` +
+                      `${(g.drawnShare * 100).toFixed(0)}% of ${g.frames} frames drawn, ${(g.pixelShare * 100).toFixed(1)}% of the pixels, ${g.callsPerDrawn.toFixed(1)} calls a drawn frame), ` +
+                      `floor ${f.cpu.toFixed(3)}: ${(g.cpu / f.cpu).toFixed(2)} times`);
+          console.log(`#   by process: game ${g.kinds}; floor ${f.kinds}`);
+        }
       }
-      const ratios = games.map((g, i) => g.cpu / floors[i].cpu);
-      const first = [];
-      for (let i = 0; i < Number(process.env.QV_BENCH_FIRST_VISITS || 5); ++i) first.push(await firstFrame(server.url, kind));
-      const t = process.env.QV_BENCH_NO_TAPS ? { play: NaN, theme: NaN, level: NaN } : await taps(server.url, kind);
-      console.log(`${name}:`);
-      if (games.length) {
-        console.log(`  CPU per wall second, level 1 with a shot every 1.5 s: ${median(games.map((g) => g.cpu)).toFixed(3)} ` +
-                    `(${range(games.map((g) => g.cpu))}); the floor ${median(floors.map((f) => f.cpu)).toFixed(3)} ` +
-                    `(${range(floors.map((f) => f.cpu))}): ${median(ratios).toFixed(2)} times (${range(ratios)}; goal <= 1.5)`);
-        console.log(`  frames drawn at all ${(median(games.map((g) => g.drawnShare)) * 100).toFixed(0)}%, ` +
-                    `pixels drawn again ${(median(games.map((g) => g.pixelShare)) * 100).toFixed(1)}% a frame, ` +
-                    `${median(games.map((g) => g.callsPerDrawn)).toFixed(1)} GL draw calls a drawn frame`);
-        console.log(`  peak memory: the tab ${median(games.map((g) => g.memory.renderer)).toFixed(0)} MiB, the GPU process ` +
-                    `${median(games.map((g) => g.memory.gpu)).toFixed(0)} MiB (the floor: ${median(floors.map((f) => f.memory.renderer)).toFixed(0)} ` +
-                    `and ${median(floors.map((f) => f.memory.gpu)).toFixed(0)} MiB)`);
+      for (const renderer of a.renderers) {
+        const runs = games.get(renderer);
+        const ratios = runs.map((g, i) => g.cpu / floors[i].cpu);
+        const first = [];
+        for (let i = 0; i < Number(process.env.QV_BENCH_FIRST_VISITS || 5); ++i) first.push(await firstFrame(server.url, renderer, kind));
+        const t = process.env.QV_BENCH_NO_TAPS ? { play: NaN, theme: NaN, level: NaN } : await taps(server.url, renderer, kind);
+        const drawing = runs.length ? runs[0].drawing : "?";
+        console.log(`${name}, ${renderer}${runs.length ? ` (drawn with ${drawing})` : ""}:`);
+        if (runs.length) {
+          const calls = drawing === "canvas" ? "boxes put on the canvas" : "GL draw calls";
+          console.log(`  CPU per wall second, level 1 with a shot every 1.5 s: ${median(runs.map((g) => g.cpu)).toFixed(3)} ` +
+                      `(${range(runs.map((g) => g.cpu))}); the floor ${median(floors.map((f) => f.cpu)).toFixed(3)} ` +
+                      `(${range(floors.map((f) => f.cpu))}): ${median(ratios).toFixed(2)} times (${range(ratios)}; goal <= 1.5)`);
+          console.log(`  frames drawn at all ${(median(runs.map((g) => g.drawnShare)) * 100).toFixed(0)}%, ` +
+                      `pixels drawn again ${(median(runs.map((g) => g.pixelShare)) * 100).toFixed(1)}% a frame, ` +
+                      `${median(runs.map((g) => g.callsPerDrawn)).toFixed(1)} ${calls} a drawn frame`);
+          console.log(`  peak memory: the tab ${median(runs.map((g) => g.memory.renderer)).toFixed(0)} MiB, the GPU process ` +
+                      `${median(runs.map((g) => g.memory.gpu)).toFixed(0)} MiB (the floor: ${median(floors.map((f) => f.memory.renderer)).toFixed(0)} ` +
+                      `and ${median(floors.map((f) => f.memory.gpu)).toFixed(0)} MiB)`);
+        }
+        console.log(`  first frame on a first visit: ${median(first).toFixed(3)} s (${range(first)}; goal <= 0.25)`);
+        console.log(`  tap to the first frame of its transition: Play ${t.play.toFixed(0)} ms, the theme ${t.theme.toFixed(0)} ms, ` +
+                    `level 1 ${t.level.toFixed(0)} ms (goal <= 33)`);
       }
-      console.log(`  first frame on a first visit: ${median(first).toFixed(3)} s (${range(first)}; goal <= 0.25)`);
-      console.log(`  tap to the first frame of its transition: Play ${t.play.toFixed(0)} ms, the theme ${t.theme.toFixed(0)} ms, ` +
-                  `level 1 ${t.level.toFixed(0)} ms (goal <= 33)`);
     }
   } finally {
     server.stop();

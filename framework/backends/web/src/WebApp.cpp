@@ -203,15 +203,32 @@ void idleWork(double frameStartMs) {
     cache.warmIdle();
 }
 
+// A finger or the mouse button coming up is answered at once: the game frame due next runs now instead
+// of in the next animation frame (the game's buttons act on release, so the screen a tap asks for starts
+// a frame sooner; a browser may hand the page its touches only after an animation frame), and the
+// animation frame that would have run it runs one fewer, so game time keeps its 60 frames a second.
+void answerRelease() {
+    WebSession* s = g_session.get();
+    if (!s || s->ended || s->frozen || s->frameAhead) return;
+    runFrame();
+    s->frameAhead = true;
+}
+
 void animationFrame() {
     WebSession& s = *g_session;
     const double nowMs = emscripten_get_now();
     const double now = nowMs / 1000.0;
     if (s.frozen || s.ended) {
         s.pacer.skipTo(now);
+        s.frameAhead = false;
         return;
     }
-    for (int due = s.pacer.framesDue(now); due > 0 && !s.ended; --due) runFrame();
+    int due = s.pacer.framesDue(now);
+    if (s.frameAhead && due > 0) {
+        --due;
+        s.frameAhead = false;
+    }
+    for (; due > 0 && !s.ended; --due) runFrame();
     idleWork(nowMs);
 }
 
@@ -265,9 +282,12 @@ int runWeb(const fw::LaunchOptions& options, const std::function<fw::Application
     if (afterLaunch) afterLaunch();
     fitCanvas();
 
-    s.input.install(director.getWinSize(), [] {
-        if (g_session && !g_session->ended) runFrame();
-    });
+    s.input.install(
+        director.getWinSize(),
+        [] {
+            if (g_session && !g_session->ended) runFrame();
+        },
+        answerRelease);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
     if (s.drawing.kind() == WebDrawing::Kind::Gl) {
         emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, onContextLost);

@@ -107,9 +107,10 @@ float wheelNotches(double deltaY, int deltaMode) {
     return float(-deltaY / perNotch);
 }
 
-void WebInput::install(Size design, std::function<void()> runFrameNow) {
+void WebInput::install(Size design, std::function<void()> runFrameNow, std::function<void()> answerRelease) {
     m_design = design;
     m_runFrameNow = std::move(runFrameNow);
+    m_answerRelease = std::move(answerRelease);
     g_input = this;
     emscripten_set_mousedown_callback("#canvas", this, EM_TRUE, onMouseDown);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouseMove);
@@ -175,6 +176,7 @@ EM_BOOL WebInput::onMouseUp(int, const EmscriptenMouseEvent* e, void* self) {
     in->m_pointer = Pointer::None;
     const Vec2 pixel = in->clientToPixel(e->clientX, e->clientY);
     in->push(InputEvent::Type::TouchUp, Director::instance().getViewport().pixelToDesign(pixel));
+    if (in->m_answerRelease) in->m_answerRelease();
     return EM_FALSE;
 }
 
@@ -195,6 +197,7 @@ EM_BOOL WebInput::onWheel(int, const EmscriptenWheelEvent* e, void* self) {
 
 EM_BOOL WebInput::onTouch(int type, const EmscriptenTouchEvent* e, void* self) {
     auto* in = static_cast<WebInput*>(self);
+    bool released = false;
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
@@ -208,9 +211,11 @@ EM_BOOL WebInput::onTouch(int type, const EmscriptenTouchEvent* e, void* self) {
             in->push(InputEvent::Type::TouchMove, p);
         } else {
             in->m_pointer = Pointer::None;
-            in->push(type == EMSCRIPTEN_EVENT_TOUCHEND ? InputEvent::Type::TouchUp : InputEvent::Type::TouchCancel, p);
+            released = type == EMSCRIPTEN_EVENT_TOUCHEND;
+            in->push(released ? InputEvent::Type::TouchUp : InputEvent::Type::TouchCancel, p);
         }
     }
+    if (released && in->m_answerRelease) in->m_answerRelease();
     return EM_TRUE;
 }
 

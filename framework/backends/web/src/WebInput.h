@@ -30,8 +30,9 @@ class WebInput {
 public:
     // Registers the html5 callbacks on the canvas, the window and the document, and the page's history
     // entry. `design` is the design size; `runFrameNow` runs one director frame at once (used when the
-    // page is hidden: its animation frames stop, but the game must hear of it now).
-    void install(Size design, std::function<void()> runFrameNow);
+    // page is hidden: its animation frames stop, but the game must hear of it now); `answerRelease` is
+    // called when the finger or the mouse button comes up (the game's buttons act on release).
+    void install(Size design, std::function<void()> runFrameNow, std::function<void()> answerRelease);
     // Stops taking input and lets the browser's back navigation leave the page again.
     void uninstall();
     // The window's size in CSS pixels, which the game's surface covers (after every resize). The canvas
@@ -76,6 +77,7 @@ private:
     StickReport m_stickReport;
     int m_pastes = 0;  // pastes into the page taken so far
     std::function<void()> m_runFrameNow;
+    std::function<void()> m_answerRelease;
 };
 
 }  // namespace fw::web

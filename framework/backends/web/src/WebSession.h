@@ -18,6 +18,7 @@ struct WebSession {
     bool frozen = false;
     bool ended = false;
     bool firstFrameMarked = false;
+    bool frameAhead = false;   // a release ran the game frame due next before its animation frame came
     double redrawnShares = 0;  // the share of the picture each drawn frame drew again, summed
     double drawCalls = 0;      // GL draw calls (or boxes put on the 2D canvas) of every drawn frame, summed
 };
