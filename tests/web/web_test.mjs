@@ -4,12 +4,14 @@
 //
 // BUILD_DIR holds index.html and quorvantile.js/.wasm/.data (tools/web.sh builds it). The page is served
 // by web/serve.py on 127.0.0.1 and opened in Debian's chromium (headless, a fresh profile, WebGL on the
-// software renderer). Checks, in order:
+// software renderer, so the page draws with the game's own rasteriser on a 2D canvas). Checks, in order:
 //
-//   1. the page: title and icon, the canvas covering the design's rectangle (the bands are the page's),
-//      its pixels shown one to one, no scroll bars;
-//   2. the start screen as WebGL drew it equals the software rasteriser's picture of the same frame
-//      (the game frozen on it), and the Play button's green sits where the button belongs;
+//   1. the page: title and icon, the way of drawing it chose (the 2D canvas, WebGL being software
+//      here), the canvas covering the design's rectangle (the bands are the page's), its pixels shown one
+//      to one, no scroll bars;
+//   2. the start screen as the page shows it equals the software rasteriser's picture of the same frame
+//      (the game frozen on it; byte for byte on the 2D canvas), and the Play button's green sits where
+//      the button belongs;
 //   3. sound: every sound file decodes; nothing plays before the first gesture, the title music does
 //      after it; a hidden page pauses it and a visible one resumes it;
 //   4. in a window of another shape (the design kept in shape between bands), the music toggle switches music
@@ -29,17 +31,21 @@
 //      then, with the server stopped and the browser offline, a second start of the same profile loads
 //      level 1 from the service worker's cache and plays a shot.
 //
-//   9. the picture keeps its shape at 1280 x 800 and 390 x 844: the design's rectangle drawn by WebGL
-//      equals the rasteriser's picture of the same frame at that size, on the start screen and in a level,
+//   9. the picture keeps its shape at 1280 x 800 and 390 x 844: the design's rectangle as shown equals
+//      the rasteriser's picture of the same frame at that size, on the start screen and in a level,
 //      the bands around it are one dark colour (not black) and a click in a band reaches nothing;
 //      in play a frame draws only what changed, and one in which nothing did draws nothing;
 //      ?stretch=1 stretches it over the whole window again; Left held and Space aim and fire in a level,
 //      the wheel scrolls the level list; the console stays quiet, and ?debug=1 prints the debug lines;
 //  10. two tabs on one store: what one tab stores comes into the other through the storage event, and the
-//      other's next save keeps it (progress keys keep the higher value).
+//      other's next save keeps it (progress keys keep the higher value);
+//  11. WebGL (?renderer=gl): the canvas placed as before, the start screen as WebGL drew it against the
+//      rasteriser, Play, a theme and a level reached through their transitions, the level's picture, its
+//      frames drawing only what changed and a shot; ?renderer=cpu draws on the 2D canvas, and an unknown
+//      ?renderer= says so in one warning and lets the page choose.
 //
 // The page's state comes from the game's own automation dump (Module._qv_stateJson()). --out keeps the
-// screenshots (the WebGL frame, the rasteriser's frame, the play scene after the shot, the phone's start
+// screenshots (the page's frame, the rasteriser's frame, the play scene after the shot, the phone's start
 // screen and its offline level 1).
 import { spawn } from "node:child_process";
 import crypto from "node:crypto";
@@ -183,6 +189,8 @@ async function openGame(context, url) {
 
 async function checkPage(page, url) {
   check((await page.title()) === "Quorvantile", "the page is titled Quorvantile");
+  check((await drawingOf(page)) === "canvas",
+        "WebGL being software here, the page draws with the game's own rasteriser on a 2D canvas");
   const icon = await page.evaluate(() => document.querySelector('link[rel="icon"]')?.getAttribute("href"));
   const iconResponse = icon ? await page.request.get(new URL(icon, url).href) : null;
   check(iconResponse && iconResponse.ok() && (iconResponse.headers()["content-type"] || "").startsWith("image/png"),
@@ -199,6 +207,11 @@ async function checkPage(page, url) {
   check(box.scrollWidth <= box.clientWidth && box.scrollHeight <= box.clientHeight && box.clientWidth === box.innerWidth,
         "the page has no scroll bars");
   check(box.loadingHidden, "the progress bar is gone once the game runs");
+}
+
+// The page's way of drawing: "canvas" (the game's own rasteriser on a 2D canvas) or "gl".
+function drawingOf(page) {
+  return page.evaluate(() => document.documentElement.dataset.drawing);
 }
 
 // The canvas's box on the page and its drawing buffer.
@@ -229,9 +242,10 @@ function checkCanvasBox(b, what) {
         `${what}: the canvas covers the design's rectangle and its rim, not the bands`);
 }
 
-// Compares the frozen WebGL frame (a screenshot of the page) with the software rasteriser's picture of
-// the same draw list, and looks at the Play button.
-async function checkStartScreenPixels(page, out) {
+// Compares the frozen frame as the page shows it (a screenshot) with the software rasteriser's picture of
+// the same draw list (on the 2D canvas they are the very same bytes), and looks at the Play button.
+async function checkStartScreenPixels(page, out, name = "start") {
+  const drawing = await drawingOf(page);
   await waitForScreen(page, "StartLayer");
   await waitForState(page, (s) => s.frame >= 30, "30 frames of the start screen");
   await page.evaluate(() => Module._qv_setFrozen(1));
@@ -253,10 +267,12 @@ async function checkStartScreenPixels(page, out) {
     const raster = Module.HEAPU8.slice(ptr, ptr + width * height * 4);
     let total = 0;
     let far = 0;
+    let worst = 0;
     for (let i = 0; i < width * height; ++i) {
       let d = 0;
       for (let c = 0; c < 3; ++c) d = Math.max(d, Math.abs(gl[i * 4 + c] - raster[i * 4 + c]));
       total += d;
+      worst = Math.max(worst, d);
       if (d > 48) ++far;
     }
     const at = (data, x, y) => {
@@ -268,6 +284,7 @@ async function checkStartScreenPixels(page, out) {
     return {
       meanDifference: total / (width * height),
       farFraction: far / (width * height),
+      worst,
       // Points of the Play button's green body, left and right of its label, and one outside it.
       glPlay: [at(gl, 160, 415), at(gl, 320, 415)],
       rasterPlay: [at(raster, 160, 415), at(raster, 320, 415)],
@@ -278,14 +295,17 @@ async function checkStartScreenPixels(page, out) {
   await page.evaluate(() => Module._qv_setFrozen(0));
   if (!result) fail("the rasteriser had no frame to draw");
   if (out) {
-    fs.writeFileSync(path.join(out, "start-webgl.png"), shot);
-    fs.writeFileSync(path.join(out, "start-rasteriser.png"), Buffer.from(result.rasterPng, "base64"));
+    fs.writeFileSync(path.join(out, `${name}-${drawing}.png`), shot);
+    fs.writeFileSync(path.join(out, `${name}-rasteriser.png`), Buffer.from(result.rasterPng, "base64"));
   }
   const green = ([r, g, b]) => g > 120 && g > r + 40 && g > b + 40;
-  console.log(`# WebGL against the rasteriser: mean difference ${result.meanDifference.toFixed(2)}, ` +
-              `${(result.farFraction * 100).toFixed(2)}% of pixels far off`);
-  check(result.meanDifference < 1 && result.farFraction < 0.001,
-        "the start screen drawn by WebGL matches the rasteriser's picture of the same frame");
+  console.log(`# ${drawing} against the rasteriser: mean difference ${result.meanDifference.toFixed(2)}, ` +
+              `${(result.farFraction * 100).toFixed(2)}% of pixels far off, worst ${result.worst}`);
+  if (drawing === "canvas")
+    check(result.worst === 0, "the start screen on the 2D canvas is the rasteriser's picture of the same frame, byte for byte");
+  else
+    check(result.meanDifference < 1 && result.farFraction < 0.001,
+          "the start screen drawn by WebGL matches the rasteriser's picture of the same frame");
   check(result.glPlay.every(green) && result.rasterPlay.every(green) && !green(result.glOutside),
         "the Play button's green is where the button belongs");
 }
@@ -594,8 +614,8 @@ async function checkMyLevels(context, url) {
 
 // ----- the picture's shape, the keyboard, the wheel and the console
 
-// The frozen frame as WebGL drew it (a screenshot) against the rasteriser's picture of the same draw list
-// at the size of the design's rectangle; and the colours of the bands outside it (the rim aside).
+// The frozen frame as the page shows it (a screenshot) against the rasteriser's picture of the same draw
+// list at the size of the design's rectangle; and the colours of the bands outside it (the rim aside).
 async function compareDesignRect(page, stretch) {
   await page.evaluate(() => Module._qv_setFrozen(1));
   await page.waitForTimeout(100);
@@ -614,13 +634,14 @@ async function compareDesignRect(page, stretch) {
     const ptr = Module._qv_rasterize(r.width, r.height);
     if (!ptr) return null;
     const raster = Module.HEAPU8.slice(ptr, ptr + r.width * r.height * 4);
-    let total = 0, far = 0;
+    let total = 0, far = 0, worst = 0;
     for (let y = 0; y < r.height; ++y) {
       for (let x = 0; x < r.width; ++x) {
         const i = ((r.y + y) * v.width + r.x + x) * 4, j = (y * r.width + x) * 4;
         let d = 0;
         for (let c = 0; c < 3; ++c) d = Math.max(d, Math.abs(all[i + c] - raster[j + c]));
         total += d;
+        worst = Math.max(worst, d);
         if (d > 48) ++far;
       }
     }
@@ -633,7 +654,8 @@ async function compareDesignRect(page, stretch) {
         bands.add(`${all[i]},${all[i + 1]},${all[i + 2]}`);
       }
     }
-    return { mean: total / (r.width * r.height), far: far / (r.width * r.height), bands: [...bands] };
+    return { mean: total / (r.width * r.height), far: far / (r.width * r.height), worst, bands: [...bands],
+             drawing: document.documentElement.dataset.drawing };
   }, { png: shot.toString("base64"), v, r: designRect(v, stretch) });
   await page.evaluate(() => Module._qv_setFrozen(0));
   if (!result) fail("the rasteriser had no frame to draw");
@@ -643,23 +665,43 @@ async function compareDesignRect(page, stretch) {
 // The page draws only what changed: a second of play draws a small part of the picture a frame, and the
 // frames in which nothing changed draw nothing (the picture stays: the checks of the frozen frames above
 // compare what these partial frames built up).
+// On the 2D canvas the boxes put on it are counted too: a few for each frame drawn, as the page's figures
+// say, none for the others.
 async function checkPartialFrames(page, what) {
   const read = () => page.evaluate(() => {
     const p = Module._qv_drawStats();
-    return Array.from(Module.HEAPF64.subarray(p >> 3, (p >> 3) + 4));
+    return [...Array.from(Module.HEAPF64.subarray(p >> 3, (p >> 3) + 7)), window.qvPuts || 0];
   });
-  const [frames0, drawn0, , shares0] = await read();
+  await page.evaluate(() => {
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    if (window.qvPuts !== undefined) return;
+    window.qvPuts = 0;
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+      ++window.qvPuts;
+      return put.apply(this, args);
+    };
+  });
+  const [frames0, drawn0, , shares0, , , calls0, puts0] = await read();
   await page.waitForTimeout(1000);
-  const [frames1, drawn1, , shares1] = await read();
+  const [frames1, drawn1, , shares1, , , calls1, puts1] = await read();
   const frames = frames1 - frames0, drawn = drawn1 - drawn0, share = (shares1 - shares0) / Math.max(1, drawn);
   check(frames > 0 && drawn < frames && share < 0.25,
         `${what}: ${drawn} of ${frames} frames drew, each ${(share * 100).toFixed(1)}% of the picture on average`);
+  if ((await drawingOf(page)) === "canvas") {
+    const puts = puts1 - puts0;
+    check(puts === calls1 - calls0 && puts >= drawn && puts <= 8 * drawn,
+          `${what}: ${puts} boxes put on the canvas for the ${drawn} frames drawn, none for the others`);
+  }
 }
 
+// On the 2D canvas the picture is the rasteriser's own (placed beside the rim, a sampled texel may round
+// the other way: no pixel far off, next to none off at all); WebGL's is within rounding.
 function checkShape(result, what) {
-  console.log(`# ${what}: mean difference ${result.mean.toFixed(2)}, ${(result.far * 100).toFixed(2)}% far off, ` +
-              `bands ${result.bands.join(" / ") || "none"}`);
-  check(result.mean < 1.5 && result.far < 0.002, `${what}: the design's rectangle matches the rasteriser, undistorted`);
+  console.log(`# ${what} (${result.drawing}): mean difference ${result.mean.toFixed(3)}, ${(result.far * 100).toFixed(2)}% far off, ` +
+              `worst ${result.worst}, bands ${result.bands.join(" / ") || "none"}`);
+  if (result.drawing === "canvas")
+    check(result.far === 0 && result.mean < 0.05, `${what}: the design's rectangle is the rasteriser's picture, undistorted`);
+  else check(result.mean < 1.5 && result.far < 0.002, `${what}: the design's rectangle matches the rasteriser, undistorted`);
 }
 
 function checkBands(result, what) {
@@ -1103,6 +1145,47 @@ async function checkTwoTabsPlaying(context, url) {
   await playing.close();
 }
 
+// WebGL, asked for outright: the canvas placed as on the 2D canvas, the start screen, the transitions
+// to a level, the level's picture, its partial frames and a shot. Then ?renderer=cpu and an unknown value.
+async function checkGlAndAskedWays(context, url, out) {
+  const { page, errors } = await openGame(context, url + "?renderer=gl");
+  await page.setViewportSize({ width: DESIGN.width, height: DESIGN.height });  // the start screen fills it
+  await page.waitForFunction(() => document.getElementById("canvas").width === innerWidth);
+  check((await drawingOf(page)) === "gl", "?renderer=gl draws with WebGL");
+  checkCanvasBox(await canvasBox(page), "with WebGL");
+  await checkStartScreenPixels(page, out, "start-asked");
+  await clickDesign(page, 240, 415);
+  await waitForScreen(page, "LayerThemeSelect");
+  await clickDesign(page, 240, 400);
+  await waitForScreen(page, "LevelSelectLayer");
+  await clickDesign(page, 240, 525);
+  // (The level list is where the progress so far leaves it: the level under the finger may be another.)
+  let s = await waitForState(page, (x) => x.game && !x.director.transitioning, "a level with WebGL");
+  await waitForState(page, (x) => x.frame >= s.frame + 30, "the level settled");
+  checkShape(await compareDesignRect(page, false), `level ${s.game.level} with WebGL`);
+  await checkPartialFrames(page, `level ${s.game.level} with WebGL`);
+  await page.waitForTimeout(600);
+  s = await state(page);
+  await clickDesign(page, 240, 600);
+  const after = await waitForState(page, (x) => x.game.shotCount === s.game.shotCount + 1 && !x.game.flying,
+                                   "the shot to land with WebGL");
+  check(after.game.board.join("\n") !== s.game.board.join("\n"), "with WebGL a shot changes the field");
+  check(errors.length === 0, `with WebGL the page reported no errors${errors.length ? ": " + errors.join("; ") : ""}`);
+  await page.close();
+
+  const asked = await openGame(context, url + "?renderer=cpu");
+  check((await drawingOf(asked.page)) === "canvas", "?renderer=cpu draws on the 2D canvas");
+  await asked.page.close();
+  const odd = await context.newPage();
+  const warnings = [];
+  odd.on("console", (m) => { if (m.type() === "warning") warnings.push(m.text()); });
+  await odd.goto(url + "?renderer=vulkan");
+  await odd.waitForFunction(() => document.documentElement.dataset.game === "running", null, { timeout: 60000 });
+  check(warnings.filter((w) => /renderer= is gl or cpu, not 'vulkan'/.test(w)).length === 1 &&
+        (await drawingOf(odd)) === "canvas",
+        "an unknown ?renderer= is named in one warning and the page chooses its way itself");
+  await odd.close();
+}
 
 async function main() {
   const args = parseArgs(process.argv.slice(2));
@@ -1145,6 +1228,7 @@ async function main() {
     await checkShapes(context, server.url, args.out);
     await checkTwoTabs(context, await context.newPage(), server.url);  // it leaves a level won
     await checkTwoTabsPlaying(context, server.url);
+    await checkGlAndAskedWays(context, server.url, args.out);
     check(errors.length === 0, `the page reported no errors${errors.length ? ": " + errors.join("; ") : ""}`);
     await context.close();
     context = null;
