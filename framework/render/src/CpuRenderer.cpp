@@ -871,10 +871,16 @@ bool CpuRenderer::drawCoverOver(const DrawList& list, bool fresh) {
     }
 
     if (covered) {
+        // A row of the colour at a time, blended as a row of a picture is (the same bytes as one pixel at a
+        // time).
+        uint32_t row[kPiece];
+        std::fill_n(row, kPiece, colour);
         const size_t pitch = size_t(m_fit.surfaceWidth);
         for (int y = area.y0; y < area.y1; ++y) {
             const size_t at = size_t(y) * pitch + size_t(area.x0);
-            spanSolid(m_canvas.data() + at, m_beneath.data() + at, area.x1 - area.x0, colour, BlendOver{});
+            for (int x = 0, n = area.x1 - area.x0; x < n; x += kPiece)
+                blendRow(m_canvas.data() + at + x, m_beneath.data() + at + x, row, std::min(kPiece, n - x),
+                         BlendOver{});
         }
     } else {
         // The colour has gone: what lies beneath is the frame (the bands and the rim are the same in both).
