@@ -14,9 +14,11 @@
 //   - a tap on Play, on the first theme and on level 1 to the end of the first frame of the screen
 //     transition it starts (goal: at most two frames, 33 ms).
 //
-//   node bench/web_cpu.mjs [BUILD_WEB] [--native BUILD] [--seconds S] [--rounds N]
+//   node bench/web_cpu.mjs [BUILD_WEB] [--native BUILD] [--seconds S] [--rounds N] [--first-visit]
 //
 // BUILD_WEB defaults to build-web (bash tools/web.sh), BUILD (the desktop build, for the script) to build.
+// --first-visit measures only the first frame on a first visit (QV_BENCH_FIRST_VISITS of them, 5 unless
+// set): no level is played, no tap timed, and no desktop build is needed.
 // CPU is read from /proc (utime + stime of every process below this one, the server aside) from 5 s
 // into the level to its end.
 import { spawn, execFileSync } from "node:child_process";
@@ -46,12 +48,13 @@ const FLAGS = [
 if (process.getuid && process.getuid() === 0) FLAGS.push("--no-sandbox");
 
 function parseArgs(argv) {
-  const a = { build: "build-web", native: "build", seconds: 25, rounds: 3 };
+  const a = { build: "build-web", native: "build", seconds: 25, rounds: 3, firstVisit: false };
   const positional = [];
   for (let i = 0; i < argv.length; ++i) {
     if (argv[i] === "--native") a.native = argv[++i];
     else if (argv[i] === "--seconds") a.seconds = Number(argv[++i]);
     else if (argv[i] === "--rounds") a.rounds = Number(argv[++i]);
+    else if (argv[i] === "--first-visit") a.firstVisit = true;
     else positional.push(argv[i]);
   }
   if (positional.length > 1) throw new Error(`unexpected argument '${positional[1]}'`);
@@ -59,7 +62,7 @@ function parseArgs(argv) {
   if (!(a.seconds > WARM_SECONDS + 5) || !(a.rounds >= 1)) throw new Error("--seconds must exceed 10 and --rounds be 1 or more");
   for (const f of ["index.html", "quorvantile.wasm", "data-2x.data"])
     if (!fs.existsSync(path.join(a.build, f))) throw new Error(`${a.build}/${f} is missing: build it with tools/web.sh`);
-  if (!fs.existsSync(path.join(a.native, "quorvantile"))) throw new Error(`${a.native}/quorvantile is missing: the aims need the desktop build`);
+  if (!a.firstVisit && !fs.existsSync(path.join(a.native, "quorvantile"))) throw new Error(`${a.native}/quorvantile is missing: the aims need the desktop build`);
   return a;
 }
 
@@ -472,7 +475,7 @@ const range = (xs) => `${Math.min(...xs).toFixed(2)}-${Math.max(...xs).toFixed(2
 async function main() {
   const a = parseArgs(process.argv.slice(2));
   if (!fs.existsSync(CHROMIUM)) throw new Error(`${CHROMIUM} is missing (apt-get install chromium)`);
-  const shots = burstTaps(a.native, a.seconds);
+  const shots = a.firstVisit ? [] : burstTaps(a.native, a.seconds);
   const server = await serve(a.build);
   const skip = new Set([server.pid]);
   try {
@@ -480,7 +483,7 @@ async function main() {
       const v = VIEWPORTS[kind];
       const name = `${kind} (${v.viewport.width} x ${v.viewport.height} at ${v.deviceScaleFactor})`;
       const games = [], floors = [];
-      for (let r = 0; r < a.rounds && !process.env.QV_BENCH_NO_PLAY; ++r) {
+      for (let r = 0; r < a.rounds && !a.firstVisit && !process.env.QV_BENCH_NO_PLAY; ++r) {
         games.push(await playLevel(server.url, kind, shots, a.seconds, skip));
         floors.push(await playFloor(kind, a.seconds, skip));
         const g = games[r], f = floors[r];
@@ -492,7 +495,7 @@ async function main() {
       const ratios = games.map((g, i) => g.cpu / floors[i].cpu);
       const first = [];
       for (let i = 0; i < Number(process.env.QV_BENCH_FIRST_VISITS || 5); ++i) first.push(await firstFrame(server.url, kind));
-      const t = process.env.QV_BENCH_NO_TAPS ? { play: NaN, theme: NaN, level: NaN } : await taps(server.url, kind);
+      const t = a.firstVisit || process.env.QV_BENCH_NO_TAPS ? null : await taps(server.url, kind);
       console.log(`${name}:`);
       if (games.length) {
         console.log(`  CPU per wall second, level 1 with a shot every 1.5 s: ${median(games.map((g) => g.cpu)).toFixed(3)} ` +
@@ -506,8 +509,9 @@ async function main() {
                     `and ${median(floors.map((f) => f.memory.gpu)).toFixed(0)} MiB)`);
       }
       console.log(`  first frame on a first visit: ${median(first).toFixed(3)} s (${range(first)}; goal <= 0.25)`);
-      console.log(`  tap to the first frame of its transition: Play ${t.play.toFixed(0)} ms, the theme ${t.theme.toFixed(0)} ms, ` +
-                  `level 1 ${t.level.toFixed(0)} ms (goal <= 33)`);
+      if (t)
+        console.log(`  tap to the first frame of its transition: Play ${t.play.toFixed(0)} ms, the theme ${t.theme.toFixed(0)} ms, ` +
+                    `level 1 ${t.level.toFixed(0)} ms (goal <= 33)`);
     }
   } finally {
     server.stop();
