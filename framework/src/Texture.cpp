@@ -253,7 +253,8 @@ bool unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* up, size_t stride)
                 for (size_t x = 0; x < stride; ++x) row[x] = uint8_t(row[x] + up[x]);
             return true;
         case 3:
-            for (size_t x = 0; x < stride; ++x) row[x] = uint8_t(row[x] + ((x >= 4 ? row[x - 4] : 0) + (up ? up[x] : 0)) / 2);
+            for (size_t x = 0; x < stride; ++x)
+                row[x] = uint8_t(row[x] + ((x >= 4 ? row[x - 4] : 0) + (up ? up[x] : 0)) / 2);
             return true;
         case 4:
             for (size_t x = 0; x < stride; ++x)
