@@ -7,8 +7,9 @@ folder any static host can serve as an installable web app.
 1. Two data packages: data-1x (the ordinary pictures) and data-2x (the double-resolution ones of hd/); both
    hold the sounds, sheets and particle descriptions. The page fetches only the one it shows. The picture
    of the start screen's own sheet (StartLayer::kOwnSheet) is packed with its rows stored, not deflated:
-   the same PNG pixels, which the first frame copies instead of inflating (a third of the start's time on
-   a phone); the server's gzip compresses them on the way, so the package is about as large to fetch.
+   the same PNG pixels, which the first frame copies instead of inflating (50-60 ms less before the
+   phone's first frame); the server's gzip compresses them on the way, so the package is about as large
+   to fetch.
 2. A build id: the first 12 hex digits of the SHA-256 of everything the page loads. The page asks for
    every file with "?v=<id>", so a browser never mixes files of two builds, and the service worker keeps
    the build's files in a cache named after it (a new build replaces the cache).
@@ -22,16 +23,16 @@ The output depends only on its inputs: running it twice gives the same bytes.
 """
 import argparse
 import gzip
-import plistlib
-import struct
-import zlib
 import hashlib
 import json
 import os
+import plistlib
 import re
 import shutil
+import struct
 import subprocess
 import sys
+import zlib
 
 from PIL import Image
 
