@@ -18,8 +18,11 @@
 //     transition it starts (goal: at most two frames, 33 ms).
 //
 //   node bench/web_cpu.mjs [BUILD_WEB] [--native BUILD] [--seconds S] [--rounds N] [--renderer chosen|gl|cpu[,...]]
+//                          [--first-visit]
 //
 // BUILD_WEB defaults to build-web (bash tools/web.sh), BUILD (the desktop build, for the script) to build.
+// --first-visit measures only the first frame on a first visit (QV_BENCH_FIRST_VISITS of them, 5 unless
+// set): no level is played, no tap timed, and no desktop build is needed.
 // CPU is read from /proc (utime + stime of every process below this one, the server aside) from 5 s
 // into the level to its end.
 import { spawn, execFileSync } from "node:child_process";
@@ -49,13 +52,14 @@ const FLAGS = [
 if (process.getuid && process.getuid() === 0) FLAGS.push("--no-sandbox");
 
 function parseArgs(argv) {
-  const a = { build: "build-web", native: "build", seconds: 25, rounds: 3, renderers: ["chosen"] };
+  const a = { build: "build-web", native: "build", seconds: 25, rounds: 3, renderers: ["chosen"], firstVisit: false };
   const positional = [];
   for (let i = 0; i < argv.length; ++i) {
     if (argv[i] === "--native") a.native = argv[++i];
     else if (argv[i] === "--seconds") a.seconds = Number(argv[++i]);
     else if (argv[i] === "--rounds") a.rounds = Number(argv[++i]);
     else if (argv[i] === "--renderer") a.renderers = String(argv[++i]).split(",");
+    else if (argv[i] === "--first-visit") a.firstVisit = true;
     else positional.push(argv[i]);
   }
   if (positional.length > 1) throw new Error(`unexpected argument '${positional[1]}'`);
@@ -65,7 +69,7 @@ function parseArgs(argv) {
     if (!["chosen", "gl", "cpu"].includes(r)) throw new Error(`--renderer takes chosen, gl or cpu (or a list of them), not '${r}'`);
   for (const f of ["index.html", "quorvantile.wasm", "data-2x.data"])
     if (!fs.existsSync(path.join(a.build, f))) throw new Error(`${a.build}/${f} is missing: build it with tools/web.sh`);
-  if (!fs.existsSync(path.join(a.native, "quorvantile"))) throw new Error(`${a.native}/quorvantile is missing: the aims need the desktop build`);
+  if (!a.firstVisit && !fs.existsSync(path.join(a.native, "quorvantile"))) throw new Error(`${a.native}/quorvantile is missing: the aims need the desktop build`);
   return a;
 }
 
@@ -486,7 +490,7 @@ const range = (xs) => `${Math.min(...xs).toFixed(2)}-${Math.max(...xs).toFixed(2
 async function main() {
   const a = parseArgs(process.argv.slice(2));
   if (!fs.existsSync(CHROMIUM)) throw new Error(`${CHROMIUM} is missing (apt-get install chromium)`);
-  const shots = burstTaps(a.native, a.seconds);
+  const shots = a.firstVisit ? [] : burstTaps(a.native, a.seconds);
   const server = await serve(a.build);
   const skip = new Set([server.pid]);
   try {
@@ -495,7 +499,7 @@ async function main() {
       const name = `${kind} (${v.viewport.width} x ${v.viewport.height} at ${v.deviceScaleFactor})`;
       // Round by round: each way of drawing, then the floor.
       const games = new Map(a.renderers.map((r) => [r, []])), floors = [];
-      for (let r = 0; r < a.rounds && !process.env.QV_BENCH_NO_PLAY; ++r) {
+      for (let r = 0; r < a.rounds && !a.firstVisit && !process.env.QV_BENCH_NO_PLAY; ++r) {
         for (const renderer of a.renderers) games.get(renderer).push(await playLevel(server.url, renderer, kind, shots, a.seconds, skip));
         floors.push(await playFloor(kind, a.seconds, skip));
         const f = floors[r];
@@ -512,7 +516,7 @@ async function main() {
         const ratios = runs.map((g, i) => g.cpu / floors[i].cpu);
         const first = [];
         for (let i = 0; i < Number(process.env.QV_BENCH_FIRST_VISITS || 5); ++i) first.push(await firstFrame(server.url, renderer, kind));
-        const t = process.env.QV_BENCH_NO_TAPS ? { play: NaN, theme: NaN, level: NaN } : await taps(server.url, renderer, kind);
+        const t = a.firstVisit || process.env.QV_BENCH_NO_TAPS ? null : await taps(server.url, renderer, kind);
         const drawing = runs.length ? runs[0].drawing : "?";
         console.log(`${name}, ${renderer}${runs.length ? ` (drawn with ${drawing})` : ""}:`);
         if (runs.length) {
@@ -528,8 +532,9 @@ async function main() {
                       `and ${median(floors.map((f) => f.memory.gpu)).toFixed(0)} MiB)`);
         }
         console.log(`  first frame on a first visit: ${median(first).toFixed(3)} s (${range(first)}; goal <= 0.25)`);
-        console.log(`  tap to the first frame of its transition: Play ${t.play.toFixed(0)} ms, the theme ${t.theme.toFixed(0)} ms, ` +
-                    `level 1 ${t.level.toFixed(0)} ms (goal <= 33)`);
+        if (t)
+          console.log(`  tap to the first frame of its transition: Play ${t.play.toFixed(0)} ms, the theme ${t.theme.toFixed(0)} ms, ` +
+                      `level 1 ${t.level.toFixed(0)} ms (goal <= 33)`);
       }
     }
   } finally {

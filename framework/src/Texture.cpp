@@ -240,12 +240,84 @@ uint8_t paeth(int a, int b, int c) {
     return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
+// One row unfiltered where it lies (`up` the row above, already unfiltered, or null for the first row);
+// false for a filter PNG does not have.
+bool unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* up, size_t stride) {
+    switch (filter) {
+        case 0: return true;
+        case 1:
+            for (size_t x = 4; x < stride; ++x) row[x] = uint8_t(row[x] + row[x - 4]);
+            return true;
+        case 2:
+            if (up)
+                for (size_t x = 0; x < stride; ++x) row[x] = uint8_t(row[x] + up[x]);
+            return true;
+        case 3:
+            for (size_t x = 0; x < stride; ++x)
+                row[x] = uint8_t(row[x] + ((x >= 4 ? row[x - 4] : 0) + (up ? up[x] : 0)) / 2);
+            return true;
+        case 4:
+            for (size_t x = 0; x < stride; ++x)
+                row[x] = uint8_t(row[x] + paeth(x >= 4 ? row[x - 4] : 0, up ? up[x] : 0, x >= 4 && up ? up[x - 4] : 0));
+            return true;
+        default: return false;
+    }
+}
+
+// A zlib stream made only of stored (uncompressed) blocks, as the browser's first pictures are packed
+// (the server's gzip compresses them on the way; here nothing is left to inflate): the rows' bytes are
+// copied straight to their places in `rgba`, each row's filter byte into `filters`. One pass over the
+// picture and no clearing of its memory first. False, with both left empty, for a stream of any other
+// kind or one that does not hold exactly the picture's rows (the inflater then reads it, or says why not).
+bool copyStoredRows(const uint8_t* z, size_t n, size_t stride, size_t height, std::vector<uint8_t>& rgba,
+                    std::vector<uint8_t>& filters) {
+    // The header: deflate, a check that holds, no preset dictionary.
+    if (n < 2 || (z[0] & 0x0f) != 8 || (z[0] >> 4) > 7 || ((z[0] << 8) | z[1]) % 31 != 0 || (z[1] & 0x20)) return false;
+    const size_t rowBytes = stride + 1, total = rowBytes * height;
+    rgba.clear();
+    filters.clear();
+    rgba.reserve(stride * height);
+    filters.reserve(height);
+    size_t at = 2, out = 0;  // in the stream; in the inflated rows
+    bool last = false;
+    while (!last) {
+        // A stored block starts on a byte (every block before it was a stored one): its three header
+        // bits, the rest of the byte, then its length and the length's complement.
+        if (at + 5 > n || (z[at] & 0x06) != 0) break;
+        last = (z[at] & 0x01) != 0;
+        const size_t length = size_t(z[at + 1]) | size_t(z[at + 2]) << 8;
+        const size_t complement = size_t(z[at + 3]) | size_t(z[at + 4]) << 8;
+        at += 5;
+        if ((length ^ 0xffff) != complement || length > n - at || length > total - out) break;
+        for (const uint8_t* p = z + at; p < z + at + length;) {
+            const size_t column = out % rowBytes;
+            if (column == 0) {
+                filters.push_back(*p++);
+                ++out;
+                continue;
+            }
+            const size_t piece = std::min(size_t(z + at + length - p), rowBytes - column);
+            rgba.insert(rgba.end(), p, p + piece);
+            p += piece;
+            out += piece;
+        }
+        at += length;
+    }
+    if (!last || out != total) {
+        std::vector<uint8_t>().swap(rgba);
+        filters.clear();
+        return false;
+    }
+    return true;
+}
+
 // An 8-bit RGBA PNG without interlacing (what every sheet and picture of ours is) decoded into `rgba` and
 // nowhere else: its rows are inflated into the picture's own memory (one filter byte more a row) and
 // unfiltered where they lie, moved down over the filter bytes, so a decoding takes the picture's memory
 // and not three times it (stb_image inflates into one buffer, unfilters into another, and the pixels
-// were then copied). False, with `rgba` left empty, for any other PNG, or where anything is amiss:
-// stb_image decodes it then, and names what is wrong.
+// were then copied). Stored blocks are copied into place at once (copyStoredRows). False, with `rgba`
+// left empty, for any other PNG, or where anything is amiss: stb_image decodes it then, and names what
+// is wrong.
 bool decodeRgbaPng(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba) {
     if (size < 8 + 25 || std::memcmp(data, kPngSignature, 8) != 0 || bigEndian32(data + 8) != 13 ||
         std::memcmp(data + 12, "IHDR", 4) != 0)
@@ -254,22 +326,45 @@ bool decodeRgbaPng(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba)
     const uint8_t* kind = data + 24;  // depth, colour type, compression, filter method, interlace
     if (w == 0 || h == 0 || w > 8192 || h > 8192 || kind[0] != 8 || kind[1] != 6 || kind[2] || kind[3] || kind[4])
         return false;
-    std::vector<uint8_t> compressed;
+    // The picture data: read where it lies when it is one chunk (ours are), else gathered.
+    std::vector<uint8_t> gathered;
+    const uint8_t* stream = nullptr;
+    size_t streamSize = 0;
+    int chunks = 0;
     for (size_t at = 8; at + 12 <= size;) {
         const uint32_t length = bigEndian32(data + at);
         const uint8_t* type = data + at + 4;
         if (length > size - at - 12) return false;
-        if (std::memcmp(type, "IDAT", 4) == 0) compressed.insert(compressed.end(), type + 4, type + 4 + length);
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (++chunks == 2) gathered.assign(stream, stream + streamSize);
+            if (chunks >= 2) gathered.insert(gathered.end(), type + 4, type + 4 + length);
+            stream = type + 4;
+            streamSize = length;
+        }
         if (std::memcmp(type, "CgBI", 4) == 0) return false;  // Apple's variant: stb_image's
         if (std::memcmp(type, "IEND", 4) == 0) break;
         at += 12 + size_t(length);
     }
+    if (chunks >= 2) {
+        stream = gathered.data();
+        streamSize = gathered.size();
+    }
     const size_t stride = size_t(w) * 4, rows = size_t(h) * (stride + 1);
-    if (compressed.empty() || compressed.size() > size_t(0x7fffffff) || rows > size_t(0x7fffffff)) return false;
+    if (chunks == 0 || streamSize > size_t(0x7fffffff) || rows > size_t(0x7fffffff)) return false;
+    std::vector<uint8_t> filters;
+    if (copyStoredRows(stream, streamSize, stride, h, rgba, filters)) {
+        for (size_t y = 0; y < h; ++y) {
+            uint8_t* row = rgba.data() + y * stride;
+            if (!unfilterRow(filters[y], row, y > 0 ? row - stride : nullptr, stride)) {
+                rgba.clear();
+                return false;
+            }
+        }
+        return true;
+    }
     rgba.resize(rows);
-    const int inflated =
-        stbi_zlib_decode_buffer(reinterpret_cast<char*>(rgba.data()), int(rows),
-                                reinterpret_cast<const char*>(compressed.data()), int(compressed.size()));
+    const int inflated = stbi_zlib_decode_buffer(reinterpret_cast<char*>(rgba.data()), int(rows),
+                                                 reinterpret_cast<const char*>(stream), int(streamSize));
     if (inflated != int(rows)) {
         rgba.clear();
         return false;
@@ -278,26 +373,9 @@ bool decodeRgbaPng(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba)
         const uint8_t filter = rgba[y * (stride + 1)];
         uint8_t* row = rgba.data() + y * stride;
         std::memmove(row, row + y + 1, stride);  // over the filter bytes of this row and the ones above
-        const uint8_t* up = y > 0 ? row - stride : nullptr;
-        switch (filter) {
-            case 0: break;
-            case 1:
-                for (size_t x = 4; x < stride; ++x) row[x] = uint8_t(row[x] + row[x - 4]);
-                break;
-            case 2:
-                if (up)
-                    for (size_t x = 0; x < stride; ++x) row[x] = uint8_t(row[x] + up[x]);
-                break;
-            case 3:
-                for (size_t x = 0; x < stride; ++x)
-                    row[x] = uint8_t(row[x] + ((x >= 4 ? row[x - 4] : 0) + (up ? up[x] : 0)) / 2);
-                break;
-            case 4:
-                for (size_t x = 0; x < stride; ++x)
-                    row[x] =
-                        uint8_t(row[x] + paeth(x >= 4 ? row[x - 4] : 0, up ? up[x] : 0, x >= 4 && up ? up[x - 4] : 0));
-                break;
-            default: rgba.clear(); return false;
+        if (!unfilterRow(filter, row, y > 0 ? row - stride : nullptr, stride)) {
+            rgba.clear();
+            return false;
         }
     }
     rgba.resize(size_t(h) * stride);  // the memory stays: a smaller copy would cost the picture again

@@ -27,7 +27,7 @@
 namespace {
 
 const char* const kTitleMusic = "sound/welcomebgsnd.mp3";
-const char* const kSheets[] = {"bubblewelcome.plist", "bubbleselectmap.plist", "bubblegameplay.plist",
+const char* const kSheets[] = {StartLayer::kOwnSheet, "bubbleselectmap.plist", "bubblegameplay.plist",
                                "bubblegamepause.plist"};
 const fw::Vec2 kMorePageHidden(0, -800);
 const fw::Vec2 kExitPageHidden(0, 800);

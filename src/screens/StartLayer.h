@@ -19,6 +19,10 @@ public:
     // Depths of the pages it slides over itself.
     static constexpr int kExitPageDepth = 10000;
     static constexpr int kMorePageDepth = 100000;
+    // The sheet of the start screen's own pictures: the only one its first frame draws from. The browser
+    // build packs its picture so that nothing of it is inflated at the start (tools/web_release.py reads
+    // this name here).
+    static constexpr const char* kOwnSheet = "bubblewelcome.plist";
 
     static fw::Scene* scene();
     // The title music from its start, or none while the music is off (the start screen, and a screen

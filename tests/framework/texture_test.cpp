@@ -301,6 +301,118 @@ TEST(PngDecoding, EveryRowFilterGivesStbImagesPixels) {
     EXPECT_FALSE(error.empty());
 }
 
+namespace {
+
+uint32_t crc32Of(const uint8_t* p, size_t n) {
+    uint32_t c = 0xffffffffu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+}
+
+void putChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& body) {
+    put32(out, uint32_t(body.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    put32(out, crc32Of(out.data() + start, out.size() - start));
+}
+
+// An RGBA PNG of `rgba` whose rows (each written with `filter`: 0 none, 1 left, 2 up) are kept in stored
+// deflate blocks of at most `block` bytes, as the browser's start sheet is packed; `damage` spoils it.
+enum class Damage { None, Complement, CutShort, FewerRows, NoLastBlock, Compressed };
+std::vector<uint8_t> storedPng(int w, int h, const std::vector<uint8_t>& rgba, int filter, size_t block,
+                               Damage damage) {
+    const size_t stride = size_t(w) * 4;
+    std::vector<uint8_t> rows;
+    for (size_t y = 0; y < size_t(h); ++y) {
+        rows.push_back(uint8_t(filter));
+        for (size_t x = 0; x < stride; ++x) {
+            const uint8_t v = rgba[y * stride + x];
+            const uint8_t left = x >= 4 ? rgba[y * stride + x - 4] : 0, up = y > 0 ? rgba[(y - 1) * stride + x] : 0;
+            rows.push_back(uint8_t(v - (filter == 1 ? left : filter == 2 ? up : 0)));
+        }
+    }
+    if (damage == Damage::FewerRows) rows.resize(rows.size() - stride - 1);
+    uint32_t a = 1, b = 0;
+    for (uint8_t v : rows) {
+        a = (a + v) % 65521;
+        b = (b + a) % 65521;
+    }
+    std::vector<uint8_t> z = {0x78, 0x01};
+    for (size_t at = 0; at < rows.size(); at += block) {
+        const size_t n = std::min(block, rows.size() - at);
+        const bool last = at + n == rows.size() && damage != Damage::NoLastBlock;
+        uint16_t complement = uint16_t(~n);
+        if (damage == Damage::Complement) complement ^= 1;
+        z.insert(z.end(),
+                 {uint8_t(last ? 1 : 0), uint8_t(n), uint8_t(n >> 8), uint8_t(complement), uint8_t(complement >> 8)});
+        z.insert(z.end(), rows.begin() + long(at), rows.begin() + long(at + n));
+    }
+    if (damage == Damage::Compressed) z[2] |= 0x02;  // the first block says it is Huffman-coded
+    put32(z, b << 16 | a);
+    if (damage == Damage::CutShort) z.resize(z.size() - 9);
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<uint8_t> header;
+    put32(header, uint32_t(w));
+    put32(header, uint32_t(h));
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    putChunk(png, "IHDR", header);
+    putChunk(png, "IDAT", z);
+    putChunk(png, "IEND", {});
+    return png;
+}
+
+}  // namespace
+
+// Rows kept in stored blocks (the browser's start sheet) are copied into place: the pixels are the ones
+// written, whatever the blocks' size and the rows' filters; a damaged stream is never read otherwise than
+// stb_image reads it.
+TEST(PngDecoding, StoredRowsGiveTheWrittenPixels) {
+    struct Case {
+        int w, h, filter;
+        size_t block;
+        Damage damage;
+    };
+    const Case cases[] = {
+        {37, 23, 0, 65535, Damage::None},  {37, 23, 0, 7, Damage::None},     {5, 3, 1, 3, Damage::None},
+        {5, 3, 2, 1, Damage::None},        {1, 1, 0, 65535, Damage::None},   {9, 4, 0, 10, Damage::Complement},
+        {9, 4, 0, 10, Damage::CutShort},   {9, 4, 0, 10, Damage::FewerRows}, {9, 4, 0, 10, Damage::NoLastBlock},
+        {9, 4, 0, 10, Damage::Compressed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " filter " << c.filter << ", blocks of " << c.block
+                                        << ", damage " << int(c.damage));
+        std::vector<uint8_t> rgba(size_t(c.w) * size_t(c.h) * 4);
+        for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = uint8_t(i * 53 + (i >> 3) * 7);
+        const std::vector<uint8_t> png = storedPng(c.w, c.h, rgba, c.filter, c.block, c.damage);
+        int w = 0, h = 0, sw = 0, sh = 0;
+        std::vector<uint8_t> ours, theirs;
+        std::string error, stbError;
+        const bool ok = fw::Texture::decodePixels(png, w, h, ours, error);
+        const bool stbOk = fw::Texture::decodePixelsWithStb(png, sw, sh, theirs, stbError);
+        if (c.damage == Damage::None) {
+            ASSERT_TRUE(ok) << error;
+            EXPECT_EQ(w, c.w);
+            EXPECT_EQ(h, c.h);
+            EXPECT_EQ(ours, rgba);
+        }
+        EXPECT_EQ(ok, stbOk) << error << " / " << stbError;
+        if (ok && stbOk) {
+            EXPECT_TRUE(ours == theirs);
+        }
+        if (!ok) {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+}
+
 // Every picture the game ships decodes to stb_image's pixels.
 TEST(PngDecoding, EveryShippedPictureAsStbImage) {
     int checked = 0;

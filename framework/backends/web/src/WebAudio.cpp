@@ -5,9 +5,13 @@
 // or key resumes it. Music started before that is scheduled on the suspended context and so begins with
 // the gesture; an effect asked for before it is dropped (it would sound late and all at once).
 //
-// The small files of the resources' "sound" folder (the effects) are decoded once at start-up, so the
-// first click is not late, and kept. Music is decoded when it is asked for and only the last piece is
-// kept (decoded music takes megabytes).
+// The audio context is made once the game's first frame is out (or at the first gesture, or a second
+// after the start, whichever comes first): making one holds the page for tens of milliseconds, which the
+// first frame does not wait for. Sound asked for before then waits for it.
+//
+// The small files of the resources' "sound" folder (the effects) are decoded once the context is made,
+// so the first click is not late, and kept. Music is decoded when it is asked for and only the last piece
+// is kept (decoded music takes megabytes).
 #include "WebAudio.h"
 
 #include <emscripten.h>
@@ -34,8 +38,19 @@ EM_JS(void, qv_audioInit, (const char* soundFolder), {
         volume: {music: 1, effects: 1},  // the game's settings, 0 to 1
         gains: {},                        // kind -> the GainNode every source of that kind plays through
     };
+    // Resolved when the context may be made; A.open() lets it.
+    var opened = false;
+    var letOpen = null;
+    A.ready = new Promise(function(resolve) { letOpen = resolve; });
+    A.open = function() {
+        if (opened) return;
+        opened = true;
+        letOpen();
+    };
+    // The context, made at the first call after A.open(); null before then and where there is none.
     A.context = function() {
         if (A.ctx === null) {
+            if (!opened) return null;
             var AC = window.AudioContext || window.webkitAudioContext;
             if (!AC) {
                 warn("web audio: this browser has no Web Audio; the game is silent");
@@ -46,9 +61,8 @@ EM_JS(void, qv_audioInit, (const char* soundFolder), {
         }
         return A.ctx || null;
     };
+    // The file is read at once (a missing one is said at once), decoded once the context is there.
     A.decode = function(path) {
-        var ctx = A.context();
-        if (!ctx) return Promise.resolve(null);
         var bytes = null;
         try {
             bytes = FS.readFile(path);
@@ -57,10 +71,14 @@ EM_JS(void, qv_audioInit, (const char* soundFolder), {
             return Promise.resolve(null);
         }
         var data = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
-        return new Promise(function(resolve) {
-            ctx.decodeAudioData(data, resolve, function() {
-                warn("web audio: " + path + " cannot be decoded");
-                resolve(null);
+        return A.ready.then(function() {
+            var ctx = A.context();
+            if (!ctx) return null;
+            return new Promise(function(resolve) {
+                ctx.decodeAudioData(data, resolve, function() {
+                    warn("web audio: " + path + " cannot be decoded");
+                    resolve(null);
+                });
             });
         });
     };
@@ -140,7 +158,7 @@ EM_JS(void, qv_audioInit, (const char* soundFolder), {
         if (m.buffer) A.startMusic(m, m.offset);
     };
     A.playEffect = function(path) {
-        var ctx = A.context();
+        var ctx = A.ctx;
         if (!ctx || ctx.state !== "running") return;
         var generation = A.effectGeneration;
         A.load(path).then(function(buffer) {
@@ -161,6 +179,7 @@ EM_JS(void, qv_audioInit, (const char* soundFolder), {
 
     // The first gesture lets sound start.
     var unlock = function() {
+        A.open();
         var ctx = A.context();
         if (!ctx) return;
         if (ctx.state === "running") {
@@ -176,15 +195,21 @@ EM_JS(void, qv_audioInit, (const char* soundFolder), {
     });
 
     // Decode the effects (the small files) once, ahead of their first use.
-    if (A.context()) {
+    var folder = UTF8ToString(soundFolder);
+    A.ready.then(function() {
+        if (!A.context()) return;
         try {
-            var folder = UTF8ToString(soundFolder);
             FS.readdir(folder).forEach(function(name) {
                 var path = folder + "/" + name;
                 if (name !== "." && name !== ".." && FS.stat(path).size <= 65536) A.load(path);
             });
         } catch (e) {}
-    }
+    });
+    // The game's frame loop starts after this, so the next animation frame is the one that draws its
+    // first frame; the task after it comes once that frame is out. A page that is hidden from the start
+    // (no animation frames) gets the context a second after the start.
+    requestAnimationFrame(function() { setTimeout(A.open, 0); });
+    setTimeout(A.open, 1000);
     Module.qvAudio = A;
 });
 // clang-format on
