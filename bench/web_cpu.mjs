@@ -22,7 +22,9 @@
 //
 // BUILD_WEB defaults to build-web (bash tools/web.sh), BUILD (the desktop build, for the script) to build.
 // --first-visit measures only the first frame on a first visit (QV_BENCH_FIRST_VISITS of them, 5 unless
-// set): no level is played, no tap timed, and no desktop build is needed.
+// set): no level is played, no tap timed, and no desktop build is needed. QV_BENCH_NO_PLAY=1 leaves out the
+// level's rounds, QV_BENCH_NO_TAPS=1 the taps, QV_BENCH_VIEWPORTS=phone (or desktop) the other viewport;
+// the taps are timed on QV_BENCH_TAP_RUNS fresh pages (5 unless set) and their medians printed.
 // CPU is read from /proc (utime + stime of every process below this one, the server aside) from 5 s
 // into the level to its end.
 import { spawn, execFileSync } from "node:child_process";
@@ -516,7 +518,15 @@ async function main() {
         const ratios = runs.map((g, i) => g.cpu / floors[i].cpu);
         const first = [];
         for (let i = 0; i < Number(process.env.QV_BENCH_FIRST_VISITS || 5); ++i) first.push(await firstFrame(server.url, renderer, kind));
-        const t = a.firstVisit || process.env.QV_BENCH_NO_TAPS ? null : await taps(server.url, renderer, kind);
+        // Taps are timed on a few fresh pages (QV_BENCH_TAP_RUNS, 5 unless set): medians of each.
+        let t = null;
+        if (!a.firstVisit && !process.env.QV_BENCH_NO_TAPS) {
+          const all = [];
+          for (let i = 0; i < Number(process.env.QV_BENCH_TAP_RUNS || 5); ++i) all.push(await taps(server.url, renderer, kind));
+          t = {};
+          for (const key of ["play", "theme", "level"]) t[key] = median(all.map((x) => x[key]));
+          t.ranges = ["play", "theme", "level"].map((key) => `${Math.min(...all.map((x) => x[key])).toFixed(0)}-${Math.max(...all.map((x) => x[key])).toFixed(0)}`);
+        }
         const drawing = runs.length ? runs[0].drawing : "?";
         console.log(`${name}, ${renderer}${runs.length ? ` (drawn with ${drawing})` : ""}:`);
         if (runs.length) {
@@ -534,7 +544,7 @@ async function main() {
         console.log(`  first frame on a first visit: ${median(first).toFixed(3)} s (${range(first)}; goal <= 0.25)`);
         if (t)
           console.log(`  tap to the first frame of its transition: Play ${t.play.toFixed(0)} ms, the theme ${t.theme.toFixed(0)} ms, ` +
-                      `level 1 ${t.level.toFixed(0)} ms (goal <= 33)`);
+                      `level 1 ${t.level.toFixed(0)} ms (medians; ranges ${t.ranges.join(", ")} ms; goal <= 33)`);
       }
     }
   } finally {
