@@ -1185,6 +1185,20 @@ async function checkGlAndAskedWays(context, url, out) {
         (await drawingOf(odd)) === "canvas",
         "an unknown ?renderer= is named in one warning and the page chooses its way itself");
   await odd.close();
+
+  // A browser whose WebAssembly has no vector instructions is told so, and the program is not loaded.
+  const old = await context.newPage();
+  await old.addInitScript(() => {
+    const validate = WebAssembly.validate;
+    WebAssembly.validate = (bytes) => (Array.from(bytes).includes(253) ? false : validate(bytes));
+  });
+  await old.goto(url);
+  await old.waitForFunction(() => document.documentElement.dataset.game === "failed", null, { timeout: 15000 });
+  const said = await old.evaluate(() => document.getElementById("status").textContent);
+  const loaded = await old.evaluate(() => document.querySelectorAll("body script[src]").length);
+  check(/too old to run Quorvantile/.test(said) && loaded === 0,
+        `a browser without WebAssembly's vector instructions is told so plainly ("${said}") and gets no program`);
+  await old.close();
 }
 
 async function main() {
