@@ -119,6 +119,88 @@ TEST(Damage, OnlyWhatChangedIsDrawnAgain) {
     }
 }
 
+// A picture's damage is what its texels can change: its texels that are not clear (and the one beside
+// them that sampling mixes in) when it is blended over or added, and only where two parts of its texture
+// differ when it shows the next frame of an animation in place; any other blend reaches its whole quad.
+TEST(Damage, APictureReachesWhatItsTexelsChange) {
+    // Four 10 x 10 frames side by side: the first clear but for texels 3..6 of rows 3..6; the second the
+    // same but for texel (7, 2); the third clear all over; the fourth the first again.
+    std::vector<uint8_t> px(40 * 10 * 4, 0);
+    auto texel = [&](int x, int y) { return &px[(size_t(y) * 40 + size_t(x)) * 4]; };
+    for (int y = 3; y <= 6; ++y)
+        for (int x = 3; x <= 6; ++x)
+            for (int frame : {0, 1, 3}) std::fill_n(texel(x + 10 * frame, y), 4, uint8_t(200));
+    std::fill_n(texel(17, 2), 4, uint8_t(90));
+    RefPtr<Texture> sheet(Texture::createFromPixels(40, 10, std::move(px), "sheet"));
+    // Frame `frame` as a 10-point square with its lower left corner at (100, 100): a texel a point.
+    auto shown = [&](int frame, int src = kBlendSrcAlpha, int dst = kBlendOneMinusSrcAlpha) {
+        DrawCommand c = command(sheet.get(), src, dst);
+        const float u0 = float(frame) / 4.f, u1 = float(frame + 1) / 4.f;
+        const Vec2 corners[4] = {{100, 100}, {110, 100}, {110, 110}, {100, 110}};
+        const Vec2 uvs[4] = {{u0, 1}, {u1, 1}, {u1, 0}, {u0, 0}};
+        for (int i = 0; i < 4; ++i) {
+            c.corners[i] = corners[i];
+            c.uvs[i] = uvs[i];
+        }
+        return c;
+    };
+    auto list = [](std::vector<DrawCommand> commands) {
+        DrawList l;
+        for (const DrawCommand& c : commands) l.add(c);
+        return l;
+    };
+    const DrawCommand background = square(0, 0, 480);
+    struct Case {
+        const char* name;
+        DrawList before, after;
+        std::vector<Rect> damage;
+    };
+    const std::vector<Case> cases = {
+        // Rows count down the picture: texel rows 2..8 are points 102..108 up from its bottom edge.
+        {"put in: its texels that are not clear and one more",
+         list({background}),
+         list({background, shown(0)}),
+         {Rect(102, 102, 6, 6)}},
+        {"taken away: the same", list({background, shown(0)}), list({background}), {Rect(102, 102, 6, 6)}},
+        {"clear all over: nothing", list({background}), list({background, shown(2)}), {}},
+        {"the next frame: where the two differ",
+         list({background, shown(0)}),
+         list({background, shown(1)}),
+         {Rect(106, 106, 3, 3)}},
+        {"a frame with the same texels: nothing", list({background, shown(0)}), list({background, shown(3)}), {}},
+        {"another blend: the whole quad",
+         list({background}),
+         list({background, shown(0, kBlendOne, kBlendOneMinusSrcAlpha)}),
+         {Rect(100, 100, 10, 10)}},
+        {"a frame in another colour: both places whole",
+         list({background, shown(0)}),
+         list({background,
+               [&] {
+                   DrawCommand c = shown(1);
+                   c.color.g = 7;
+                   return c;
+               }()}),
+         {Rect(102, 102, 7, 7)}},
+    };
+    for (const Case& c : cases) {
+        render::TexelReach texels;
+        const std::vector<Rect> got = render::damageBetween(c.before, c.after, 8, &texels);
+        ASSERT_EQ(got.size(), c.damage.size()) << c.name;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].minX(), c.damage[i].minX(), 1e-3) << c.name;
+            EXPECT_NEAR(got[i].minY(), c.damage[i].minY(), 1e-3) << c.name;
+            EXPECT_NEAR(got[i].maxX(), c.damage[i].maxX(), 1e-3) << c.name;
+            EXPECT_NEAR(got[i].maxY(), c.damage[i].maxY(), 1e-3) << c.name;
+        }
+        // Without the texels, every changed command counts whole.
+        if (!got.empty()) {
+            const std::vector<Rect> whole = render::damageBetween(c.before, c.after);
+            ASSERT_EQ(whole.size(), 1u) << c.name;
+            EXPECT_FLOAT_EQ(whole[0].size.width, 10.f) << c.name;
+        }
+    }
+}
+
 // A box drawn again gets only the commands that can reach it, in their order; the background under
 // everything always does. Touching counts (a pixel on the edge may be the quad's), and a turned quad
 // reaches as far as its corners do.
