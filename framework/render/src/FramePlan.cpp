@@ -124,12 +124,18 @@ bool clearKeeps(const DrawCommand& c) {
 double texelCoordinate(float uv, int size) {
     const double x = double(uv) * double(size) * kTexelSteps;
     if (!std::isfinite(x) || std::fabs(x) > 1e15) return double(uv) * double(size);
-    return double(std::llround(x)) / kTexelSteps;
+    return double(int64_t(x < 0 ? x - 0.5 : x + 0.5)) / kTexelSteps;  // to the nearest, halves away from 0
 }
 
-bool TexelReach::Key::operator<(const Key& o) const {
-    return std::tie(texture, x0, y0, x1, y1, dx, dy, differ) <
+bool TexelReach::Key::operator==(const Key& o) const {
+    return std::tie(texture, x0, y0, x1, y1, dx, dy, differ) ==
            std::tie(o.texture, o.x0, o.y0, o.x1, o.y1, o.dx, o.dy, o.differ);
+}
+
+size_t TexelReach::KeyHash::operator()(const Key& k) const {
+    uint64_t h = k.texture * 0x9E3779B97F4A7C15ull;
+    for (int v : {k.x0, k.y0, k.x1, k.y1, k.dx, k.dy, int(k.differ)}) h = (h ^ uint32_t(v)) * 0x100000001B3ull;
+    return size_t(h ^ (h >> 29));
 }
 
 const TexelReach::Found& TexelReach::find(const Texture& texture, const Key& key) {

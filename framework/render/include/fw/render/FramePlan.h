@@ -15,7 +15,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "fw/DrawList.h"
@@ -72,14 +72,17 @@ private:
         uint32_t texture;
         int x0, y0, x1, y1, dx, dy;
         bool differ;
-        bool operator<(const Key& o) const;
+        bool operator==(const Key& o) const;
     };
     struct Found {
         bool any = false;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // included
     };
+    struct KeyHash {
+        size_t operator()(const Key& k) const;
+    };
     const Found& find(const Texture& texture, const Key& key);
-    std::map<Key, Found> m_found;
+    std::unordered_map<Key, Found, KeyHash> m_found;
 };
 
 // The parts of the picture that differ between two frames, in design points: the bounding boxes of the
