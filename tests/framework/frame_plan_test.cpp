@@ -244,7 +244,7 @@ TEST(FramePlan, DecidesWhatEachFrameDraws) {
     moved = still;
     moved.add(square(200, 100, 10));  // new: rows 1380..1400 of 1600, columns 400..420
     most = still;
-    most.add(square(0, 0, 480, 7));  // a new background: the whole area
+    most.add(square(0, 0, 800, 7));  // a new background over the whole area
     render::FramePlan plan;
     struct Step {
         const char* name;
@@ -258,7 +258,7 @@ TEST(FramePlan, DecidesWhatEachFrameDraws) {
         {"first frame: whole, bands too", &still, true, true, true, true, true, {area}},
         {"the same list is skipped", &still, true, true, false, false, false, {}},
         {"the same list, drawn when not skipping", &still, false, true, true, false, false, {}},
-        {"a new square: its box and a pixel more", &moved, true, true, true, false, false, {{399, 1379, 421, 1401}}},
+        {"a new square: its pixels", &moved, true, true, true, false, false, {{400, 1380, 420, 1400}}},
         {"the picture was not kept: whole", &still, true, false, true, true, true, {area}},
         {"boxes over most of the area: whole, no bands", &most, true, true, true, true, false, {area}},
     };
@@ -301,7 +301,7 @@ TEST(FramePlan, BandsAndRimAroundTheDesign) {
     plan.drawn(a);
     const render::FrameWork& work = plan.plan(b, wide, true, true);
     ASSERT_EQ(work.boxes.size(), 1u);
-    EXPECT_EQ(work.boxes[0], (render::PixelBox{0, 0, 11, 11})) << "within the area, from its own corner";
+    EXPECT_EQ(work.boxes[0], (render::PixelBox{0, 0, 10, 10})) << "within the area, from its own corner";
 }
 
 // A texture is let go once it has not been drawn for the set number of frames, looked at every so often.

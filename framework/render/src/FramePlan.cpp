@@ -367,14 +367,18 @@ const FrameWork& FramePlan::plan(const DrawList& list, const Viewport& fit, bool
     const double areaPixels = double(fit.rect.width) * double(fit.rect.height);
     m_work.bands = m_work.whole = m_dirty || !pictureKept;
     if (!m_work.whole) {
-        // Whole pixels, and a pixel more on each side for rounding.
+        // The pixels whose centres lie in the boxes (a command draws no other pixel), the boxes widened
+        // a little for rounding: the rasteriser places the same corners within 1/256 of a pixel (in
+        // doubles; these are floats).
+        constexpr float kRounding = 1.f / 64;
         const float sx = float(fit.rect.width) / fit.design.width, sy = float(fit.rect.height) / fit.design.height;
         const float designH = fit.design.height;
         double covered = 0;
         for (const Rect& r : damageBetween(m_lastList, list, 8, &m_texels)) {
-            const PixelBox b = intersect(
-                area, PixelBox{int(std::floor(r.minX() * sx)) - 1, int(std::floor((designH - r.maxY()) * sy)) - 1,
-                               int(std::ceil(r.maxX() * sx)) + 1, int(std::ceil((designH - r.minY()) * sy)) + 1});
+            const PixelBox b = intersect(area, PixelBox{int(std::ceil(r.minX() * sx - 0.5f - kRounding)),
+                                                        int(std::ceil((designH - r.maxY()) * sy - 0.5f - kRounding)),
+                                                        int(std::floor(r.maxX() * sx + 0.5f + kRounding)),
+                                                        int(std::floor((designH - r.minY()) * sy + 0.5f + kRounding))});
             if (b.empty()) continue;  // off the picture
             m_work.boxes.push_back(b);
             covered += b.area();
