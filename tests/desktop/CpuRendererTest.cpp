@@ -261,9 +261,9 @@ TEST(CpuRenderer, RandomChangesRedrawnInPartsGiveTheWholePicture) {
 // where they differ), turned, scaled and between pixels: each partial redraw gives exactly the whole
 // picture, and a frame of the animation alone redraws less than its quad's box.
 TEST(CpuRenderer, DamageNarrowedToTheTexelsGivesTheWholePicture) {
-    // Three 24 x 30 frames side by side, clear around the middle; the second differs from the first in its
+    // Three 72 x 60 frames side by side, clear around the middle; the second differs from the first in its
     // top rows only, the third is the first again.
-    const int fw = 24, fh = 30;
+    const int fw = 72, fh = 60;
     std::vector<uint8_t> px(size_t(3 * fw) * fh * 4, 0);
     for (int frame = 0; frame < 3; ++frame)
         for (int y = 4; y < fh - 3; ++y)
@@ -293,7 +293,7 @@ TEST(CpuRenderer, DamageNarrowedToTheTexelsGivesTheWholePicture) {
             const float turn = float(step / 4) * 23.f - 30.f;
             DrawList list;
             list.add(quad(nullptr, 240, 400, 480, 800, 0, Color4B(30, 60, 90, 255)));
-            list.add(frameOf(animation[step % 4], 240.3f, 200.6f, 4.f, turn));
+            list.add(frameOf(animation[step % 4], 240.3f, 200.6f, 1.5f, turn));
             list.add(frameOf(animation[(step + 1) % 4], 100.f, 600.f, 1.f, 0.f));
             list.add(quad(ring.get(), 300.f + turn * 0.37f, 500.f, 60, 60, turn, Color4B(255, 255, 255, 220)));
             const render::Image partial = drawn(renderer, list);

@@ -132,11 +132,12 @@ TEST(Damage, APictureReachesWhatItsTexelsChange) {
             for (int frame : {0, 1, 3}) std::fill_n(texel(x + 10 * frame, y), 4, uint8_t(200));
     std::fill_n(texel(17, 2), 4, uint8_t(90));
     RefPtr<Texture> sheet(Texture::createFromPixels(40, 10, std::move(px), "sheet"));
-    // Frame `frame` as a 10-point square with its lower left corner at (100, 100): a texel a point.
-    auto shown = [&](int frame, int src = kBlendSrcAlpha, int dst = kBlendOneMinusSrcAlpha) {
+    // Frame `frame` as a square of `side` points with its lower left corner at (100, 100): 8 points a texel
+    // (a picture large enough to be looked at), or at 20 points one too small.
+    auto shown = [&](int frame, int src = kBlendSrcAlpha, int dst = kBlendOneMinusSrcAlpha, float side = 80) {
         DrawCommand c = command(sheet.get(), src, dst);
         const float u0 = float(frame) / 4.f, u1 = float(frame + 1) / 4.f;
-        const Vec2 corners[4] = {{100, 100}, {110, 100}, {110, 110}, {100, 110}};
+        const Vec2 corners[4] = {{100, 100}, {100 + side, 100}, {100 + side, 100 + side}, {100, 100 + side}};
         const Vec2 uvs[4] = {{u0, 1}, {u1, 1}, {u1, 0}, {u0, 0}};
         for (int i = 0; i < 4; ++i) {
             c.corners[i] = corners[i];
@@ -156,22 +157,26 @@ TEST(Damage, APictureReachesWhatItsTexelsChange) {
         std::vector<Rect> damage;
     };
     const std::vector<Case> cases = {
-        // Rows count down the picture: texel rows 2..8 are points 102..108 up from its bottom edge.
+        // Rows count down the picture: texel rows 2..8 are points 116..164 up from its bottom edge.
         {"put in: its texels that are not clear and one more",
          list({background}),
          list({background, shown(0)}),
-         {Rect(102, 102, 6, 6)}},
-        {"taken away: the same", list({background, shown(0)}), list({background}), {Rect(102, 102, 6, 6)}},
+         {Rect(116, 116, 48, 48)}},
+        {"taken away: the same", list({background, shown(0)}), list({background}), {Rect(116, 116, 48, 48)}},
         {"clear all over: nothing", list({background}), list({background, shown(2)}), {}},
         {"the next frame: where the two differ",
          list({background, shown(0)}),
          list({background, shown(1)}),
-         {Rect(106, 106, 3, 3)}},
+         {Rect(148, 148, 24, 24)}},
         {"a frame with the same texels: nothing", list({background, shown(0)}), list({background, shown(3)}), {}},
         {"another blend: the whole quad",
          list({background}),
          list({background, shown(0, kBlendOne, kBlendOneMinusSrcAlpha)}),
-         {Rect(100, 100, 10, 10)}},
+         {Rect(100, 100, 80, 80)}},
+        {"a small picture: its whole quad",
+         list({background}),
+         list({background, shown(0, kBlendSrcAlpha, kBlendOneMinusSrcAlpha, 20)}),
+         {Rect(100, 100, 20, 20)}},
         {"a frame in another colour: both places whole",
          list({background, shown(0)}),
          list({background,
@@ -180,7 +185,7 @@ TEST(Damage, APictureReachesWhatItsTexelsChange) {
                    c.color.g = 7;
                    return c;
                }()}),
-         {Rect(102, 102, 7, 7)}},
+         {Rect(116, 116, 56, 56)}},
     };
     for (const Case& c : cases) {
         render::TexelReach texels;
@@ -192,11 +197,13 @@ TEST(Damage, APictureReachesWhatItsTexelsChange) {
             EXPECT_NEAR(got[i].maxX(), c.damage[i].maxX(), 1e-3) << c.name;
             EXPECT_NEAR(got[i].maxY(), c.damage[i].maxY(), 1e-3) << c.name;
         }
-        // Without the texels, every changed command counts whole.
+        // Without the texels, every changed command counts whole: a box that holds the narrower ones.
         if (!got.empty()) {
             const std::vector<Rect> whole = render::damageBetween(c.before, c.after);
             ASSERT_EQ(whole.size(), 1u) << c.name;
-            EXPECT_FLOAT_EQ(whole[0].size.width, 10.f) << c.name;
+            for (const Rect& r : got)
+                EXPECT_TRUE(whole[0].containsPoint(r.origin) && whole[0].containsPoint(Vec2(r.maxX(), r.maxY())))
+                    << c.name;
         }
     }
 }

@@ -167,7 +167,9 @@ const TexelReach::Found& TexelReach::find(const Texture& texture, const Key& key
 bool TexelReach::reach(const DrawCommand& c, Rect& out) {
     out = bounds(c);
     TexelMap m;
-    if (!c.texture || !clearKeeps(c) || !c.texture->hasPixels() || !texelMapOf(c, m)) return true;
+    if (!c.texture || out.size.width * out.size.height < kSmallestLooked || !clearKeeps(c) || !c.texture->hasPixels() ||
+        !texelMapOf(c, m))
+        return true;
     Key key{c.texture->id(), 0, 0, 0, 0, 0, 0, false};
     sampledTexels(m, key.x0, key.y0, key.x1, key.y1);
     const Found& f = find(*c.texture, key);
@@ -183,6 +185,8 @@ bool TexelReach::changedInPlace(const DrawCommand& before, const DrawCommand& af
         return false;
     for (int i = 0; i < 4; ++i)
         if (!(before.corners[i] == after.corners[i])) return false;
+    const Rect whole = bounds(before);
+    if (whole.size.width * whole.size.height < kSmallestLooked) return false;
     // The parts lie whole texels apart, exactly as the rasteriser samples them.
     double dx = 0, dy = 0;
     for (int i = 0; i < 4; ++i) {

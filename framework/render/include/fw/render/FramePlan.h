@@ -55,9 +55,13 @@ double texelCoordinate(float uv, int size);
 //     samples meet texels that differ between the two parts.
 // Each part of a texture (and each pair of parts) is looked at once, while the texture holds its decoded
 // pixels; a texture that does not (GL lets them go), a command whose corners or texture coordinates do not
-// form a parallelogram, or any other blend reaches its whole quad. Design points, as damageBetween.
+// form a parallelogram, any other blend, or a small picture (looking costs more than the few pixels it
+// could save: a bubble, a spark) reaches its whole quad. Design points, as damageBetween.
 class TexelReach {
 public:
+    // Pictures whose box is smaller than this (square design points) count whole.
+    static constexpr float kSmallestLooked = 64.f * 64.f;
+
     // False: `c` changes no pixel at all (every texel it samples is clear). Else its box in `out`.
     bool reach(const DrawCommand& c, Rect& out);
     // Whether `before` becoming `after` is such a change of part; if so, `changes` tells whether any pixel
