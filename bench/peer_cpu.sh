@@ -15,8 +15,13 @@
 # its first level (--level 1 --no-fullscreen, firing when its shot timer runs out). The four runs go one
 # after another, alternating for several rounds; the figures are medians.
 #
-#   bash bench/peer_cpu.sh [BUILD_DIR]          (default build/; needs xvfb, python3 and the peer)
+#   bash bench/peer_cpu.sh [BUILD_DIR [BEFORE_DIR]]   (default build/; needs xvfb, python3 and the peer)
 #   QV_BENCH_ROUNDS=5 QV_BENCH_SECONDS=30 bash bench/peer_cpu.sh build
+#
+# With BEFORE_DIR (a copy of an older build's quorvantile kept there), that game plays the same script
+# right after this one in every round, so the two builds are compared round for round on the same machine
+# at the same minute (the machine's speed varies far more from one minute to the next than one change
+# moves the figures).
 #
 # The peer is installed with apt-get when it is missing (as root; otherwise the command to run is shown).
 set -euo pipefail
@@ -24,11 +29,14 @@ cd "$(dirname "$0")/.."
 
 BUILD=${1:-build}
 BIN=$BUILD/quorvantile
+BEFORE=${2:-}
+BEFORE_BIN=${BEFORE:+$BEFORE/quorvantile}
 ROUNDS=${QV_BENCH_ROUNDS:-3}
 RUN_SECONDS=${QV_BENCH_SECONDS:-30}
 SKIP_SECONDS=5  # start-up is left out: the figures are for play
 PEER=/usr/games/frozen-bubble
 [[ -x $BIN ]] || { echo "peer_cpu: no $BIN (build first)" >&2; exit 1; }
+[[ -z $BEFORE_BIN || -x $BEFORE_BIN ]] || { echo "peer_cpu: no $BEFORE_BIN (the build to compare with)" >&2; exit 1; }
 (( RUN_SECONDS > SKIP_SECONDS )) || { echo "peer_cpu: QV_BENCH_SECONDS must be more than $SKIP_SECONDS" >&2; exit 1; }
 if [[ ! -x $PEER ]]; then
   install=(apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends frozen-bubble)
@@ -67,6 +75,7 @@ echo "game beside peer ($(nproc) cores, Xvfb without graphics hardware: the game
 for ((round = 1; round <= ROUNDS; round++)); do
   # The game's script outlasts the measurement so that it is still playing when it is read.
   watch game "$BIN" --data-dir "$TMP/data" --script "$TMP/play.txt" --frames 600 --level 1
+  [[ -z $BEFORE_BIN ]] || watch before "$BEFORE_BIN" --data-dir "$TMP/data" --script "$TMP/play.txt" --frames 600 --level 1
   HOME=$TMP/peer-home watch peer "$PEER" --level 1 --no-fullscreen
   watch bare "$BIN" --data-dir "$TMP/data" --script "$TMP/bare.txt" --frames 600 --sample
   QV_RENDERER=gl watch gl "$BIN" --data-dir "$TMP/data" --script "$TMP/play.txt" --frames 600 --level 1
@@ -81,14 +90,20 @@ for line in open(sys.argv[1]):
     rows.setdefault(name, []).append((int(ticks) / float(sys.argv[2]) / wall, int(xticks) / float(sys.argv[2]) / wall,
                                       int(hwm) / 1024))
 med = {n: [statistics.median(c) for c in zip(*v)] for n, v in rows.items()}
-for name, what in (("game", "the game, level 1 with bursts"), ("peer", "the peer, its first level"),
-                   ("bare", "a bare window (sample scene)"), ("gl", "the game drawing through GL")):
+for name, what in (("game", "the game, level 1 with bursts"), ("before", "the build before, the same"),
+                   ("peer", "the peer, its first level"), ("bare", "a bare window (sample scene)"),
+                   ("gl", "the game drawing through GL")):
+    if name not in med:
+        continue
     cpu, x, rss = med[name]
     each = " ".join("%.3f" % r[0] for r in rows[name])
     each_rss = " ".join("%.1f" % r[2] for r in rows[name])
     print("%-32s CPU/wall %.3f (of %s)  X server %.3f  peak RSS %.1f MiB (of %s)" % (what, cpu, each, x, rss, each_rss))
 g, p, b = med["game"], med["peer"], med["bare"]
 print("ratio game/peer: CPU %.2f (goal <= 0.25), peak RSS %.2f (goal <= 1)" % (g[0] / p[0], g[2] / p[2]))
+if "before" in med:
+    print("the build before beside the peer: CPU %.2f; this build beside it: CPU %.2f" %
+          (med["before"][0] / p[0], g[0] / med["before"][0]))
 print("the game's own memory (its peak minus the bare window's): %.1f MiB (goal < 15)" % (g[2] - b[2]))
 print("the game through GL beside the peer: CPU %.2f, peak RSS %.2f" % (med["gl"][0] / p[0], med["gl"][2] / p[2]))
 PY

@@ -257,6 +257,57 @@ TEST(CpuRenderer, RandomChangesRedrawnInPartsGiveTheWholePicture) {
     }
 }
 
+// Pictures whose damage is narrowed to their texels (clear margins left out, an animation's frames only
+// where they differ), turned, scaled and between pixels: each partial redraw gives exactly the whole
+// picture, and a frame of the animation alone redraws less than its quad's box.
+TEST(CpuRenderer, DamageNarrowedToTheTexelsGivesTheWholePicture) {
+    // Three 72 x 60 frames side by side, clear around the middle; the second differs from the first in its
+    // top rows only, the third is the first again.
+    const int fw = 72, fh = 60;
+    std::vector<uint8_t> px(size_t(3 * fw) * fh * 4, 0);
+    for (int frame = 0; frame < 3; ++frame)
+        for (int y = 4; y < fh - 3; ++y)
+            for (int x = 3; x < fw - 2; ++x) {
+                uint8_t* p = &px[(size_t(y) * size_t(3 * fw) + size_t(frame * fw + x)) * 4];
+                const bool flame = frame == 1 && y < 12;
+                p[0] = uint8_t(flame ? 250 : x * 10);
+                p[1] = uint8_t(flame ? 90 + x : y * 8);
+                p[2] = uint8_t((x * 7 + y * 3) % 256);
+                p[3] = uint8_t(flame ? 180 : 255);
+            }
+    RefPtr<Texture> sheet(Texture::createFromPixels(3 * fw, fh, std::move(px), "sheet"));
+    RefPtr<Texture> ring = texture("ring", 9, 9, true);
+    auto frameOf = [&](int frame, float cx, float cy, float scale, float degrees) {
+        DrawCommand c = quad(sheet.get(), cx, cy, float(fw) * scale, float(fh) * scale, degrees, Color4B());
+        for (Vec2& uv : c.uvs) uv.x = (float(frame) + uv.x) / 3.f;
+        return c;
+    };
+    const int animation[] = {0, 1, 1, 2};
+    for (const Viewport& fit : {fitDesign(kDesign, 480, 800, false), fitDesign(kDesign, 700, 1300, false)}) {
+        render::CpuRenderer renderer;
+        renderer.setFit(fit);
+        renderer.setClearColor(kClear);
+        DrawList last;
+        for (int step = 0; step < 24; ++step) {
+            const bool turns = step % 4 == 0;  // otherwise only the animations' frames change
+            const float turn = float(step / 4) * 23.f - 30.f;
+            DrawList list;
+            list.add(quad(nullptr, 240, 400, 480, 800, 0, Color4B(30, 60, 90, 255)));
+            list.add(frameOf(animation[step % 4], 240.3f, 200.6f, 1.5f, turn));
+            list.add(frameOf(animation[(step + 1) % 4], 100.f, 600.f, 1.f, 0.f));
+            list.add(quad(ring.get(), 300.f + turn * 0.37f, 500.f, 60, 60, turn, Color4B(255, 255, 255, 220)));
+            const render::Image partial = drawn(renderer, list);
+            ASSERT_EQ(worstChannel(partial, drawnAlone(list, fit)), 0) << "step " << step << " at " << fit.surfaceWidth;
+            if (step > 0 && !turns) {
+                double quads = 0;  // the share the changed commands' whole boxes would have redrawn
+                for (const Rect& r : render::damageBetween(last, list)) quads += double(r.size.width * r.size.height);
+                EXPECT_LT(renderer.redrawnShare(), 0.75 * quads / (480.0 * 800.0)) << "step " << step;
+            }
+            last = list;
+        }
+    }
+}
+
 TEST(CpuRenderer, AFrameIsDrawnOnlyWhenSomethingChanged) {
     DrawList list, other;
     list.add(quad(nullptr, 240, 400, 100, 100, 0, Color4B(10, 20, 30, 255)));

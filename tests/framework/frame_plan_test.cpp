@@ -119,6 +119,95 @@ TEST(Damage, OnlyWhatChangedIsDrawnAgain) {
     }
 }
 
+// A picture's damage is what its texels can change: its texels that are not clear (and the one beside
+// them that sampling mixes in) when it is blended over or added, and only where two parts of its texture
+// differ when it shows the next frame of an animation in place; any other blend reaches its whole quad.
+TEST(Damage, APictureReachesWhatItsTexelsChange) {
+    // Four 10 x 10 frames side by side: the first clear but for texels 3..6 of rows 3..6; the second the
+    // same but for texel (7, 2); the third clear all over; the fourth the first again.
+    std::vector<uint8_t> px(40 * 10 * 4, 0);
+    auto texel = [&](int x, int y) { return &px[(size_t(y) * 40 + size_t(x)) * 4]; };
+    for (int y = 3; y <= 6; ++y)
+        for (int x = 3; x <= 6; ++x)
+            for (int frame : {0, 1, 3}) std::fill_n(texel(x + 10 * frame, y), 4, uint8_t(200));
+    std::fill_n(texel(17, 2), 4, uint8_t(90));
+    RefPtr<Texture> sheet(Texture::createFromPixels(40, 10, std::move(px), "sheet"));
+    // Frame `frame` as a square of `side` points with its lower left corner at (100, 100): 8 points a texel
+    // (a picture large enough to be looked at), or at 20 points one too small.
+    auto shown = [&](int frame, int src = kBlendSrcAlpha, int dst = kBlendOneMinusSrcAlpha, float side = 80) {
+        DrawCommand c = command(sheet.get(), src, dst);
+        const float u0 = float(frame) / 4.f, u1 = float(frame + 1) / 4.f;
+        const Vec2 corners[4] = {{100, 100}, {100 + side, 100}, {100 + side, 100 + side}, {100, 100 + side}};
+        const Vec2 uvs[4] = {{u0, 1}, {u1, 1}, {u1, 0}, {u0, 0}};
+        for (int i = 0; i < 4; ++i) {
+            c.corners[i] = corners[i];
+            c.uvs[i] = uvs[i];
+        }
+        return c;
+    };
+    auto list = [](std::vector<DrawCommand> commands) {
+        DrawList l;
+        for (const DrawCommand& c : commands) l.add(c);
+        return l;
+    };
+    const DrawCommand background = square(0, 0, 480);
+    struct Case {
+        const char* name;
+        DrawList before, after;
+        std::vector<Rect> damage;
+    };
+    const std::vector<Case> cases = {
+        // Rows count down the picture: texel rows 2..8 are points 116..164 up from its bottom edge.
+        {"put in: its texels that are not clear and one more",
+         list({background}),
+         list({background, shown(0)}),
+         {Rect(116, 116, 48, 48)}},
+        {"taken away: the same", list({background, shown(0)}), list({background}), {Rect(116, 116, 48, 48)}},
+        {"clear all over: nothing", list({background}), list({background, shown(2)}), {}},
+        {"the next frame: where the two differ",
+         list({background, shown(0)}),
+         list({background, shown(1)}),
+         {Rect(148, 148, 24, 24)}},
+        {"a frame with the same texels: nothing", list({background, shown(0)}), list({background, shown(3)}), {}},
+        {"another blend: the whole quad",
+         list({background}),
+         list({background, shown(0, kBlendOne, kBlendOneMinusSrcAlpha)}),
+         {Rect(100, 100, 80, 80)}},
+        {"a small picture: its whole quad",
+         list({background}),
+         list({background, shown(0, kBlendSrcAlpha, kBlendOneMinusSrcAlpha, 20)}),
+         {Rect(100, 100, 20, 20)}},
+        {"a frame in another colour: both places whole",
+         list({background, shown(0)}),
+         list({background,
+               [&] {
+                   DrawCommand c = shown(1);
+                   c.color.g = 7;
+                   return c;
+               }()}),
+         {Rect(116, 116, 56, 56)}},
+    };
+    for (const Case& c : cases) {
+        render::TexelReach texels;
+        const std::vector<Rect> got = render::damageBetween(c.before, c.after, 8, &texels);
+        ASSERT_EQ(got.size(), c.damage.size()) << c.name;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].minX(), c.damage[i].minX(), 1e-3) << c.name;
+            EXPECT_NEAR(got[i].minY(), c.damage[i].minY(), 1e-3) << c.name;
+            EXPECT_NEAR(got[i].maxX(), c.damage[i].maxX(), 1e-3) << c.name;
+            EXPECT_NEAR(got[i].maxY(), c.damage[i].maxY(), 1e-3) << c.name;
+        }
+        // Without the texels, every changed command counts whole: a box that holds the narrower ones.
+        if (!got.empty()) {
+            const std::vector<Rect> whole = render::damageBetween(c.before, c.after);
+            ASSERT_EQ(whole.size(), 1u) << c.name;
+            for (const Rect& r : got)
+                EXPECT_TRUE(whole[0].containsPoint(r.origin) && whole[0].containsPoint(Vec2(r.maxX(), r.maxY())))
+                    << c.name;
+        }
+    }
+}
+
 // A box drawn again gets only the commands that can reach it, in their order; the background under
 // everything always does. Touching counts (a pixel on the edge may be the quad's), and a turned quad
 // reaches as far as its corners do.
@@ -162,7 +251,7 @@ TEST(FramePlan, DecidesWhatEachFrameDraws) {
     moved = still;
     moved.add(square(200, 100, 10));  // new: rows 1380..1400 of 1600, columns 400..420
     most = still;
-    most.add(square(0, 0, 480, 7));  // a new background: the whole area
+    most.add(square(0, 0, 800, 7));  // a new background over the whole area
     render::FramePlan plan;
     struct Step {
         const char* name;
@@ -176,7 +265,7 @@ TEST(FramePlan, DecidesWhatEachFrameDraws) {
         {"first frame: whole, bands too", &still, true, true, true, true, true, {area}},
         {"the same list is skipped", &still, true, true, false, false, false, {}},
         {"the same list, drawn when not skipping", &still, false, true, true, false, false, {}},
-        {"a new square: its box and a pixel more", &moved, true, true, true, false, false, {{399, 1379, 421, 1401}}},
+        {"a new square: its pixels", &moved, true, true, true, false, false, {{400, 1380, 420, 1400}}},
         {"the picture was not kept: whole", &still, true, false, true, true, true, {area}},
         {"boxes over most of the area: whole, no bands", &most, true, true, true, true, false, {area}},
     };
@@ -219,7 +308,7 @@ TEST(FramePlan, BandsAndRimAroundTheDesign) {
     plan.drawn(a);
     const render::FrameWork& work = plan.plan(b, wide, true, true);
     ASSERT_EQ(work.boxes.size(), 1u);
-    EXPECT_EQ(work.boxes[0], (render::PixelBox{0, 0, 11, 11})) << "within the area, from its own corner";
+    EXPECT_EQ(work.boxes[0], (render::PixelBox{0, 0, 10, 10})) << "within the area, from its own corner";
 }
 
 // A texture is let go once it has not been drawn for the set number of frames, looked at every so often.

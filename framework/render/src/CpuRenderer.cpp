@@ -443,8 +443,11 @@ struct Paint {
 
 // How the pixels of a triangle (or of a whole upright quad) find their texels.
 struct Mapping {
-    // The texel coordinates as a plane over the picture's pixels: s = as x + bs y + cs (and t alike).
+    // The texel coordinates as a plane over the picture's pixels: s = as x + bs y + cs + si (and t alike),
+    // si the whole texels of the first corner's coordinate, kept apart so that the same picture elsewhere in
+    // its texture whole texels away samples exactly the same places, those texels further.
     double as = 0, bs = 0, cs = 0, at = 0, bt = 0, ct = 0;
+    int64_t si = 0, ti = 0;
     // Upright at its own size: texel (x + dx, y + dy) for pixel (x, y), mixed towards the next by fx, fy.
     bool upright = false;
     int64_t dx = 0, dy = 0;
@@ -463,15 +466,20 @@ bool mappingOf(const Corner& c0, const Corner& c1, const Corner& c2, Mapping& m)
     m.bs = (s2 * x1 - s1 * x2) / det;
     m.at = (t1 * y2 - t2 * y1) / det;
     m.bt = (t2 * x1 - t1 * x2) / det;
-    m.cs = c0.s - m.as * x0 - m.bs * y0;
-    m.ct = c0.t - m.at * x0 - m.bt * y0;
+    constexpr double kWholeLimit = 1e9;
+    const double s0 = std::clamp(std::floor(c0.s), -kWholeLimit, kWholeLimit);
+    const double t0 = std::clamp(std::floor(c0.t), -kWholeLimit, kWholeLimit);
+    m.si = int64_t(s0);
+    m.ti = int64_t(t0);
+    m.cs = (c0.s - s0) - m.as * x0 - m.bs * y0;
+    m.ct = (c0.t - t0) - m.at * x0 - m.bt * y0;
     // A picture at its own size, upright (the most of what a frame draws): on whole texels every pixel
     // is one texel, copied; between them, the same mix of four for every pixel.
     constexpr double kExact = 1e-5;
     const double offS = m.cs + 0.5, offT = m.ct + 0.5;  // texel at a pixel's centre, less the pixel
     if (std::fabs(m.as - 1) < kExact && std::fabs(m.bs) < kExact && std::fabs(m.at) < kExact &&
         std::fabs(m.bt - 1) < kExact && std::fabs(offS) < 1e9 && std::fabs(offT) < 1e9) {
-        const int64_t qs = std::llround(offS * 256), qt = std::llround(offT * 256);
+        const int64_t qs = std::llround(offS * 256) + m.si * 256, qt = std::llround(offT * 256) + m.ti * 256;
         m.upright = true;
         m.dx = qs >> 8;
         m.dy = qt >> 8;
@@ -504,8 +512,8 @@ void drawSpan(uint32_t* canvas, int pitch, int64_t y, int64_t lo, int64_t hi, co
         const double cy = double(y) + 0.5;
         sm.ds = fixed(m.as);
         sm.dt = fixed(m.at);
-        sm.s = fixed(m.as * 0.5 + m.bs * cy + m.cs) + sm.ds * lo;
-        sm.t = fixed(m.at * 0.5 + m.bt * cy + m.ct) + sm.dt * lo;
+        sm.s = fixed(m.as * 0.5 + m.bs * cy + m.cs) + m.si * 65536 + sm.ds * lo;
+        sm.t = fixed(m.at * 0.5 + m.bt * cy + m.ct) + m.ti * 65536 + sm.dt * lo;
     }
     uint32_t piece[kPiece];
     for (int done = 0; done < n;) {
@@ -739,8 +747,9 @@ void CpuRenderer::prepare(const DrawList& list) {
             finite = std::isfinite(x) && std::isfinite(y) && std::isfinite(c.uvs[i].x) && std::isfinite(c.uvs[i].y);
             p.v[i].x = std::llround(std::clamp(x, -kLimit, kLimit) * kSub);
             p.v[i].y = std::llround(std::clamp(y, -kLimit, kLimit) * kSub);
-            p.v[i].s = double(c.uvs[i].x) * p.paint.tex.width - 0.5;
-            p.v[i].t = double(c.uvs[i].y) * p.paint.tex.height - 0.5;
+            // In 1/256 of a texel, as the frame plan takes them (texelCoordinate).
+            p.v[i].s = texelCoordinate(c.uvs[i].x, p.paint.tex.width) - 0.5;
+            p.v[i].t = texelCoordinate(c.uvs[i].y, p.paint.tex.height) - 0.5;
         }
         // Blended over or added, a command that is clear all over (a bubble faded out) leaves every pixel
         // as it is: it is not drawn.

@@ -4,7 +4,8 @@
 //             picture) is not drawn again;
 //   damage    otherwise only the boxes of pixels where the two lists differ are drawn again (each with the
 //             commands that reach it), when the renderer still holds the last picture; boxes that cover
-//             more than kWholeFrameShare of the design area make the frame whole;
+//             more than kWholeFrameShare of the design area make the frame whole; a picture's box is
+//             narrowed to what its texels can change (TexelReach);
 //   bands     the surface beside the design is the band colour with a lighter rim along the design;
 //   textures  a texture not drawn for kLetGoAfterFrames frames is let go (looked at every
 //             kLetGoEveryFrames frames).
@@ -14,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "fw/DrawList.h"
@@ -39,12 +41,62 @@ inline constexpr double kWholeFrameShare = 0.6;
 inline constexpr uint64_t kLetGoAfterFrames = 600;  // ten seconds of frames
 inline constexpr uint64_t kLetGoEveryFrames = 120;
 
+// A texel coordinate as the CPU rasteriser takes it from a corner: the texture coordinate times the
+// picture's size, held to 1/256 of a texel. Two frames of an animation at whole texels from each other in
+// their texture are then sampled at exactly the same places, a whole number of texels apart.
+double texelCoordinate(float uv, int size);
+
+// What a picture's texels let it change of the pixels under it, narrower than its quad:
+//   - a picture blended over or added changes nothing where its texels are clear (alpha 0: a clear sample
+//     leaves the pixel as it is), so it reaches only as far as its texels that are not, and the texel
+//     beside them that bilinear sampling mixes in;
+//   - a picture that shows another part of its texture of the same shape (the next frame of an
+//     animation), at the same corners, in the same colour and blend, changes only the pixels whose
+//     samples meet texels that differ between the two parts.
+// Each part of a texture (and each pair of parts) is looked at once, while the texture holds its decoded
+// pixels; a texture that does not (GL lets them go), a command whose corners or texture coordinates do not
+// form a parallelogram, any other blend, or a small picture (looking costs more than the few pixels it
+// could save: a bubble, a spark) reaches its whole quad. Design points, as damageBetween.
+class TexelReach {
+public:
+    // Pictures whose box is smaller than this (square design points) count whole.
+    static constexpr float kSmallestLooked = 64.f * 64.f;
+
+    // False: `c` changes no pixel at all (every texel it samples is clear). Else its box in `out`.
+    bool reach(const DrawCommand& c, Rect& out);
+    // Whether `before` becoming `after` is such a change of part; if so, `changes` tells whether any pixel
+    // changes, and `out` holds their box.
+    bool changedInPlace(const DrawCommand& before, const DrawCommand& after, bool& changes, Rect& out);
+    size_t looked() const { return m_found.size(); }
+
+private:
+    // Texels of one texture from (x0, y0) to (x1, y1), included and not clamped; dx/dy 0 and `differ`
+    // false: the texels that are not clear; `differ`: those that differ from the ones dx, dy further.
+    struct Key {
+        uint32_t texture;
+        int x0, y0, x1, y1, dx, dy;
+        bool differ;
+        bool operator==(const Key& o) const;
+    };
+    struct Found {
+        bool any = false;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // included
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const;
+    };
+    const Found& find(const Texture& texture, const Key& key);
+    std::unordered_map<Key, Found, KeyHash> m_found;
+};
+
 // The parts of the picture that differ between two frames, in design points: the bounding boxes of the
-// commands that the two lists do not share, old and new places alike. The lists are walked side by side;
-// at a difference a short look ahead finds commands taken away or put in, otherwise the command changed
-// in place. Boxes that touch or nearly touch are merged, and the closest ones are merged until at most
-// `maxRects` are left. Empty when the lists are equal.
-std::vector<Rect> damageBetween(const DrawList& before, const DrawList& after, size_t maxRects = 8);
+// commands that the two lists do not share, old and new places alike (with `texels`, narrowed to what
+// their texels change). The lists are walked side by side; at a difference a short look ahead finds
+// commands taken away or put in, otherwise the command changed in place. Boxes that touch or nearly touch
+// are merged, and the closest ones are merged until at most `maxRects` are left. Empty when the lists are
+// equal.
+std::vector<Rect> damageBetween(const DrawList& before, const DrawList& after, size_t maxRects = 8,
+                                TexelReach* texels = nullptr);
 
 // The commands of `list` whose bounding boxes reach `clip` (design points; touching counts), in their
 // order, into `out` (cleared first). Drawn clipped to that box, they give the same pixels as the whole
@@ -102,6 +154,7 @@ private:
     bool m_dirty = true;
     uint64_t m_frame = 0;
     FrameWork m_work;
+    TexelReach m_texels;
     DrawList m_lastList;
     std::vector<RefPtr<Texture>> m_lastTextures, m_spareTextures;
 };
