@@ -21,6 +21,8 @@ namespace fw::render {
 
 namespace {
 
+// The smallest and largest coordinates of four points (a quad's corners).
+void extentOf(const Vec2 (&q)[4], float& minX, float& minY, float& maxX, float& maxY);
 Rect bounds(const DrawCommand& c);
 
 // Texels are sampled in 1/256 of a texel (the weights of bilinear sampling are 8 bits).
@@ -99,13 +101,8 @@ Rect reachOf(const DrawCommand& c, const TexelMap& m, int x0, int y0, int x1, in
     const double lx = std::max(m.minX - 1.0, x0 - 1.0), hx = std::min(m.maxX + 1.0, x1 + 2.0);
     const double ly = std::max(m.minY - 1.0, y0 - 1.0), hy = std::min(m.maxY + 1.0, y1 + 2.0);
     const Vec2 q[4] = {m.at(lx, ly), m.at(hx, ly), m.at(hx, hy), m.at(lx, hy)};
-    float minX = q[0].x, maxX = minX, minY = q[0].y, maxY = minY;
-    for (const Vec2& v : q) {
-        minX = std::min(minX, v.x);
-        minY = std::min(minY, v.y);
-        maxX = std::max(maxX, v.x);
-        maxY = std::max(maxY, v.y);
-    }
+    float minX, minY, maxX, maxY;
+    extentOf(q, minX, minY, maxX, maxY);
     const Rect whole = bounds(c);
     minX = std::max(minX, whole.minX());
     minY = std::max(minY, whole.minY());
@@ -214,14 +211,20 @@ bool TexelReach::changedInPlace(const DrawCommand& before, const DrawCommand& af
 
 namespace {
 
-Rect bounds(const DrawCommand& c) {
-    float minX = c.corners[0].x, maxX = minX, minY = c.corners[0].y, maxY = minY;
-    for (const Vec2& p : c.corners) {
+void extentOf(const Vec2 (&q)[4], float& minX, float& minY, float& maxX, float& maxY) {
+    minX = maxX = q[0].x;
+    minY = maxY = q[0].y;
+    for (const Vec2& p : q) {
         minX = std::min(minX, p.x);
         minY = std::min(minY, p.y);
         maxX = std::max(maxX, p.x);
         maxY = std::max(maxY, p.y);
     }
+}
+
+Rect bounds(const DrawCommand& c) {
+    float minX, minY, maxX, maxY;
+    extentOf(c.corners, minX, minY, maxX, maxY);
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
